@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+
+using namespace engine;
+
+namespace {
+
+struct Host : Behaviour {};
+
+struct Flag {
+  bool wait = true;
+  bool keepWaiting() const { return wait; }
+};
+
+class RoutineTest : public ::testing::Test {
+ protected:
+  World world;
+  Host* host = world.CreateGameObject("host")->AddComponent<Host>();
+  std::vector<std::string> steps;
+};
+
+TEST_F(RoutineTest, RunsAtOnceToTheFirstWaitThenOncePerFrame) {
+  auto routine = [this]() -> Routine {
+    steps.push_back("a");
+    co_await NextFrame{};
+    steps.push_back("b");
+    co_await NextFrame{};
+    steps.push_back("c");
+  };
+  auto c = host->StartCoroutine(routine());
+  EXPECT_EQ(steps, (std::vector<std::string>{"a"}));
+  world.Step(0.016);
+  EXPECT_EQ(steps, (std::vector<std::string>{"a", "b"}));
+  world.Step(0.016);
+  EXPECT_EQ(steps.back(), "c");
+  EXPECT_FALSE(c.IsRunning());
+  EXPECT_EQ(host->RunningCoroutineCount(), 0u);
+}
+
+TEST_F(RoutineTest, SecondsCountScaledFrameTime) {
+  bool done = false;
+  auto routine = [&]() -> Routine {
+    co_await Seconds{2};
+    done = true;
+  };
+  host->StartCoroutine(routine());
+  for (int i = 0; i < 19; ++i) world.Step(0.1);
+  EXPECT_FALSE(done);
+  world.Step(0.11);
+  EXPECT_TRUE(done);
+}
+
+TEST_F(RoutineTest, WaitObjectsAndPredicates) {
+  Flag flag;
+  int counter = 0;
+  auto routine = [&]() -> Routine {
+    co_await flag;
+    steps.push_back("flag");
+    co_await Until{[&] { return counter >= 3; }};
+    steps.push_back("until");
+  };
+  host->StartCoroutine(routine());
+  world.Step(0.016);
+  EXPECT_TRUE(steps.empty());
+  flag.wait = false;
+  world.Step(0.016);
+  EXPECT_EQ(steps, (std::vector<std::string>{"flag"}));
+  for (int i = 0; i < 3; ++i, ++counter) world.Step(0.016);
+  world.Step(0.016);
+  EXPECT_EQ(steps.back(), "until");
+}
+
+TEST_F(RoutineTest, NestedRoutinesResumeTheirParent) {
+  auto inner = [this]() -> Routine {
+    steps.push_back("inner1");
+    co_await NextFrame{};
+    steps.push_back("inner2");
+  };
+  auto outer = [&, this]() -> Routine {
+    steps.push_back("outer1");
+    co_await inner();
+    steps.push_back("outer2");
+    co_await host->StartCoroutine(inner());
+    steps.push_back("outer3");
+  };
+  host->StartCoroutine(outer());
+  EXPECT_EQ(steps, (std::vector<std::string>{"outer1", "inner1"}));
+  world.Step(0.016);
+  EXPECT_EQ(steps, (std::vector<std::string>{"outer1", "inner1", "inner2", "outer2", "inner1"}));
+  world.Step(0.016);
+  EXPECT_EQ(steps.back(), "outer3");
+}
+
+TEST_F(RoutineTest, EndOfFrameRunsAfterLateUpdate) {
+  struct Late : Behaviour {
+    std::vector<std::string>* steps;
+    void LateUpdate() override { steps->push_back("late"); }
+  };
+  host->gameObject()->AddComponent<Late>()->steps = &steps;
+  auto routine = [this]() -> Routine {
+    co_await EndOfFrame{};
+    steps.push_back("end");
+  };
+  host->StartCoroutine(routine());
+  world.Step(0.016);
+  EXPECT_EQ(steps, (std::vector<std::string>{"late", "end"}));
+}
+
+TEST_F(RoutineTest, StopsWithItsHost) {
+  struct Guard {
+    bool* destroyed;
+    ~Guard() { *destroyed = true; }
+  };
+  bool localsDestroyed = false;
+  auto routine = [&]() -> Routine {
+    Guard guard{&localsDestroyed};
+    co_await NextFrame{};
+    steps.push_back("never");
+  };
+  host->StartCoroutine(routine());
+  world.DestroyImmediate(host->gameObject());
+  world.Step(0.016);
+  EXPECT_TRUE(steps.empty());
+  EXPECT_TRUE(localsDestroyed);
+}
+
+TEST_F(RoutineTest, StopsWhenItsObjectIsDeactivatedAndWillNotStartOnAnInactiveOne) {
+  auto routine = [this]() -> Routine {
+    co_await NextFrame{};
+    steps.push_back("never");
+  };
+  host->StartCoroutine(routine());
+  host->gameObject()->SetActive(false);
+  world.Step(0.016);
+  host->gameObject()->SetActive(true);
+  world.Step(0.016);
+  EXPECT_TRUE(steps.empty());
+  host->gameObject()->SetActive(false);
+  EXPECT_FALSE(host->StartCoroutine(routine()));
+}
+
+TEST_F(RoutineTest, StopCoroutineAndSelfStop) {
+  Coroutine self;
+  auto routine = [&]() -> Routine {
+    co_await NextFrame{};
+    host->StopCoroutine(self);
+    co_await NextFrame{};
+    steps.push_back("never");
+  };
+  self = host->StartCoroutine(routine());
+  world.Step(0.016);
+  world.Step(0.016);
+  EXPECT_TRUE(steps.empty());
+  EXPECT_FALSE(self.IsRunning());
+}
+
+TEST_F(RoutineTest, ExceptionEndsOnlyThatRoutine) {
+  auto bad = []() -> Routine {
+    co_await NextFrame{};
+    throw std::runtime_error("bad step");
+  };
+  auto good = [this]() -> Routine {
+    co_await NextFrame{};
+    co_await NextFrame{};
+    steps.push_back("good");
+  };
+  host->StartCoroutine(bad());
+  host->StartCoroutine(good());
+  world.Step(0.016);
+  world.Step(0.016);
+  EXPECT_EQ(steps, (std::vector<std::string>{"good"}));
+  EXPECT_EQ(host->RunningCoroutineCount(), 0u);
+}
+
+}  // namespace
