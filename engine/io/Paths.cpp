@@ -1,0 +1,137 @@
+#include "engine/io/Paths.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "engine/io/Files.h"
+#include "engine/log/EngineLog.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Folders {
+  std::string data, package, persistent, temporary, resources;
+};
+
+std::mutex& Lock() {
+  static std::mutex m;
+  return m;
+}
+
+Folders MakeDefaults() {
+  std::error_code ec;
+  fs::path base = fs::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  // One root per process so parallel test programs never share preference files.
+  base /= "engine-" + std::to_string(::getpid());
+  Folders f;
+  f.data = (base / "data").string();
+  f.package = (base / "package").string();
+  f.persistent = (base / "persistent").string();
+  f.temporary = (base / "temp").string();
+  f.resources = (base / "resources").string();
+  return f;
+}
+
+Folders& State() {
+  static Folders folders = MakeDefaults();
+  return folders;
+}
+
+// Writable folders are made on demand so a getter always returns a usable folder.
+std::string Writable(const std::string& path) {
+  if (!Files::IsDirectory(path) && !Files::CreateDirectories(path))
+    EngineLog::Warning("Paths: cannot create folder " + path);
+  return path;
+}
+
+}  // namespace
+
+bool Paths::Configure(const PathsConfig& config) {
+  Folders copy;
+  {
+    std::lock_guard lock(Lock());
+    Folders& f = State();
+    if (!config.dataPath.empty()) f.data = config.dataPath;
+    if (!config.packagePath.empty()) f.package = config.packagePath;
+    if (!config.persistentDataPath.empty()) f.persistent = config.persistentDataPath;
+    if (!config.temporaryCachePath.empty()) f.temporary = config.temporaryCachePath;
+    if (!config.resourcesPath.empty()) f.resources = config.resourcesPath;
+    copy = f;
+  }
+  bool ok = true;
+  for (const std::string* path : {&copy.persistent, &copy.temporary}) {
+    if (!Files::CreateDirectories(*path)) {
+      EngineLog::Error("Paths: cannot create folder " + *path);
+      ok = false;
+    }
+  }
+  if (config.createFolders) {
+    for (const std::string* path : {&copy.data, &copy.package, &copy.resources})
+      if (!Files::IsDirectory(*path) && !Files::CreateDirectories(*path))
+        EngineLog::Warning("Paths: cannot create folder " + *path);
+  }
+  return ok;
+}
+
+void Paths::ResetToDefaults() {
+  std::lock_guard lock(Lock());
+  State() = MakeDefaults();
+}
+
+std::string Paths::dataPath() {
+  std::lock_guard lock(Lock());
+  return State().data;
+}
+std::string Paths::packagePath() {
+  std::lock_guard lock(Lock());
+  return State().package;
+}
+std::string Paths::resourcesPath() {
+  std::lock_guard lock(Lock());
+  return State().resources;
+}
+std::string Paths::persistentDataPath() {
+  std::string path;
+  {
+    std::lock_guard lock(Lock());
+    path = State().persistent;
+  }
+  return Writable(path);
+}
+std::string Paths::temporaryCachePath() {
+  std::string path;
+  {
+    std::lock_guard lock(Lock());
+    path = State().temporary;
+  }
+  return Writable(path);
+}
+
+void Paths::SetDataPath(std::string path) {
+  std::lock_guard lock(Lock());
+  State().data = std::move(path);
+}
+void Paths::SetPackagePath(std::string path) {
+  std::lock_guard lock(Lock());
+  State().package = std::move(path);
+}
+void Paths::SetPersistentDataPath(std::string path) {
+  std::lock_guard lock(Lock());
+  State().persistent = std::move(path);
+}
+void Paths::SetTemporaryCachePath(std::string path) {
+  std::lock_guard lock(Lock());
+  State().temporary = std::move(path);
+}
+void Paths::SetResourcesPath(std::string path) {
+  std::lock_guard lock(Lock());
+  State().resources = std::move(path);
+}
+
+}  // namespace engine

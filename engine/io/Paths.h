@@ -1,0 +1,42 @@
+#pragma once
+// The application's folders: data, package (shipped files), persistent (writable), temporary
+// cache and the built-in resources folder. Set once at start from the program options; until
+// then each folder defaults to its own directory under the system temp folder, so tests and
+// tools run without configuration.
+#include <string>
+
+namespace engine {
+
+struct PathsConfig {
+  // Empty fields keep the current value (the default unless configured before).
+  std::string dataPath;
+  std::string packagePath;
+  std::string persistentDataPath;
+  std::string temporaryCachePath;
+  std::string resourcesPath;
+  // Create the folders that do not exist yet (persistent and temporary are always created).
+  bool createFolders = true;
+};
+
+class Paths {
+ public:
+  // Sets the folders given in the config; returns false (and logs) when a writable folder
+  // (persistent, temporary) cannot be created.
+  static bool Configure(const PathsConfig& config);
+  // Back to the defaults under the system temp folder (tests).
+  static void ResetToDefaults();
+
+  static std::string dataPath();
+  static std::string packagePath();
+  static std::string persistentDataPath();
+  static std::string temporaryCachePath();
+  static std::string resourcesPath();
+
+  static void SetDataPath(std::string path);
+  static void SetPackagePath(std::string path);
+  static void SetPersistentDataPath(std::string path);
+  static void SetTemporaryCachePath(std::string path);
+  static void SetResourcesPath(std::string path);
+};
+
+}  // namespace engine
