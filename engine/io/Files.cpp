@@ -105,7 +105,7 @@ bool Files::CreateDirectories(const std::string& path) {
 bool Files::Remove(const std::string& path) {
   std::error_code ec;
   fs::remove(path, ec);
-  return !fs::exists(fs::symlink_status(path, ec)) ;
+  return !fs::exists(fs::symlink_status(path, ec));
 }
 
 std::optional<uint64_t> Files::Size(const std::string& path) {
