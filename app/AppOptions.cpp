@@ -1,0 +1,87 @@
+#include "app/AppOptions.h"
+
+#include <charconv>
+#include <sstream>
+
+namespace {
+
+template <class T>
+bool parseNumber(const std::string& text, T& out) {
+  if constexpr (std::is_floating_point_v<T>) {
+    try {
+      size_t used = 0;
+      out = static_cast<T>(std::stod(text, &used));
+      return used == text.size();
+    } catch (...) {
+      return false;
+    }
+  } else {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+  }
+}
+
+std::vector<std::string> splitUrls(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream ss(text);
+  std::string part;
+  while (std::getline(ss, part, ';'))
+    if (!part.empty()) out.push_back(part);
+  return out;
+}
+
+}  // namespace
+
+std::string AppOptions::Usage() {
+  return "usage: client [options]\n"
+         "  --data DIR          the app's data folder\n"
+         "  --package DIR       files shipped inside the app package\n"
+         "  --resources DIR     the built-in resources folder\n"
+         "  --settings FILE     deployment settings (JSON)\n"
+         "  --set KEY=VALUE     override one setting (repeatable)\n"
+         "  --platform NAME     android, ios or other (default other)\n"
+         "  --sso URL[;URL...]  sign-on servers\n"
+         "  --answer N          press button N of every prompt instead of asking\n"
+         "  --fps N             frames per second (default 30)\n"
+         "  --frames N          stop after N frames\n"
+         "  --seconds S         stop after S seconds\n"
+         "  --log LEVEL         info, warning, error, exception or off (also CLIENT_LOG)\n"
+         "  --log-file FILE     also write the log to FILE\n";
+}
+
+std::optional<std::string> AppOptions::Parse(int argc, char** argv, AppOptions& out) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      out.help = true;
+      continue;
+    }
+    if (i + 1 >= argc) return "option " + a + " needs a value (or is unknown)";
+    std::string v = argv[++i];
+    if (a == "--data") out.dataPath = v;
+    else if (a == "--package") out.packagePath = v;
+    else if (a == "--resources") out.resourcesPath = v;
+    else if (a == "--settings") out.settingsPath = v;
+    else if (a == "--set") {
+      if (v.find('=') == std::string::npos) return "--set needs KEY=VALUE, got " + v;
+      out.settingOverrides.push_back(v);
+    } else if (a == "--platform") {
+      if (v != "android" && v != "ios" && v != "other") return "--platform must be android, ios or other";
+      out.platform = v;
+    } else if (a == "--sso") {
+      out.ssoUrls = splitUrls(v);
+      if (out.ssoUrls.empty()) return "--sso needs at least one URL";
+    } else if (a == "--answer") {
+      if (!parseNumber(v, out.answer) || out.answer < 1) return "--answer needs a button number from 1";
+    } else if (a == "--fps") {
+      if (!parseNumber(v, out.fps) || out.fps < 1 || out.fps > 1000) return "--fps needs a number from 1 to 1000";
+    } else if (a == "--frames") {
+      if (!parseNumber(v, out.frames) || out.frames < 0) return "--frames needs a whole number";
+    } else if (a == "--seconds") {
+      if (!parseNumber(v, out.seconds) || out.seconds < 0) return "--seconds needs a number of seconds";
+    } else if (a == "--log") out.logLevel = v;
+    else if (a == "--log-file") out.logFile = v;
+    else return "unknown option " + a;
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The client program's command line.
+#include <optional>
+#include <string>
+#include <vector>
+
+struct AppOptions {
+  std::string dataPath;       // --data: the app's data folder (storage on desktop platforms)
+  std::string packagePath;    // --package: files shipped inside the app package
+  std::string resourcesPath;  // --resources: the built-in resources folder
+  std::string settingsPath;   // --settings: deployment settings file
+  std::vector<std::string> settingOverrides;  // --set KEY=VALUE, repeatable
+  std::string platform = "other";  // --platform: android, ios or other
+  int fps = 30;                    // --fps: frames per second of the real clock
+  long long frames = -1;           // --frames: stop after this many frames (-1: no limit)
+  double seconds = -1;             // --seconds: stop after this much real time (-1: no limit)
+  std::string logLevel;            // --log: info, warning, error, exception or off
+  std::string logFile;             // --log-file: also write the log here
+  std::vector<std::string> ssoUrls;  // --sso URL[;URL...]
+  int answer = 0;                    // --answer N: press button N of every prompt (0: ask)
+  bool help = false;
+
+  // Parses argv; on a bad option returns the error text.
+  static std::optional<std::string> Parse(int argc, char** argv, AppOptions& out);
+  static std::string Usage();
+};

@@ -1,0 +1,20 @@
+#pragma once
+// Drives a world from the real clock at a target frame rate until it quits or a limit is hit.
+#include <chrono>
+#include <functional>
+
+#include "engine/core/World.h"
+
+class FrameClock {
+ public:
+  FrameClock(int fps, long long maxFrames, double maxSeconds)
+      : frame_(1.0 / fps), maxFrames_(maxFrames), maxSeconds_(maxSeconds) {}
+
+  // Runs frames; `beforeFrame` runs ahead of each (input, terminal). Returns the frames run.
+  long long Run(engine::World& world, const std::function<void()>& beforeFrame = {});
+
+ private:
+  std::chrono::duration<double> frame_;
+  long long maxFrames_;
+  double maxSeconds_;
+};
