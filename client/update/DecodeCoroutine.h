@@ -1,0 +1,48 @@
+#pragma once
+// Unpacks an LZMA-alone file on a pool thread; a routine waits for it frame by frame:
+//
+//   HelpLuaCommon::DecodeCoroutine decode(source, target);
+//   co_await decode;
+//   if (decode.Success()) ...
+//
+// Decodes run one at a time under lzma::LockObj. The work holds its own state, so the object
+// may be dropped before the work ends.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace HelpLuaCommon {
+
+class DecodeCoroutine {
+ public:
+  // Unpacks the file `sourcePath` into `targetPath`.
+  DecodeCoroutine(std::string sourcePath, std::string targetPath);
+  // Writes `bytes` to targetPath + "_@decode@", unpacks that, and deletes it again.
+  DecodeCoroutine(std::vector<uint8_t> bytes, std::string targetPath);
+
+  bool keepWaiting() const { return !state_->done.load(std::memory_order_acquire); }
+  bool done() const { return !keepWaiting(); }
+  // Meaningful once done.
+  bool Success() const { return done() && state_->success; }
+  const std::string& targetPath() const { return state_->targetPath; }
+
+  static constexpr const char* kDecodeSuffix = "_@decode@";
+
+ private:
+  struct State {
+    std::string sourcePath;
+    std::string targetPath;
+    std::vector<uint8_t> bytes;
+    bool fromBytes = false;
+    bool success = false;  // written before `done` is published
+    std::atomic<bool> done{false};
+  };
+  static void Run(State& state);
+  void Start();
+
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace HelpLuaCommon

@@ -1,0 +1,113 @@
+#include "client/update/lzma.h"
+
+#include <lzma.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr size_t kChunk = 1 << 20;
+
+std::mutex limitsLock;
+lzma::Limits limits;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+struct StreamEnd {
+  void operator()(lzma_stream* s) const { lzma_end(s); }
+};
+
+std::string Decode(const std::string& source, const std::string& partPath, const lzma::Limits& bounds) {
+  File in(std::fopen(source.c_str(), "rb"));
+  if (!in) return "cannot open " + source;
+
+  std::vector<uint8_t> input(kChunk), output(kChunk);
+  size_t have = std::fread(input.data(), 1, input.size(), in.get());
+  if (have < static_cast<size_t>(lzma::kHeaderSize)) return "shorter than the 13-byte header";
+  uint64_t announced = 0;
+  for (int i = 0; i < 8; ++i) announced |= static_cast<uint64_t>(input[5 + i]) << (8 * i);
+  if (announced != lzma::kUnknownSize && announced > bounds.maxOutputSize)
+    return "announced size " + std::to_string(announced) + " is over the limit";
+
+  lzma_stream stream = LZMA_STREAM_INIT;
+  if (lzma_alone_decoder(&stream, bounds.memoryLimit) != LZMA_OK) return "cannot start the decoder";
+  std::unique_ptr<lzma_stream, StreamEnd> guard(&stream);
+
+  File out(std::fopen(partPath.c_str(), "wb"));
+  if (!out) return "cannot create " + partPath;
+
+  uint64_t written = 0;
+  stream.next_in = input.data();
+  stream.avail_in = have;
+  bool inputEnded = have < input.size();
+  for (;;) {
+    if (stream.avail_in == 0 && !inputEnded) {
+      have = std::fread(input.data(), 1, input.size(), in.get());
+      if (std::ferror(in.get())) return "read error";
+      inputEnded = have < input.size();
+      stream.next_in = input.data();
+      stream.avail_in = have;
+    }
+    stream.next_out = output.data();
+    stream.avail_out = output.size();
+    const lzma_ret rc = lzma_code(&stream, inputEnded && stream.avail_in == 0 ? LZMA_FINISH : LZMA_RUN);
+    const size_t produced = output.size() - stream.avail_out;
+    if (produced > 0) {
+      written += produced;
+      if (written > bounds.maxOutputSize) return "output over the size limit";
+      if (std::fwrite(output.data(), 1, produced, out.get()) != produced) return "write error";
+    }
+    if (rc == LZMA_STREAM_END) break;
+    if (rc == LZMA_MEMLIMIT_ERROR) return "the dictionary needs more memory than allowed";
+    if (rc == LZMA_FORMAT_ERROR || rc == LZMA_OPTIONS_ERROR) return "not an LZMA-alone file";
+    if (rc == LZMA_DATA_ERROR) return "corrupt data";
+    if (rc == LZMA_BUF_ERROR) return "truncated data";
+    if (rc != LZMA_OK) return "decoder error " + std::to_string(static_cast<int>(rc));
+  }
+  if (announced != lzma::kUnknownSize && written != announced)
+    return "decoded " + std::to_string(written) + " bytes, the header announced " + std::to_string(announced);
+  if (std::fflush(out.get()) != 0) return "write error";
+  if (std::fclose(out.release()) != 0) return "write error";
+  return {};
+}
+
+}  // namespace
+
+std::mutex lzma::LockObj;
+
+void lzma::SetLimits(const Limits& value) {
+  std::lock_guard<std::mutex> hold(limitsLock);
+  limits = value;
+}
+
+lzma::Limits lzma::GetLimits() {
+  std::lock_guard<std::mutex> hold(limitsLock);
+  return limits;
+}
+
+int lzma::LzmaUtilDecode(const std::string& source, const std::string& target) {
+  std::string ignored;
+  return LzmaUtilDecode(source, target, ignored);
+}
+
+int lzma::LzmaUtilDecode(const std::string& source, const std::string& target, std::string& error) {
+  // Decoding goes to a side file so that a failure never leaves a damaged file at the target.
+  const std::string part = target + "_@part@";
+  error = Decode(source, part, GetLimits());
+  std::error_code ec;
+  if (error.empty()) {
+    std::filesystem::rename(part, target, ec);
+    if (!ec) return kSuccess;
+    error = "cannot move the decoded file into place: " + ec.message();
+  }
+  std::filesystem::remove(part, ec);
+  return kFailure;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Decoding of LZMA-alone files (the classic ".lzma" format: 5 property bytes, a 64-bit
+// little-endian uncompressed size, then the LZMA stream). The size may also be "unknown"
+// (all bits set), in which case the stream must end with an end marker.
+//
+// Every decode in the process runs under LockObj, one at a time.
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class lzma {
+ public:
+  static constexpr int kSuccess = 1;
+  static constexpr int kFailure = -5;
+  static constexpr int kHeaderSize = 13;
+  static constexpr uint64_t kUnknownSize = ~uint64_t{0};
+
+  // Bounds on what a packed file from outside may make the decoder take.
+  struct Limits {
+    uint64_t memoryLimit = 256ull << 20;    // decoder memory, mostly the dictionary
+    uint64_t maxOutputSize = 2048ull << 20;  // bytes written to the target
+  };
+  static void SetLimits(const Limits& limits);
+  static Limits GetLimits();
+
+  // Serialises all decoding in the process.
+  static std::mutex LockObj;
+
+  // Decodes `source` into `target`: kSuccess (1), or kFailure (-5) for a missing or unreadable
+  // source, a short header, bad properties, corrupt or truncated data, a size other than the
+  // announced one, or a size over the limits. The target is replaced only on success; on
+  // failure a target that existed before is left as it was. Does not take LockObj.
+  static int LzmaUtilDecode(const std::string& source, const std::string& target);
+  // Same, with the reason of a failure.
+  static int LzmaUtilDecode(const std::string& source, const std::string& target, std::string& error);
+};
