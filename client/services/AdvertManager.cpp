@@ -1,0 +1,3 @@
+#include "client/services/AdvertManager.h"
+
+void AdvertManager::ShowAgeTip() {}

@@ -1,0 +1,3 @@
+#include "client/services/SocialNetworkConnector.h"
+
+void SocialNetworkConnector::DestoryAll() {}
