@@ -1,0 +1,29 @@
+#include "engine/ui/TweenScale.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+glm::vec3 TweenScale::value() const { return transform()->localScale(); }
+void TweenScale::SetValue(const glm::vec3& scale) { transform()->SetLocalScale(scale); }
+
+void TweenScale::OnUpdate(float factor, bool isFinished) {
+  (void)isFinished;
+  SetValue(from * (1.0f - factor) + to * factor);
+}
+
+TweenScale* TweenScale::Begin(GameObject* object, float duration, const glm::vec3& scale) {
+  if (!object) return nullptr;
+  auto* tween = object->GetComponent<TweenScale>();
+  if (!tween) tween = object->AddComponent<TweenScale>();
+  tween->from = tween->value();
+  tween->to = scale;
+  tween->duration = duration;
+  tween->PlayForward();
+  tween->SetTweenFactor(0.0f);
+  if (duration <= 0) tween->Finish();
+  return tween;
+}
+
+}  // namespace engine

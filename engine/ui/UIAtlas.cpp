@@ -1,0 +1,111 @@
+#include "engine/ui/UIAtlas.h"
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+void UIAtlas::AddSprite(UISpriteData sprite) {
+  for (auto& s : sprites_)
+    if (s.name == sprite.name) {
+      s = std::move(sprite);
+      return;
+    }
+  sprites_.push_back(std::move(sprite));
+}
+
+const UISpriteData* UIAtlas::GetSprite(std::string_view name) const {
+  for (auto& s : sprites_)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+std::vector<std::string> UIAtlas::GetListOfSprites() const {
+  std::vector<std::string> names;
+  names.reserve(sprites_.size());
+  for (auto& s : sprites_) names.push_back(s.name);
+  return names;
+}
+
+namespace {
+
+bool ReadInt(const nlohmann::json& o, const char* key, bool required, int& out, std::string& why) {
+  auto it = o.find(key);
+  if (it == o.end()) {
+    if (required) why = std::string("missing \"") + key + "\"";
+    return !required;
+  }
+  if (!it->is_number_integer()) {
+    why = std::string("\"") + key + "\" is not a whole number";
+    return false;
+  }
+  auto v = it->get<long long>();
+  if (v < 0 || v > 1 << 20) {
+    why = std::string("\"") + key + "\" is out of range";
+    return false;
+  }
+  out = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<UISpriteData>> UIAtlas::ParseSprites(const nlohmann::json& json, std::string* error) {
+  std::string why;
+  auto fail = [&](size_t index) -> std::optional<std::vector<UISpriteData>> {
+    if (error) *error = "sprite " + std::to_string(index) + ": " + why;
+    return std::nullopt;
+  };
+  if (!json.is_array()) {
+    if (error) *error = "the sprite list is not an array";
+    return std::nullopt;
+  }
+  std::vector<UISpriteData> out;
+  out.reserve(json.size());
+  for (size_t i = 0; i < json.size(); ++i) {
+    const auto& o = json[i];
+    if (!o.is_object()) {
+      why = "not an object";
+      return fail(i);
+    }
+    UISpriteData s;
+    auto name = o.find("name");
+    if (name == o.end() || !name->is_string()) {
+      why = "missing \"name\"";
+      return fail(i);
+    }
+    s.name = name->get<std::string>();
+    if (!ReadInt(o, "x", true, s.x, why) || !ReadInt(o, "y", true, s.y, why) ||
+        !ReadInt(o, "width", true, s.width, why) || !ReadInt(o, "height", true, s.height, why) ||
+        !ReadInt(o, "borderLeft", false, s.borderLeft, why) || !ReadInt(o, "borderRight", false, s.borderRight, why) ||
+        !ReadInt(o, "borderTop", false, s.borderTop, why) || !ReadInt(o, "borderBottom", false, s.borderBottom, why) ||
+        !ReadInt(o, "paddingLeft", false, s.paddingLeft, why) ||
+        !ReadInt(o, "paddingRight", false, s.paddingRight, why) ||
+        !ReadInt(o, "paddingTop", false, s.paddingTop, why) ||
+        !ReadInt(o, "paddingBottom", false, s.paddingBottom, why))
+      return fail(i);
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+nlohmann::json UIAtlas::SpritesToJson(const std::vector<UISpriteData>& sprites) {
+  nlohmann::json out = nlohmann::json::array();
+  for (auto& s : sprites) {
+    nlohmann::json o{{"name", s.name}, {"x", s.x}, {"y", s.y}, {"width", s.width}, {"height", s.height}};
+    auto put = [&](const char* key, int v) {
+      if (v) o[key] = v;
+    };
+    put("borderLeft", s.borderLeft);
+    put("borderRight", s.borderRight);
+    put("borderTop", s.borderTop);
+    put("borderBottom", s.borderBottom);
+    put("paddingLeft", s.paddingLeft);
+    put("paddingRight", s.paddingRight);
+    put("paddingTop", s.paddingTop);
+    put("paddingBottom", s.paddingBottom);
+    out.push_back(std::move(o));
+  }
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+#pragma once
+// An atlas: one texture and the list of sprites packed into it. Lives as a component on an
+// asset object (the atlas prefab), so sprites refer to it by handle.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/ui/UISpriteData.h"
+
+namespace engine {
+
+class Material;
+class Texture2D;
+
+class UIAtlas : public Component {
+ public:
+  std::string_view TypeName() const override { return "UIAtlas"; }
+  bool IsA(std::string_view typeName) const override { return typeName == "UIAtlas" || Component::IsA(typeName); }
+
+  // Sprites in packing order; names are compared with case.
+  const std::vector<UISpriteData>& spriteList() const { return sprites_; }
+  void SetSpriteList(std::vector<UISpriteData> sprites) { sprites_ = std::move(sprites); }
+  // Adds a sprite, or replaces the one of the same name where it stands.
+  void AddSprite(UISpriteData sprite);
+  const UISpriteData* GetSprite(std::string_view name) const;
+  std::vector<std::string> GetListOfSprites() const;
+
+  // The atlas texture's name ("EmojiAtlas.png"), and the texture and material once loaded.
+  const std::string& textureName() const { return textureName_; }
+  void SetTextureName(std::string name) { textureName_ = std::move(name); }
+  const std::shared_ptr<Texture2D>& texture() const { return texture_; }
+  void SetTexture(std::shared_ptr<Texture2D> texture) { texture_ = std::move(texture); }
+  const std::shared_ptr<Material>& spriteMaterial() const { return material_; }
+  void SetSpriteMaterial(std::shared_ptr<Material> material) { material_ = std::move(material); }
+  float pixelSize() const { return pixelSize_; }
+  void SetPixelSize(float size) { pixelSize_ = size > 0 ? size : 1.0f; }
+
+  // Reads a sprite list from JSON: an array of objects with "name", "x", "y", "width",
+  // "height" and optional "borderLeft" .. "paddingBottom". Negative or missing sizes, a
+  // missing name or a wrong type give none and the reason in `error`.
+  static std::optional<std::vector<UISpriteData>> ParseSprites(const nlohmann::json& json, std::string* error = nullptr);
+  static nlohmann::json SpritesToJson(const std::vector<UISpriteData>& sprites);
+
+ private:
+  std::vector<UISpriteData> sprites_;
+  std::string textureName_;
+  std::shared_ptr<Texture2D> texture_;
+  std::shared_ptr<Material> material_;
+  float pixelSize_ = 1.0f;
+};
+
+}  // namespace engine

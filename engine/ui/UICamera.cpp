@@ -1,0 +1,201 @@
+#include "engine/ui/UICamera.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/ui/UIEventHandler.h"
+#include "engine/ui/UIWidget.h"
+
+namespace engine {
+
+namespace {
+
+struct PointerState {
+  glm::vec2 screenSize{1280.0f, 720.0f};
+  bool present = false;
+  glm::vec2 position{0.0f};
+  glm::vec2 pressPosition{0.0f};
+  Ref<GameObject> hovered;
+  Ref<GameObject> pressed;
+  bool dragging = false;
+};
+
+PointerState& pointer() {
+  static PointerState state;
+  return state;
+}
+
+const Transform* RootOf(const Transform* t) {
+  while (t->parent()) t = t->parent();
+  return t;
+}
+
+void SetHovered(GameObject* object) {
+  PointerState& p = pointer();
+  GameObject* old = p.hovered.Get();
+  if (old == object) return;
+  p.hovered = object;
+  if (old) UICamera::Notify(old, [](UIEventHandler& h) { h.OnHover(false); });
+  if (object) UICamera::Notify(object, [](UIEventHandler& h) { h.OnHover(true); });
+}
+
+}  // namespace
+
+void UICamera::SetDepth(float depth) { depth_ = depth; }
+
+glm::vec3 UICamera::ScreenToWorldPoint(glm::vec2 screen) const {
+  glm::vec2 size = pointer().screenSize;
+  float unitsPerPixel = size.y > 0 ? 2.0f * orthographicSize / size.y : 0.0f;
+  glm::vec2 offset = (screen - size * 0.5f) * unitsPerPixel;
+  return transform()->position() + transform()->right() * offset.x + transform()->up() * offset.y;
+}
+
+bool UICamera::Sees(const GameObject* object) const {
+  if (!object || !gameObject()) return false;
+  if (RootOf(object->transform()) != RootOf(transform())) return false;
+  int layer = object->layer();
+  return layer >= 0 && layer < 32 && (eventReceiverMask & (1 << layer)) != 0;
+}
+
+void UICamera::SetScreenSize(glm::vec2 size) { pointer().screenSize = size; }
+glm::vec2 UICamera::screenSize() { return pointer().screenSize; }
+
+std::vector<UICamera*> UICamera::SortedCameras(const World& world) {
+  std::vector<UICamera*> out;
+  for (UICamera* c : world.FindObjectsOfType<UICamera>())
+    if (c->isActiveAndEnabled()) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(), [](const UICamera* a, const UICamera* b) { return a->depth() < b->depth(); });
+  return out;
+}
+
+GameObject* UICamera::Raycast(const World& world, glm::vec2 screen) {
+  auto cameras = SortedCameras(world);
+  // The camera drawn last is on top, so it is asked first.
+  for (auto it = cameras.rbegin(); it != cameras.rend(); ++it) {
+    UICamera* camera = *it;
+    glm::vec3 point = camera->ScreenToWorldPoint(screen);
+    GameObject* root = RootOf(camera->transform())->gameObject();
+    UIWidget* best = nullptr;
+    for (UIWidget* w : root->GetComponentsInChildren<UIWidget>()) {
+      if (!w->raycastTarget() || !w->isActiveAndEnabled() || !camera->Sees(w->gameObject())) continue;
+      if (!w->ContainsWorldPoint(point)) continue;
+      // Later in the hierarchy wins a tie, as it is drawn later.
+      if (!best || UIWidget::CompareDepth(w, best) >= 0) best = w;
+    }
+    if (best) return best->gameObject();
+  }
+  return nullptr;
+}
+
+void UICamera::PointerDown(World& world, glm::vec2 screen) {
+  PointerState& p = pointer();
+  p.present = true;
+  p.position = screen;
+  p.pressPosition = screen;
+  p.dragging = false;
+  GameObject* hit = Raycast(world, screen);
+  SetHovered(hit);
+  p.pressed = hit;
+  if (hit) Notify(hit, [](UIEventHandler& h) { h.OnPress(true); });
+}
+
+void UICamera::PointerMove(World& world, glm::vec2 screen) {
+  PointerState& p = pointer();
+  glm::vec2 delta = p.present ? screen - p.position : glm::vec2(0.0f);
+  p.present = true;
+  p.position = screen;
+  GameObject* pressed = p.pressed.Get();
+  if (!pressed) {
+    SetHovered(Raycast(world, screen));
+    return;
+  }
+  if (!p.dragging) {
+    float threshold = 4.0f;
+    for (UICamera* c : SortedCameras(world))
+      if (c->Sees(pressed)) threshold = c->dragThreshold;
+    glm::vec2 moved = screen - p.pressPosition;
+    if (moved.x * moved.x + moved.y * moved.y < threshold * threshold) return;
+    p.dragging = true;
+    Notify(pressed, [](UIEventHandler& h) { h.OnDragStart(); });
+    delta = moved;
+  }
+  if (GameObject* still = p.pressed.Get()) Notify(still, [delta](UIEventHandler& h) { h.OnDrag(delta); });
+}
+
+void UICamera::PointerUp(World& world, glm::vec2 screen) {
+  PointerState& p = pointer();
+  p.present = true;
+  p.position = screen;
+  GameObject* pressed = p.pressed.Get();
+  p.pressed = nullptr;
+  bool wasDragging = std::exchange(p.dragging, false);
+  if (!pressed) return;
+  Ref<GameObject> pressedRef(pressed);
+  Notify(pressed, [](UIEventHandler& h) { h.OnPress(false); });
+  GameObject* under = Raycast(world, screen);
+  if (wasDragging) {
+    if (under && under != pressedRef.Get())
+      Notify(under, [&](UIEventHandler& h) { h.OnDrop(pressedRef.Get()); });
+    if (GameObject* still = pressedRef.Get()) Notify(still, [](UIEventHandler& h) { h.OnDragEnd(); });
+  } else if (under == pressedRef.Get()) {
+    Notify(under, [](UIEventHandler& h) { h.OnClick(); });
+  }
+  SetHovered(Raycast(world, screen));
+}
+
+void UICamera::PointerLeave(World& world) {
+  (void)world;
+  PointerState& p = pointer();
+  if (GameObject* pressed = p.pressed.Get()) {
+    Ref<GameObject> ref(pressed);
+    Notify(pressed, [](UIEventHandler& h) { h.OnPress(false); });
+    if (p.dragging && ref) Notify(ref.Get(), [](UIEventHandler& h) { h.OnDragEnd(); });
+  }
+  p.pressed = nullptr;
+  p.dragging = false;
+  SetHovered(nullptr);
+  p.present = false;
+}
+
+bool UICamera::IsPointerOverUI(const World& world) {
+  PointerState& p = pointer();
+  return p.present && Raycast(world, p.position) != nullptr;
+}
+
+GameObject* UICamera::hoveredObject() { return pointer().hovered.Get(); }
+GameObject* UICamera::pressedObject() { return pointer().pressed.Get(); }
+GameObject* UICamera::draggedObject() { return pointer().dragging ? pointer().pressed.Get() : nullptr; }
+bool UICamera::pointerPresent() { return pointer().present; }
+glm::vec2 UICamera::lastPointerPosition() { return pointer().position; }
+
+void UICamera::ResetPointer() {
+  glm::vec2 size = pointer().screenSize;
+  pointer() = PointerState{};
+  pointer().screenSize = size;
+}
+
+void UICamera::Notify(GameObject* object, const std::function<void(UIEventHandler&)>& event) {
+  if (!object || object->IsDestroyed() || !object->activeInHierarchy()) return;
+  // Handlers may add or remove components: collect first, and skip any destroyed meanwhile.
+  std::vector<std::pair<Ref<Component>, UIEventHandler*>> handlers;
+  for (auto& c : object->components())
+    if (auto* h = dynamic_cast<UIEventHandler*>(c.get())) handlers.emplace_back(Ref<Component>(c.get()), h);
+  for (auto& [ref, handler] : handlers) {
+    Component* c = ref.Get();
+    if (!c) continue;
+    if (auto* b = dynamic_cast<Behaviour*>(c); b && !b->isActiveAndEnabled()) continue;
+    event(*handler);
+  }
+}
+
+void UICamera::Click(GameObject* object) {
+  if (!object) return;
+  Ref<GameObject> ref(object);
+  Notify(object, [](UIEventHandler& h) { h.OnPress(true); });
+  if (ref) Notify(ref.Get(), [](UIEventHandler& h) { h.OnPress(false); });
+  if (ref) Notify(ref.Get(), [](UIEventHandler& h) { h.OnClick(); });
+}
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+#pragma once
+// The UI camera: the drawing order of a UI layer among cameras (`depth`: higher draws later, on
+// top) and the pointer events for the widgets it shows. A camera shows the widgets under the
+// same root object as itself, on the layers of its event mask, through an orthographic view
+// centred on its position that is 2 x `orthographicSize` world units high.
+//
+// The pointer (the mouse or the first touch; screen pixels, origin at the bottom-left) is fed
+// by whoever reads the input: PointerDown / PointerMove / PointerUp. The kit turns them into
+// press, hover, click, drag and drop events on the topmost hit widget's object and answers
+// whether the pointer is over the UI.
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Behaviour.h"
+
+namespace engine {
+
+class GameObject;
+class UIEventHandler;
+class World;
+
+class UICamera : public Behaviour {
+ public:
+  std::string_view TypeName() const override { return "UICamera"; }
+  bool IsA(std::string_view typeName) const override { return typeName == "UICamera" || Behaviour::IsA(typeName); }
+
+  // Drawing order among cameras; ties keep creation order.
+  float depth() const { return depth_; }
+  void SetDepth(float depth);
+  int eventReceiverMask = -1;  // layers whose widgets receive events
+  float orthographicSize = 1.0f;
+  // Pixels the pointer must move while pressed before a drag starts.
+  float dragThreshold = 4.0f;
+
+  glm::vec3 ScreenToWorldPoint(glm::vec2 screen) const;
+  // Whether this camera shows the object (same root, layer in the mask).
+  bool Sees(const GameObject* object) const;
+
+  // Screen size in pixels used to map pointer positions (set by the window or the app).
+  static void SetScreenSize(glm::vec2 size);
+  static glm::vec2 screenSize();
+
+  // Enabled cameras of the world in drawing order (ascending depth).
+  static std::vector<UICamera*> SortedCameras(const World& world);
+  // The object of the topmost widget that receives events at the screen point, or null.
+  static GameObject* Raycast(const World& world, glm::vec2 screen);
+
+  static void PointerDown(World& world, glm::vec2 screen);
+  static void PointerMove(World& world, glm::vec2 screen);
+  static void PointerUp(World& world, glm::vec2 screen);
+  // The pointer went away (mouse left the window, touch cancelled): hover ends, no click.
+  static void PointerLeave(World& world);
+  // Whether the pointer is present and over a widget that receives events, now.
+  static bool IsPointerOverUI(const World& world);
+
+  static GameObject* hoveredObject();
+  static GameObject* pressedObject();
+  static GameObject* draggedObject();
+  static bool pointerPresent();
+  static glm::vec2 lastPointerPosition();
+  // Forgets the pointer state (a new world, a test).
+  static void ResetPointer();
+
+  // Calls the event on every enabled component of the object that handles UI events.
+  static void Notify(GameObject* object, const std::function<void(UIEventHandler&)>& event);
+  // A full tap on the object: press, release, click.
+  static void Click(GameObject* object);
+
+ private:
+  float depth_ = 0.0f;
+};
+
+}  // namespace engine

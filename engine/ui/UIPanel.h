@@ -1,0 +1,48 @@
+#pragma once
+// A panel gathers the widgets below it (up to the next panel) and orders them: panels by depth,
+// then widgets by depth. Its alpha multiplies into every widget's.
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+
+namespace engine {
+
+class Transform;
+class UIWidget;
+class World;
+
+class UIPanel : public Behaviour {
+ public:
+  std::string_view TypeName() const override { return "UIPanel"; }
+  bool IsA(std::string_view typeName) const override {
+    return typeName == "UIPanel" || typeName == "UIRect" || Behaviour::IsA(typeName);
+  }
+
+  int depth() const { return depth_; }
+  void SetDepth(int depth) { depth_ = depth; }
+  // Order among renderers outside the UI (drawn with other sorted geometry).
+  int sortingOrder() const { return sortingOrder_; }
+  void SetSortingOrder(int order) { sortingOrder_ = order; }
+  float alpha() const { return alpha_; }
+  void SetAlpha(float alpha);
+  // This panel's alpha times its parent panels'.
+  float finalAlpha() const;
+
+  // The panel's visible widgets in drawing order (ascending depth; equal depths keep their
+  // order in the hierarchy).
+  std::vector<UIWidget*> widgets() const;
+
+  // The nearest panel on the transform or its parents, or null.
+  static UIPanel* Find(const Transform* transform);
+  // Every active panel of the world in drawing order (ascending depth, then creation order).
+  static std::vector<UIPanel*> SortedPanels(const World& world);
+  static int CompareFunc(const UIPanel* a, const UIPanel* b);
+
+ private:
+  int depth_ = 0;
+  int sortingOrder_ = 0;
+  float alpha_ = 1.0f;
+};
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+#pragma once
+// A widget that shows one sprite of an atlas, simple, nine-sliced, tiled or partly filled.
+#include <string>
+#include <string_view>
+
+#include "engine/core/Object.h"
+#include "engine/ui/UIAtlas.h"
+#include "engine/ui/UIWidget.h"
+
+namespace engine {
+
+class UISprite : public UIWidget {
+ public:
+  enum class Type { Simple, Sliced, Tiled, Filled };
+  enum class FillDirection { Horizontal, Vertical, Radial90, Radial180, Radial360 };
+
+  std::string_view TypeName() const override { return "UISprite"; }
+  bool IsA(std::string_view typeName) const override {
+    return typeName == "UISprite" || typeName == "UIBasicSprite" || UIWidget::IsA(typeName);
+  }
+
+  UIAtlas* atlas() const { return atlas_.Get(); }
+  void SetAtlas(UIAtlas* atlas);
+  const std::string& spriteName() const { return spriteName_; }
+  void SetSpriteName(std::string name);
+  // The sprite record the name selects in the atlas, or null.
+  const UISpriteData* GetAtlasSprite() const;
+  bool isValid() const { return GetAtlasSprite() != nullptr; }
+
+  Type type() const { return type_; }
+  void SetType(Type type);
+  FillDirection fillDirection() const { return fillDirection_; }
+  void SetFillDirection(FillDirection direction);
+  float fillAmount() const { return fillAmount_; }
+  void SetFillAmount(float amount);  // kept within 0 .. 1
+  bool invert() const { return invert_; }
+  void SetInvert(bool invert);
+
+  // Sizes the widget to the sprite's untrimmed pixel size.
+  void MakePixelPerfect();
+
+ private:
+  Ref<UIAtlas> atlas_;
+  std::string spriteName_;
+  Type type_ = Type::Simple;
+  FillDirection fillDirection_ = FillDirection::Horizontal;
+  float fillAmount_ = 1.0f;
+  bool invert_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UICamera.h"
+#include "engine/ui/UIEventListener.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/ui/UISprite.h"
+
+using namespace engine;
+
+namespace {
+
+// A UI root whose camera maps the 200 x 100 screen one pixel to one unit, centred on 0.
+class CameraTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UICamera::ResetPointer();
+    UICamera::SetScreenSize({200, 100});
+  }
+  void TearDown() override { UICamera::ResetPointer(); }
+
+  GameObject* MakeRoot(const char* name, float depth) {
+    auto* root = world.CreateGameObject(name);
+    root->AddComponent<UIPanel>();
+    auto* cam = world.CreateGameObject("Camera", root->transform())->AddComponent<UICamera>();
+    cam->orthographicSize = 50;
+    cam->SetDepth(depth);
+    return root;
+  }
+  GameObject* MakeButton(GameObject* root, const char* name, glm::vec3 at, int w, int h, int depth) {
+    auto* go = world.CreateGameObject(name, root->transform());
+    go->transform()->SetLocalPosition(at);
+    auto* s = go->AddComponent<UISprite>();
+    s->SetDimensions(w, h);
+    s->SetDepth(depth);
+    s->SetRaycastTarget(true);
+    auto* l = UIEventListener::Get(go);
+    l->onClick = [this](GameObject* g) { events.push_back(g->name() + ".click"); };
+    l->onPress = [this](GameObject* g, bool p) { events.push_back(g->name() + (p ? ".down" : ".up")); };
+    l->onDragStart = [this](GameObject* g) { events.push_back(g->name() + ".dragstart"); };
+    l->onDragEnd = [this](GameObject* g) { events.push_back(g->name() + ".dragend"); };
+    l->onDrop = [this](GameObject* g, GameObject* d) { events.push_back(g->name() + ".drop:" + d->name()); };
+    return go;
+  }
+
+  World world;
+  std::vector<std::string> events;
+};
+
+TEST_F(CameraTest, TopmostWidgetOfTheTopCameraIsHit) {
+  auto* low = MakeRoot("low", 1);
+  auto* high = MakeRoot("high", 5);
+  auto* under = MakeButton(low, "under", {0, 0, 0}, 100, 50, 50);
+  auto* back = MakeButton(high, "back", {0, 0, 0}, 40, 40, 1);
+  auto* front = MakeButton(high, "front", {10, 0, 0}, 20, 20, 2);
+  EXPECT_EQ(UICamera::Raycast(world, {110, 50}), front);  // screen (110, 50) is world (10, 0)
+  EXPECT_EQ(UICamera::Raycast(world, {85, 50}), back);
+  EXPECT_EQ(UICamera::Raycast(world, {60, 50}), under);
+  EXPECT_EQ(UICamera::Raycast(world, {10, 10}), nullptr);
+  // Lower the top camera below the other: its widgets are now covered.
+  high->transform()->Find("Camera")->gameObject()->GetComponent<UICamera>()->SetDepth(0);
+  EXPECT_EQ(UICamera::Raycast(world, {110, 50}), under);
+  // Widgets on layers outside the mask do not receive events.
+  under->SetLayer(5);
+  low->transform()->Find("Camera")->gameObject()->GetComponent<UICamera>()->eventReceiverMask = 1;
+  EXPECT_EQ(UICamera::Raycast(world, {60, 50}), nullptr);
+  EXPECT_EQ(UICamera::Raycast(world, {110, 50}), front);
+}
+
+TEST_F(CameraTest, PointerIsOverUIOnlyWhenPresentAndOverAReceiver) {
+  auto* root = MakeRoot("root", 0);
+  MakeButton(root, "b", {0, 0, 0}, 20, 20, 0);
+  EXPECT_FALSE(UICamera::IsPointerOverUI(world));
+  UICamera::PointerMove(world, {100, 50});
+  EXPECT_TRUE(UICamera::IsPointerOverUI(world));
+  EXPECT_EQ(UICamera::hoveredObject()->name(), "b");
+  UICamera::PointerMove(world, {10, 50});
+  EXPECT_FALSE(UICamera::IsPointerOverUI(world));
+  UICamera::PointerMove(world, {100, 50});
+  UICamera::PointerLeave(world);
+  EXPECT_FALSE(UICamera::IsPointerOverUI(world));
+}
+
+TEST_F(CameraTest, TapClicksDragDropsAndReleaseElsewhereDoesNotClick) {
+  auto* root = MakeRoot("root", 0);
+  MakeButton(root, "a", {-50, 0, 0}, 20, 20, 0);
+  MakeButton(root, "b", {50, 0, 0}, 20, 20, 0);
+  UICamera::PointerDown(world, {50, 50});
+  UICamera::PointerMove(world, {52, 50});  // under the drag threshold
+  UICamera::PointerUp(world, {52, 50});
+  EXPECT_EQ(events, (std::vector<std::string>{"a.down", "a.up", "a.click"}));
+  events.clear();
+  UICamera::PointerDown(world, {50, 50});
+  UICamera::PointerMove(world, {100, 50});
+  EXPECT_EQ(UICamera::draggedObject()->name(), "a");
+  UICamera::PointerUp(world, {150, 50});
+  EXPECT_EQ(events, (std::vector<std::string>{"a.down", "a.dragstart", "a.up", "b.drop:a", "a.dragend"}));
+}
+
+TEST_F(CameraTest, ButtonRunsItsActionsUnlessDisabled) {
+  auto* root = MakeRoot("root", 0);
+  auto* go = MakeButton(root, "ok", {0, 0, 0}, 20, 20, 0);
+  auto* button = go->AddComponent<UIButton>();
+  int clicks = 0;
+  button->AddOnClick([&] {
+    ++clicks;
+    EXPECT_EQ(UIButton::current, button);
+  });
+  world.Step(0.016);
+  EXPECT_TRUE(button->Press());
+  EXPECT_EQ(clicks, 1);
+  UICamera::PointerDown(world, {100, 50});
+  EXPECT_EQ(button->state(), UIButton::State::Pressed);
+  UICamera::PointerUp(world, {100, 50});
+  EXPECT_EQ(clicks, 2);
+  button->SetIsEnabled(false);
+  EXPECT_FALSE(button->Press());
+  EXPECT_EQ(go->GetComponent<UISprite>()->color(), button->disabledColor);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(UIButton::current, nullptr);
+}
+
+}  // namespace

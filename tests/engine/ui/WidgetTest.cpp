@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/World.h"
+#include "engine/ui/UIAtlas.h"
+#include "engine/ui/UIKit.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/ui/UISprite.h"
+
+using namespace engine;
+
+namespace {
+
+TEST(WidgetTest, PanelsOrderWidgetsByDepthAndMultiplyAlpha) {
+  World world;
+  auto* root = world.CreateGameObject("root");
+  auto* panel = root->AddComponent<UIPanel>();
+  panel->SetAlpha(0.5f);
+  auto* a = world.CreateGameObject("a", root->transform())->AddComponent<UISprite>();
+  auto* b = world.CreateGameObject("b", root->transform())->AddComponent<UILabel>();
+  auto* c = world.CreateGameObject("c", root->transform())->AddComponent<UISprite>();
+  a->SetDepth(5);
+  b->SetDepth(1);
+  c->SetDepth(5);
+  EXPECT_EQ(panel->widgets(), (std::vector<UIWidget*>{b, a, c}));
+  EXPECT_FLOAT_EQ(a->finalAlpha(), 0.5f);
+  c->gameObject()->SetActive(false);
+  EXPECT_EQ(panel->widgets(), (std::vector<UIWidget*>{b, a}));
+
+  // A nested panel takes its own widgets; panel depth decides before widget depth.
+  auto* inner = world.CreateGameObject("inner", root->transform());
+  auto* innerPanel = inner->AddComponent<UIPanel>();
+  innerPanel->SetDepth(1);
+  auto* d = world.CreateGameObject("d", inner->transform())->AddComponent<UISprite>();
+  d->SetDepth(-10);
+  EXPECT_EQ(panel->widgets().size(), 2u);
+  EXPECT_EQ(d->panel(), innerPanel);
+  EXPECT_GT(UIWidget::CompareDepth(d, a), 0);
+  EXPECT_FLOAT_EQ(d->finalAlpha(), 0.5f);
+  EXPECT_EQ(UIPanel::SortedPanels(world), (std::vector<UIPanel*>{panel, innerPanel}));
+}
+
+TEST(WidgetTest, RectFollowsPivotAndScale) {
+  World world;
+  auto* go = world.CreateGameObject("w");
+  auto* w = go->AddComponent<UIWidget>();
+  w->SetDimensions(200, 100);
+  EXPECT_EQ(w->localRect(), glm::vec4(-100, -50, 100, 50));
+  w->SetPivot(UIWidget::Pivot::BottomLeft);
+  EXPECT_EQ(w->localRect(), glm::vec4(0, 0, 200, 100));
+  go->transform()->SetLocalPosition({10, 0, 0});
+  go->transform()->SetLocalScale({0.5f, 0.5f, 1});
+  EXPECT_TRUE(w->ContainsWorldPoint({109, 49, 0}));
+  EXPECT_FALSE(w->ContainsWorldPoint({111, 10, 0}));
+  w->SetWidth(0);
+  EXPECT_EQ(w->width(), 2);
+}
+
+TEST(WidgetTest, AtlasSpritesParseAndSpriteFindsThem) {
+  auto json = nlohmann::json::parse(R"([
+    {"name":"back_bk","x":0,"y":0,"width":128,"height":64,"paddingLeft":2,"paddingRight":4},
+    {"name":"btn","x":128,"y":0,"width":32,"height":32}])");
+  std::string error;
+  auto sprites = UIAtlas::ParseSprites(json, &error);
+  ASSERT_TRUE(sprites) << error;
+  EXPECT_EQ(UIAtlas::ParseSprites(UIAtlas::SpritesToJson(*sprites)), sprites);
+
+  World world;
+  auto* atlas = world.CreateGameObject("atlas")->AddComponent<UIAtlas>();
+  atlas->SetSpriteList(*sprites);
+  auto* sprite = world.CreateGameObject("s")->AddComponent<UISprite>();
+  sprite->SetAtlas(atlas);
+  sprite->SetSpriteName("back_bk");
+  ASSERT_TRUE(sprite->isValid());
+  sprite->MakePixelPerfect();
+  EXPECT_EQ(sprite->width(), 134);
+  EXPECT_EQ(sprite->height(), 64);
+  sprite->SetSpriteName("Back_bk");  // names keep their case
+  EXPECT_FALSE(sprite->isValid());
+  world.DestroyImmediate(atlas->gameObject());
+  EXPECT_EQ(sprite->atlas(), nullptr);
+
+  for (const char* bad : {R"({"name":"a"})", R"([{"x":0,"y":0,"width":1,"height":1}])",
+                          R"([{"name":"a","x":-1,"y":0,"width":1,"height":1}])",
+                          R"([{"name":"a","x":0,"y":0,"width":"1","height":1}])", R"([3])"}) {
+    EXPECT_FALSE(UIAtlas::ParseSprites(nlohmann::json::parse(bad), &error)) << bad;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(WidgetTest, LabelFlagsHookAndProcessor) {
+  World world;
+  int hooked = 0;
+  UILabel::SetAwakeHook([&](UILabel& label, const std::shared_ptr<UIFont>& font) {
+    ++hooked;
+    EXPECT_EQ(font, nullptr);
+    label.SetTrueTypeFont(std::make_shared<Font>("preferred"));
+  });
+  auto* label = world.CreateGameObject("l")->AddComponent<UILabel>();
+  UILabel::SetAwakeHook(nullptr);
+  EXPECT_EQ(hooked, 1);
+  ASSERT_TRUE(label->trueTypeFont());
+  EXPECT_EQ(label->trueTypeFont()->name(), "preferred");
+
+  label->SetText("abc");
+  EXPECT_EQ(label->processedText(), "abc");
+  UILabel::SetTextProcessor([](const UILabel& l, const std::string& t) { return l.rightToLeft() ? "<" + t : t; });
+  EXPECT_EQ(label->processedText(), "abc");
+  label->SetIsArabic(true);
+  EXPECT_EQ(label->processedText(), "<abc");
+  label->SetIsArabic(false);
+  UILabel::Arabic = true;
+  EXPECT_EQ(label->processedText(), "<abc");
+  UILabel::Arabic = false;
+  UILabel::SetTextProcessor(nullptr);
+  unsigned v = label->version();
+  label->SetSupportEmoji(true);
+  EXPECT_TRUE(label->supportEmoji());
+  EXPECT_GT(label->version(), v);
+}
+
+TEST(WidgetTest, TypesAreRegisteredByName) {
+  UIKit::RegisterComponentTypes();
+  World world;
+  auto* go = world.CreateGameObject("x");
+  for (const char* name : {"UILabel", "UISprite", "UIAtlas", "UIPanel", "UIButton", "UIEventListener",
+                           "TweenScale", "UICamera"}) {
+    Component* c = go->AddComponent(name);
+    ASSERT_NE(c, nullptr) << name;
+    EXPECT_EQ(c->TypeName(), name);
+  }
+  EXPECT_NE(go->GetComponent("UIWidget"), nullptr);
+  EXPECT_NE(go->GetComponent("UITweener"), nullptr);
+}
+
+}  // namespace
