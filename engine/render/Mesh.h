@@ -1,0 +1,59 @@
+#pragma once
+// Triangles with per-vertex positions, texture coordinates and colours. A backend re-uploads
+// a mesh whose version changed since its last upload.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class Mesh : public Object {
+ public:
+  explicit Mesh(std::string name = {}) : Object(std::move(name)) {}
+
+  const std::vector<glm::vec3>& vertices() const { return vertices_; }
+  void SetVertices(std::vector<glm::vec3> v) { vertices_ = std::move(v); Bump(); }
+  const std::vector<glm::vec2>& uv() const { return uv_; }
+  void SetUV(std::vector<glm::vec2> v) { uv_ = std::move(v); Bump(); }
+  const std::vector<glm::vec2>& uv2() const { return uv2_; }
+  void SetUV2(std::vector<glm::vec2> v) { uv2_ = std::move(v); Bump(); }
+  const std::vector<glm::u8vec4>& colors32() const { return colors_; }
+  void SetColors32(std::vector<glm::u8vec4> v) { colors_ = std::move(v); Bump(); }
+  const std::vector<glm::vec3>& normals() const { return normals_; }
+  void SetNormals(std::vector<glm::vec3> v) { normals_ = std::move(v); Bump(); }
+  const std::vector<int>& triangles() const { return triangles_; }
+  // Indices must lie below the vertex count; false (and nothing changed) otherwise.
+  bool SetTriangles(std::vector<int> indices);
+
+  int vertexCount() const { return static_cast<int>(vertices_.size()); }
+  int triangleCount() const { return static_cast<int>(triangles_.size() / 3); }
+  // Drops every array.
+  void Clear();
+  // Axis-aligned bounds of the vertices (centre and size).
+  glm::vec3 boundsCenter() const { return boundsCenter_; }
+  glm::vec3 boundsSize() const { return boundsSize_; }
+  void RecalculateBounds();
+  // Asks for a fast path for meshes that change every frame; a hint only.
+  void MarkDynamic() { dynamic_ = true; }
+  bool isDynamic() const { return dynamic_; }
+  uint64_t version() const { return version_; }
+
+ private:
+  void Bump() { ++version_; }
+  std::vector<glm::vec3> vertices_;
+  std::vector<glm::vec2> uv_;
+  std::vector<glm::vec2> uv2_;
+  std::vector<glm::u8vec4> colors_;
+  std::vector<glm::vec3> normals_;
+  std::vector<int> triangles_;
+  glm::vec3 boundsCenter_{0.0f};
+  glm::vec3 boundsSize_{0.0f};
+  bool dynamic_ = false;
+  uint64_t version_ = 1;
+};
+
+}  // namespace engine

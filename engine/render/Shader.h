@@ -1,0 +1,60 @@
+#pragma once
+// A shader: found by its name ("Unlit/Texture"), with a default render queue, the properties
+// it declares and, for a backend, its program sources. Built-in shaders always exist; shaders
+// loaded from bundles register their name while something holds them.
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+enum class ShaderPropertyType { Float, Int, Color, Vector, Texture };
+
+struct ShaderProperty {
+  std::string name;
+  ShaderPropertyType type = ShaderPropertyType::Float;
+  glm::vec4 defaultValue{0.0f};  // x for floats and ints
+};
+
+class Shader : public Object {
+ public:
+  static constexpr int kGeometryQueue = 2000;
+  static constexpr int kTransparentQueue = 3000;
+
+  explicit Shader(std::string name, int renderQueue = kGeometryQueue);
+
+  // The live shader of that name, the most recently registered one first; none when unknown.
+  static std::shared_ptr<Shader> Find(std::string_view name);
+  // Makes the shader findable by its name while it lives (a later one of the same name wins).
+  static void Register(const std::shared_ptr<Shader>& shader);
+  // The names of the built-in shaders.
+  static std::vector<std::string> BuiltinNames();
+
+  int renderQueue() const { return renderQueue_; }
+  void SetRenderQueue(int queue) { renderQueue_ = queue; }
+  bool isSupported() const { return true; }
+  int passCount() const { return passCount_; }
+  void SetPassCount(int count) { passCount_ = count < 1 ? 1 : count; }
+
+  const std::vector<ShaderProperty>& properties() const { return properties_; }
+  void AddProperty(ShaderProperty property);
+  const ShaderProperty* FindProperty(std::string_view name) const;
+
+  // Program sources by stage name ("vertex", "fragment"); empty for the null backend.
+  const std::map<std::string, std::string>& sources() const { return sources_; }
+  void SetSource(std::string stage, std::string text) { sources_[std::move(stage)] = std::move(text); }
+
+ private:
+  int renderQueue_;
+  int passCount_ = 1;
+  std::vector<ShaderProperty> properties_;
+  std::map<std::string, std::string> sources_;
+};
+
+}  // namespace engine
