@@ -28,8 +28,10 @@ std::vector<std::string> UIAtlas::GetListOfSprites() const {
 
 namespace {
 
-bool ReadInt(const nlohmann::json& o, const char* key, bool required, int& out, std::string& why) {
+bool ReadInt(const nlohmann::json& o, const char* key, bool required, int& out, std::string& why,
+             const char* alias = nullptr) {
   auto it = o.find(key);
+  if (it == o.end() && alias) it = o.find(alias);
   if (it == o.end()) {
     if (required) why = std::string("missing \"") + key + "\"";
     return !required;
@@ -78,10 +80,10 @@ std::optional<std::vector<UISpriteData>> UIAtlas::ParseSprites(const nlohmann::j
         !ReadInt(o, "width", true, s.width, why) || !ReadInt(o, "height", true, s.height, why) ||
         !ReadInt(o, "borderLeft", false, s.borderLeft, why) || !ReadInt(o, "borderRight", false, s.borderRight, why) ||
         !ReadInt(o, "borderTop", false, s.borderTop, why) || !ReadInt(o, "borderBottom", false, s.borderBottom, why) ||
-        !ReadInt(o, "paddingLeft", false, s.paddingLeft, why) ||
-        !ReadInt(o, "paddingRight", false, s.paddingRight, why) ||
-        !ReadInt(o, "paddingTop", false, s.paddingTop, why) ||
-        !ReadInt(o, "paddingBottom", false, s.paddingBottom, why))
+        !ReadInt(o, "paddingLeft", false, s.paddingLeft, why, "left") ||
+        !ReadInt(o, "paddingRight", false, s.paddingRight, why, "right") ||
+        !ReadInt(o, "paddingTop", false, s.paddingTop, why, "top") ||
+        !ReadInt(o, "paddingBottom", false, s.paddingBottom, why, "bottom"))
       return fail(i);
     out.push_back(std::move(s));
   }

@@ -41,7 +41,8 @@ class UIAtlas : public Component {
   void SetPixelSize(float size) { pixelSize_ = size > 0 ? size : 1.0f; }
 
   // Reads a sprite list from JSON: an array of objects with "name", "x", "y", "width",
-  // "height" and optional "borderLeft" .. "paddingBottom". Negative or missing sizes, a
+  // "height" and optional "borderLeft" .. "paddingBottom" (the trim margins also as "left",
+  // "right", "top", "bottom", as atlas assets write them). Negative or missing sizes, a
   // missing name or a wrong type give none and the reason in `error`.
   static std::optional<std::vector<UISpriteData>> ParseSprites(const nlohmann::json& json, std::string* error = nullptr);
   static nlohmann::json SpritesToJson(const std::vector<UISpriteData>& sprites);

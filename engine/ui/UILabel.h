@@ -8,11 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ui/Font.h"
 #include "engine/ui/UIFont.h"
 #include "engine/ui/UIWidget.h"
 
 namespace engine {
+
+class Font;  // the true-type font asset (engine/assets)
 
 class UILabel : public UIWidget {
  public:

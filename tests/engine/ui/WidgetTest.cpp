@@ -62,10 +62,12 @@ TEST(WidgetTest, RectFollowsPivotAndScale) {
 TEST(WidgetTest, AtlasSpritesParseAndSpriteFindsThem) {
   auto json = nlohmann::json::parse(R"([
     {"name":"back_bk","x":0,"y":0,"width":128,"height":64,"paddingLeft":2,"paddingRight":4},
-    {"name":"btn","x":128,"y":0,"width":32,"height":32}])");
+    {"name":"btn","x":128,"y":0,"width":32,"height":32,"left":1,"bottom":3}])");
   std::string error;
   auto sprites = UIAtlas::ParseSprites(json, &error);
   ASSERT_TRUE(sprites) << error;
+  EXPECT_EQ((*sprites)[1].paddingLeft, 1);
+  EXPECT_EQ((*sprites)[1].paddingBottom, 3);
   EXPECT_EQ(UIAtlas::ParseSprites(UIAtlas::SpritesToJson(*sprites)), sprites);
 
   World world;
@@ -97,13 +99,13 @@ TEST(WidgetTest, LabelFlagsHookAndProcessor) {
   UILabel::SetAwakeHook([&](UILabel& label, const std::shared_ptr<UIFont>& font) {
     ++hooked;
     EXPECT_EQ(font, nullptr);
-    label.SetTrueTypeFont(std::make_shared<Font>("preferred"));
+    label.SetBitmapFont(std::make_shared<UIFont>("given"));
   });
   auto* label = world.CreateGameObject("l")->AddComponent<UILabel>();
   UILabel::SetAwakeHook(nullptr);
   EXPECT_EQ(hooked, 1);
-  ASSERT_TRUE(label->trueTypeFont());
-  EXPECT_EQ(label->trueTypeFont()->name(), "preferred");
+  ASSERT_TRUE(label->bitmapFont());
+  EXPECT_EQ(label->bitmapFont()->name(), "given");
 
   label->SetText("abc");
   EXPECT_EQ(label->processedText(), "abc");
