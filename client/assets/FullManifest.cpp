@@ -46,7 +46,14 @@ std::optional<std::string> ReadFileBounded(const std::string& path, size_t limit
     status = ParseResult::Fail("cannot open " + path);
     return std::nullopt;
   }
-  return ReadBounded(in, limit, status);
+  std::string text(static_cast<size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(size));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (in.bad()) {
+    status = ParseResult::Fail("cannot read " + path);
+    return std::nullopt;
+  }
+  return text;
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view text) {
@@ -146,19 +153,15 @@ bool FullManifest::MatchTo(const MyManifest& list) const {
 }
 
 void FullManifest::BuildIndex() {
-  AssetIndex index;
+  AssetNameIndex index;
   size_t total = 0;
   for (const auto& ab : GetABs()) total += ab->assets.size();
-  index.reserve(total);
+  index.Reserve(total);
   for (const auto& ab : GetABs()) {
     for (const auto& entry : ab->assets) {
-      ABIndexer indexer(entry, ab);
-      auto found = index.find(std::string_view(indexer.name()));
-      if (found != index.end()) {
-        Logger::LogError("FullManifest has dup " + indexer.name() + ". The bundles: " + found->ab()->bundle + " and " + ab->bundle);
-        continue;
-      }
-      index.insert(std::move(indexer));
+      auto [at, added] = index.TryAdd(entry, ab);
+      if (!added)
+        Logger::LogError("FullManifest has dup " + at->name() + ". The bundles: " + at->ab()->bundle + " and " + ab->bundle);
     }
   }
   assetIndex = std::move(index);
@@ -166,8 +169,7 @@ void FullManifest::BuildIndex() {
 
 const ABIndexer* FullManifest::GetABIndexer(std::string_view name) {
   if (!assetIndex) BuildIndex();
-  auto found = assetIndex->find(name);
-  return found == assetIndex->end() ? nullptr : &*found;
+  return assetIndex->Find(name);
 }
 
 std::optional<std::vector<TexInfo>> FullManifest::GetTexInfos() const {

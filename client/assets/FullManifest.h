@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "client/assets/AB.h"
 #include "client/assets/ABFetcher.h"
+#include "client/assets/AssetNameIndex.h"
 #include "client/assets/IgnoreCase.h"
 #include "client/assets/MyManifest.h"
 #include "client/assets/ParseResult.h"
@@ -87,19 +87,6 @@ class FullManifest : public ABFetcher {
   std::shared_ptr<FullManifest> Copy() const;
 
  private:
-  struct IndexerName {
-    using is_transparent = void;
-    size_t operator()(const ABIndexer& i) const noexcept { return IgnoreCaseHash{}(i.name()); }
-    size_t operator()(std::string_view s) const noexcept { return IgnoreCaseHash{}(s); }
-  };
-  struct IndexerEqual {
-    using is_transparent = void;
-    static std::string_view Key(const ABIndexer& i) { return i.name(); }
-    static std::string_view Key(std::string_view s) { return s; }
-    template <class A, class B>
-    bool operator()(const A& a, const B& b) const noexcept { return IgnoreCaseEqual{}(Key(a), Key(b)); }
-  };
-  using AssetIndex = std::unordered_set<ABIndexer, IndexerName, IndexerEqual>;
 
   void BuildIndex();
   void Compact() const;
@@ -111,7 +98,7 @@ class FullManifest : public ABFetcher {
   mutable size_t holes_ = 0;
   // Bundle name -> position in records_.
   mutable std::unordered_map<std::string, size_t, IgnoreCaseHash, IgnoreCaseEqual> slots_;
-  std::optional<AssetIndex> assetIndex;
+  std::optional<AssetNameIndex> assetIndex;
   bool isSimplified = false;
 };
 

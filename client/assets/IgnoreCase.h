@@ -11,9 +11,11 @@ namespace HelpLuaCommon::AssetsRes {
 
 constexpr char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
+// Deliberately not noexcept: standard unordered containers then keep each node's hash instead of
+// recomputing it while walking a bucket.
 struct IgnoreCaseHash {
   using is_transparent = void;
-  size_t operator()(std::string_view s) const noexcept {
+  size_t operator()(std::string_view s) const {
     uint64_t h = 1469598103934665603ull;  // FNV-1a over the folded bytes
     for (char c : s) {
       h ^= static_cast<unsigned char>(FoldCase(c));
