@@ -24,4 +24,7 @@ target_include_directories(third_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
 add_library(third_httplib INTERFACE)
 target_include_directories(third_httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE_DIR})
-target_link_libraries(third_httplib INTERFACE Threads::Threads)
+# Debian ships the split form of cpp-httplib: the header declares, libcpp-httplib.so defines. Its
+# pkg-config file carries the feature defines the library was built with, which the header must see.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+target_link_libraries(third_httplib INTERFACE PkgConfig::HTTPLIB Threads::Threads)

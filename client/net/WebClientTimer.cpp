@@ -1,0 +1,92 @@
+#include "client/net/WebClientTimer.h"
+
+#include <mutex>
+
+#include "client/net/UrlMask.h"
+#include "client/util/Logger.h"
+#include "engine/core/Time.h"
+#include "engine/web/WebClient.h"
+
+namespace HelpLuaCommon::Network {
+
+// What the completion handler (on the web thread) hands to the main thread.
+struct WebClientTimer::Shared {
+  std::mutex mutex;
+  bool done = false;
+  std::string error;
+  std::string text;
+};
+
+WebClientTimer::WebClientTimer(std::string url, std::optional<std::string> filePath, float timeout)
+    : url_(std::move(url)), filePath_(std::move(filePath)), timeout_(timeout), shared_(std::make_shared<Shared>()) {
+  Logger::Log("Connect " + UrlMask::ForLog(url_));
+}
+
+WebClientTimer::~WebClientTimer() = default;  // the client's destructor cancels a running download
+
+bool WebClientTimer::done() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->done;
+}
+
+void WebClientTimer::Begin() {
+  process = 0;
+  elapsed_ = 0;
+  client_ = std::make_unique<engine::WebClient>();
+  std::shared_ptr<Shared> shared = shared_;
+  auto handler = [shared](const engine::WebCompletion& c) {
+    std::lock_guard lock(shared->mutex);
+    if (!c.error.empty()) shared->error = c.error;
+    else shared->text = c.text;
+    shared->done = true;
+  };
+  std::optional<std::string> startError = filePath_ ? client_->DownloadFileAsync(url_, *filePath_, handler)
+                                                    : client_->DownloadStringAsync(url_, handler);
+  if (startError) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->error = *startError;
+    shared_->done = true;
+  }
+}
+
+void WebClientTimer::Finish() {
+  client_.reset();  // no completion runs after this
+  std::string failure;
+  {
+    std::lock_guard lock(shared_->mutex);
+    failure = shared_->error;
+    downloadString_ = std::move(shared_->text);
+  }
+  if (error && !error->empty()) failure = *error;
+  if (failure.empty()) {
+    error.reset();
+    process = 1;
+  } else {
+    error = failure;
+    process = 0;
+  }
+  stage_ = Stage::Finished;
+}
+
+bool WebClientTimer::keepWaiting() {
+  if (stage_ == Stage::Finished) return false;
+  if (stage_ == Stage::NotStarted) {
+    Begin();
+    stage_ = Stage::Running;
+  }
+  if (done()) {
+    Finish();
+    return false;
+  }
+  elapsed_ += engine::Time::deltaTime();
+  if (elapsed_ > timeout_) {
+    client_->CancelAsync();
+    client_.reset();
+    error = "timeout";
+    Finish();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace HelpLuaCommon::Network
