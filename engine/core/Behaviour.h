@@ -1,6 +1,7 @@
 #pragma once
 // A component that can be enabled and disabled, hosts routines and receives the frame calls.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -43,6 +44,11 @@ class Behaviour : public Component, public RoutineHost {
   // Public so that HooksOf can see overrides; the world is their only caller.
   virtual void Update() {}
   virtual void LateUpdate() {}
+  // A message sent to this object by name (answers of the phone bridge); true when taken.
+  virtual bool OnReceiveMessage(std::string_view method, const std::string& text) {
+    (void)method, (void)text;
+    return false;
+  }
  protected:
   virtual void OnApplicationPause(bool paused) { (void)paused; }
   virtual void OnApplicationFocus(bool focused) { (void)focused; }

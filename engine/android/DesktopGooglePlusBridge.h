@@ -1,0 +1,28 @@
+#pragma once
+// "com.rorovoduzer.GooglePlusBridge" on a desktop, a device without the game service:
+// initialisation answers act 1 with supportGP false, login answers act 2 with a failure code,
+// the game-service check answers act 103 with a failure code; leaderboards, achievements, logout
+// and account clean-up do nothing. Answers go to the receiver given to initSDK (default
+// "googleplusobj", "GooglePlusCallback").
+#include <mutex>
+#include <string>
+
+#include "engine/android/BridgeClass.h"
+
+namespace engine {
+
+class DesktopGooglePlusBridge : public BridgeClass {
+ public:
+  static constexpr const char* kClassName = "com.rorovoduzer.GooglePlusBridge";
+
+  DesktopGooglePlusBridge();
+
+ private:
+  void Answer(int act, int err);
+
+  std::mutex mutex_;
+  std::string receiver_ = "googleplusobj";
+  std::string callback_ = "GooglePlusCallback";
+};
+
+}  // namespace engine
