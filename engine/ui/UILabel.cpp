@@ -30,7 +30,7 @@ void UILabel::SetText(std::string text) {
   MarkAsChanged();
 }
 
-void UILabel::SetTrueTypeFont(std::shared_ptr<Font> font) {
+void UILabel::SetTrueTypeFont(std::shared_ptr<TrueTypeFont> font) {
   trueTypeFont_ = std::move(font);
   MarkAsChanged();
 }

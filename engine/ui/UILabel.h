@@ -13,7 +13,7 @@
 
 namespace engine {
 
-class Font;  // the true-type font asset (engine/assets)
+class TrueTypeFont;  // the font asset (engine/assets)
 
 class UILabel : public UIWidget {
  public:
@@ -37,8 +37,8 @@ class UILabel : public UIWidget {
   void SetText(std::string text);
 
   // The true-type font the label draws with (used when it has no bitmap font).
-  const std::shared_ptr<Font>& trueTypeFont() const { return trueTypeFont_; }
-  void SetTrueTypeFont(std::shared_ptr<Font> font);
+  const std::shared_ptr<TrueTypeFont>& trueTypeFont() const { return trueTypeFont_; }
+  void SetTrueTypeFont(std::shared_ptr<TrueTypeFont> font);
   const std::shared_ptr<UIFont>& bitmapFont() const { return bitmapFont_; }
   void SetBitmapFont(std::shared_ptr<UIFont> font);
 
@@ -72,7 +72,7 @@ class UILabel : public UIWidget {
 
  private:
   std::string text_;
-  std::shared_ptr<Font> trueTypeFont_;
+  std::shared_ptr<TrueTypeFont> trueTypeFont_;
   std::shared_ptr<UIFont> bitmapFont_;
   int fontSize_ = 16;
   Overflow overflow_ = Overflow::ShrinkContent;

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "client/text/UILabelHook.h"
+#include "engine/core/World.h"
+#include "engine/ui/UILabel.h"
+
+namespace {
+
+// The hook only passes fonts along, so any distinct pointer stands for a font here.
+std::shared_ptr<engine::TrueTypeFont> FontHandle() {
+  auto holder = std::make_shared<int>(0);
+  return std::shared_ptr<engine::TrueTypeFont>(holder, reinterpret_cast<engine::TrueTypeFont*>(holder.get()));
+}
+
+class UILabelHookTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UILabelHook::Install();
+    UILabelHook::SetPreferredFontSource([this] { return preferred; });
+  }
+  void TearDown() override {
+    engine::UILabel::SetAwakeHook(nullptr);
+    UILabelHook::SetPreferredFontSource(nullptr);
+  }
+  // A label set up the way a template holds it, then woken.
+  engine::UILabel* MakeLabel(bool bitmap, const char* tag) {
+    auto* go = world.CreateGameObject("label");
+    go->SetActive(false);
+    if (tag) go->SetTag(tag);
+    auto* label = go->AddComponent<engine::UILabel>();
+    if (bitmap) label->SetBitmapFont(bitmapFont);
+    label->SetTrueTypeFont(own);
+    go->SetActive(true);
+    return label;
+  }
+
+  engine::World world;
+  std::shared_ptr<engine::TrueTypeFont> preferred = FontHandle();
+  std::shared_ptr<engine::TrueTypeFont> own = FontHandle();
+  std::shared_ptr<engine::UIFont> bitmapFont = std::make_shared<engine::UIFont>("numbers");
+};
+
+TEST_F(UILabelHookTest, TrueTypeLabelsTakeThePreferredFont) {
+  EXPECT_EQ(MakeLabel(false, nullptr)->trueTypeFont(), preferred);
+}
+
+TEST_F(UILabelHookTest, BitmapAndInPackLabelsKeepTheirFont) {
+  auto* bitmap = MakeLabel(true, nullptr);
+  EXPECT_EQ(bitmap->trueTypeFont(), own);
+  EXPECT_EQ(bitmap->bitmapFont(), bitmapFont);
+  EXPECT_EQ(MakeLabel(false, "InPack")->trueTypeFont(), own);
+}
+
+TEST_F(UILabelHookTest, WithoutAPreferredFontNothingChanges) {
+  preferred = nullptr;
+  EXPECT_EQ(MakeLabel(false, nullptr)->trueTypeFont(), own);
+  UILabelHook::SetPreferredFontSource(nullptr);
+  EXPECT_EQ(MakeLabel(false, nullptr)->trueTypeFont(), own);
+}
+
+}  // namespace
