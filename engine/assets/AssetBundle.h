@@ -3,6 +3,7 @@
 // from the file when it is first loaded. Loaded objects are cached until the bundle is
 // unloaded or nothing else holds them at UnloadUnusedAssets.
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -72,7 +73,6 @@ class AssetBundle : public Object, public std::enable_shared_from_this<AssetBund
   std::unordered_map<std::string, size_t> byFileName_;
   std::unordered_map<std::string, size_t> byStem_;
   std::unordered_map<std::string, std::shared_ptr<Object>> cache_;
-  std::vector<std::shared_ptr<Object>> shaders_;
   mutable std::mutex fileLock_;
   mutable std::FILE* file_ = nullptr;
   bool unloaded_ = false;

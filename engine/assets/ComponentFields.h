@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -57,14 +58,9 @@ class ComponentFields {
   const std::vector<ComponentField>& Of(std::string_view typeName) const;
 
   // Shorthands for plain values: getter and setter member functions of T.
-  template <class T, class V>
-  void AddValue(std::string_view typeName, std::string name, V (T::*get)() const, void (T::*set)(V)) {
-    Add(typeName, {name,
-                   [set](Component& c, const Json& j, const FieldReader&) { (static_cast<T&>(c).*set)(FromJson<V>(j)); },
-                   [get](const Component& c, const FieldWriter&) { return ToJson((static_cast<const T&>(c).*get)()); }});
-  }
-  template <class T, class V>
-  void AddValue(std::string_view typeName, std::string name, const V& (T::*get)() const, void (T::*set)(const V&)) {
+  template <class T, class G, class S>
+  void AddValue(std::string_view typeName, std::string name, G (T::*get)() const, void (T::*set)(S)) {
+    using V = std::decay_t<G>;
     Add(typeName, {name,
                    [set](Component& c, const Json& j, const FieldReader&) { (static_cast<T&>(c).*set)(FromJson<V>(j)); },
                    [get](const Component& c, const FieldWriter&) { return ToJson((static_cast<const T&>(c).*get)()); }});

@@ -25,10 +25,15 @@ class Prefab : public Object {
   // The JSON of the first component of that type on the root, or null; lets data such as an
   // atlas be read from a prefab without making objects.
   const Json* FindRootComponent(std::string_view typeName) const;
+  // The prefab's own objects, built once into a world of assets that never runs: the root stays
+  // inactive, so components hold their fields without Awake. Lets callers read components of
+  // a prefab (an atlas) as objects. Not to be changed.
+  GameObject* Template() const;
 
  private:
   SceneDocument document_;
   AssetResolver resolver_;
+  mutable Ref<GameObject> template_;
 };
 
 }  // namespace engine

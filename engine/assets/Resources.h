@@ -12,7 +12,7 @@
 
 namespace engine {
 
-class Font;
+class TrueTypeFont;
 
 class Resources {
  public:
@@ -29,7 +29,7 @@ class Resources {
   }
   // The file's path for a name, or empty; for scenes built into the app and tools.
   static std::string Locate(std::string_view name, std::string_view extension = {});
-  static std::shared_ptr<Font> GetBuiltinFont(std::string_view fileName);
+  static std::shared_ptr<TrueTypeFont> GetBuiltinFont(std::string_view fileName);
 
   // Releases every cached asset (of the resources and of open bundles) that nothing else holds.
   static std::shared_ptr<AsyncOperation> UnloadUnusedAssets();

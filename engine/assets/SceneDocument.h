@@ -42,6 +42,7 @@ class SceneDocument {
     AssetResolver resolver;                          // for {"asset":...} references
     const std::vector<std::shared_ptr<Object>>* assets = nullptr;  // for in-memory copies
     std::string nameSuffix;                          // appended to the root names ("(Clone)")
+    bool keepInactive = false;                       // leave the roots inactive
   };
   // Builds the objects into the world's current scene. Components and fields are set while
   // the roots are inactive; the roots then take their own active flag, so Awake and OnEnable
