@@ -5,6 +5,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/UIEventHandler.h"
 #include "engine/ui/UIWidget.h"
 
@@ -13,7 +15,6 @@ namespace engine {
 namespace {
 
 struct PointerState {
-  glm::vec2 screenSize{1280.0f, 720.0f};
   bool present = false;
   glm::vec2 position{0.0f};
   glm::vec2 pressPosition{0.0f};
@@ -43,11 +44,23 @@ void SetHovered(GameObject* object) {
 
 }  // namespace
 
-void UICamera::SetDepth(float depth) { depth_ = depth; }
+Camera* UICamera::cachedCamera() const { return gameObject() ? gameObject()->GetComponent<Camera>() : nullptr; }
+
+float UICamera::depth() const {
+  Camera* c = cachedCamera();
+  return c ? c->depth() : depth_;
+}
+
+void UICamera::SetDepth(float depth) {
+  depth_ = depth;
+  if (Camera* c = cachedCamera()) c->SetDepth(depth);
+}
 
 glm::vec3 UICamera::ScreenToWorldPoint(glm::vec2 screen) const {
-  glm::vec2 size = pointer().screenSize;
-  float unitsPerPixel = size.y > 0 ? 2.0f * orthographicSize / size.y : 0.0f;
+  glm::vec2 size(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+  Camera* c = cachedCamera();
+  float halfHeight = c ? c->orthographicSize() : orthographicSize;
+  float unitsPerPixel = size.y > 0 ? 2.0f * halfHeight / size.y : 0.0f;
   glm::vec2 offset = (screen - size * 0.5f) * unitsPerPixel;
   return transform()->position() + transform()->right() * offset.x + transform()->up() * offset.y;
 }
@@ -58,9 +71,6 @@ bool UICamera::Sees(const GameObject* object) const {
   int layer = object->layer();
   return layer >= 0 && layer < 32 && (eventReceiverMask & (1 << layer)) != 0;
 }
-
-void UICamera::SetScreenSize(glm::vec2 size) { pointer().screenSize = size; }
-glm::vec2 UICamera::screenSize() { return pointer().screenSize; }
 
 std::vector<UICamera*> UICamera::SortedCameras(const World& world) {
   std::vector<UICamera*> out;
@@ -170,11 +180,7 @@ GameObject* UICamera::draggedObject() { return pointer().dragging ? pointer().pr
 bool UICamera::pointerPresent() { return pointer().present; }
 glm::vec2 UICamera::lastPointerPosition() { return pointer().position; }
 
-void UICamera::ResetPointer() {
-  glm::vec2 size = pointer().screenSize;
-  pointer() = PointerState{};
-  pointer().screenSize = size;
-}
+void UICamera::ResetPointer() { pointer() = PointerState{}; }
 
 void UICamera::Notify(GameObject* object, const std::function<void(UIEventHandler&)>& event) {
   if (!object || object->IsDestroyed() || !object->activeInHierarchy()) return;

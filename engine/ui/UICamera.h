@@ -1,8 +1,10 @@
 #pragma once
 // The UI camera: the drawing order of a UI layer among cameras (`depth`: higher draws later, on
-// top) and the pointer events for the widgets it shows. A camera shows the widgets under the
+// top) and the pointer events for the widgets it shows. It sits beside the engine camera that
+// draws the layer and keeps that camera's depth in step. A camera shows the widgets under the
 // same root object as itself, on the layers of its event mask, through an orthographic view
-// centred on its position that is 2 x `orthographicSize` world units high.
+// centred on its position that is 2 x the orthographic size world units high (the engine
+// camera's, or `orthographicSize` without one) across the screen's height.
 //
 // The pointer (the mouse or the first touch; screen pixels, origin at the bottom-left) is fed
 // by whoever reads the input: PointerDown / PointerMove / PointerUp. The kit turns them into
@@ -18,6 +20,7 @@
 
 namespace engine {
 
+class Camera;
 class GameObject;
 class UIEventHandler;
 class World;
@@ -27,21 +30,19 @@ class UICamera : public Behaviour {
   std::string_view TypeName() const override { return "UICamera"; }
   bool IsA(std::string_view typeName) const override { return typeName == "UICamera" || Behaviour::IsA(typeName); }
 
-  // Drawing order among cameras; ties keep creation order.
-  float depth() const { return depth_; }
+  // Drawing order among cameras; ties keep creation order. Set on the engine camera as well.
+  float depth() const;
   void SetDepth(float depth);
   int eventReceiverMask = -1;  // layers whose widgets receive events
-  float orthographicSize = 1.0f;
+  float orthographicSize = 1.0f;  // used when the object has no engine camera
+  // The engine camera on the same object, or null.
+  Camera* cachedCamera() const;
   // Pixels the pointer must move while pressed before a drag starts.
   float dragThreshold = 4.0f;
 
   glm::vec3 ScreenToWorldPoint(glm::vec2 screen) const;
   // Whether this camera shows the object (same root, layer in the mask).
   bool Sees(const GameObject* object) const;
-
-  // Screen size in pixels used to map pointer positions (set by the window or the app).
-  static void SetScreenSize(glm::vec2 size);
-  static glm::vec2 screenSize();
 
   // Enabled cameras of the world in drawing order (ascending depth).
   static std::vector<UICamera*> SortedCameras(const World& world);

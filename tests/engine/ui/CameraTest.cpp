@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UIEventListener.h"
@@ -19,16 +21,21 @@ class CameraTest : public ::testing::Test {
  protected:
   void SetUp() override {
     UICamera::ResetPointer();
-    UICamera::SetScreenSize({200, 100});
+    Screen::SetResolution(200, 100);
   }
-  void TearDown() override { UICamera::ResetPointer(); }
+  void TearDown() override {
+    UICamera::ResetPointer();
+    Screen::SetResolution(1080, 1920);
+  }
 
   GameObject* MakeRoot(const char* name, float depth) {
     auto* root = world.CreateGameObject(name);
     root->AddComponent<UIPanel>();
-    auto* cam = world.CreateGameObject("Camera", root->transform())->AddComponent<UICamera>();
-    cam->orthographicSize = 50;
+    auto* go = world.CreateGameObject("Camera", root->transform());
+    go->AddComponent<Camera>()->SetOrthographicSize(50);
+    auto* cam = go->AddComponent<UICamera>();
     cam->SetDepth(depth);
+    EXPECT_EQ(go->GetComponent<Camera>()->depth(), depth);
     return root;
   }
   GameObject* MakeButton(GameObject* root, const char* name, glm::vec3 at, int w, int h, int depth) {
@@ -69,6 +76,18 @@ TEST_F(CameraTest, TopmostWidgetOfTheTopCameraIsHit) {
   low->transform()->Find("Camera")->gameObject()->GetComponent<UICamera>()->eventReceiverMask = 1;
   EXPECT_EQ(UICamera::Raycast(world, {60, 50}), nullptr);
   EXPECT_EQ(UICamera::Raycast(world, {110, 50}), front);
+}
+
+TEST_F(CameraTest, WithoutAnEngineCameraItsOwnSizeAndDepthServe) {
+  auto* root = world.CreateGameObject("bare");
+  auto* cam = world.CreateGameObject("Camera", root->transform())->AddComponent<UICamera>();
+  cam->orthographicSize = 1;  // 100 pixels high: 50 pixels to a unit
+  cam->SetDepth(3);
+  EXPECT_EQ(cam->depth(), 3);
+  EXPECT_EQ(cam->ScreenToWorldPoint({150, 100}), glm::vec3(1, 1, 0));
+  auto* b = MakeButton(root, "b", {1, 0, 0}, 1, 1, 0);
+  b->GetComponent<UISprite>()->SetDimensions(2, 2);
+  EXPECT_EQ(UICamera::Raycast(world, {150, 60}), b);
 }
 
 TEST_F(CameraTest, PointerIsOverUIOnlyWhenPresentAndOverAReceiver) {
