@@ -21,7 +21,6 @@ Routine::~Routine() {
 
 using Awaiter = Routine::Awaiter;
 
-Awaiter Routine::promise_type::await_transform(NextFrame) { return {WaitKind::Frame}; }
 Awaiter Routine::promise_type::await_transform(EndOfFrame) { return {WaitKind::EndOfFrame}; }
 Awaiter Routine::promise_type::await_transform(Seconds s) { return {WaitKind::Time, s.value}; }
 Awaiter Routine::promise_type::await_transform(SecondsRealtime s) { return {WaitKind::Realtime, s.value}; }
@@ -59,6 +58,11 @@ bool Routine::Awaiter::await_ready() const noexcept {
     case WaitKind::Predicate: return !keepWaiting || !keepWaiting();
     default: return false;
   }
+}
+
+void FileFrameWait(RoutineState& state) {
+  state.waitFrame = state.scheduler->Frame();
+  state.scheduler->File(state);
 }
 
 void Routine::Awaiter::await_suspend(Handle handle) {

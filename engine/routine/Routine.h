@@ -60,6 +60,13 @@ class Routine {
 
   struct Awaiter;  // generic suspension that files the routine with the scheduler
 
+  // The one-frame wait, the most common one, kept small: nothing to carry across the suspension.
+  struct FrameAwaiter {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Handle handle);
+    void await_resume() const noexcept {}
+  };
+
   struct promise_type {
     RoutineState* state = nullptr;
     std::exception_ptr error;
@@ -70,7 +77,7 @@ class Routine {
     void return_void() noexcept {}
     void unhandled_exception() noexcept { error = std::current_exception(); }
 
-    Awaiter await_transform(NextFrame);
+    FrameAwaiter await_transform(NextFrame) noexcept { return {}; }
     Awaiter await_transform(EndOfFrame);
     Awaiter await_transform(Seconds);
     Awaiter await_transform(SecondsRealtime);
@@ -119,7 +126,22 @@ struct RoutineState : std::enable_shared_from_this<RoutineState> {
   bool running = false;
   bool finished = false;
   bool stopped = false;
+  bool resumingInPlace = false;  // resumed by the frame-list pass, which keeps its slot if it waits again
+  bool refiled = false;          // waits on the frame list again after such a resume
 };
+
+// Files a routine that waits one frame with its scheduler (the slow path of FrameAwaiter).
+void FileFrameWait(RoutineState& state);
+
+inline void Routine::FrameAwaiter::await_suspend(Handle handle) {
+  RoutineState& state = *handle.promise().state;
+  state.wait = WaitKind::Frame;
+  if (state.resumingInPlace) {  // the frame-list pass has set waitFrame to the current frame
+    state.refiled = true;
+    return;
+  }
+  FileFrameWait(state);
+}
 
 struct Routine::Awaiter {
   WaitKind kind = WaitKind::None;

@@ -91,12 +91,12 @@ void RoutineScheduler::Stop(RoutineState& state) {
   Finish(state);
 }
 
-void RoutineScheduler::File(RoutineState& state) {
+void RoutineScheduler::FileShared(RoutineState& state) {
   auto shared = state.shared_from_this();
   if (state.wait == WaitKind::EndOfFrame)
     endOfFrameWaiters_.push_back(std::move(shared));
   else
-    frameWaiters_.push_back(std::move(shared));
+    (inPass_ ? incoming_ : frameWaiters_).push_back(std::move(shared));
 }
 
 bool RoutineScheduler::Ready(const RoutineState& state) const {
@@ -110,26 +110,50 @@ bool RoutineScheduler::Ready(const RoutineState& state) const {
 }
 
 void RoutineScheduler::RunFrameWaits() {
-  // Routines filed while this pass runs land in frameWaiters_ and wait for the next frame.
-  scratch_.swap(frameWaiters_);
-  for (auto& state : scratch_) {
-    if (state->stopped || state->finished) continue;
-    bool ready = false;
-    try {
-      ready = Ready(*state);
-    } catch (const std::exception& e) {
-      errorSink_(std::string("routine wait failed: ") + e.what());
-      Stop(*state);
-      continue;
+  // One pass over the list, compacting in place: a routine resumed here that waits on the list
+  // again keeps its slot (no reference counting, no second list); routines filed by others
+  // during the pass go to incoming_ and wait for the next frame.
+  inPass_ = true;
+  size_t keep = 0;
+  for (size_t i = 0, n = frameWaiters_.size(); i < n; ++i) {
+    RoutineState& state = *frameWaiters_[i];
+    bool stays = false;
+    if (!state.stopped && !state.finished) {
+      bool ready = false;
+      if (state.wait == WaitKind::Frame) {
+        ready = frame_ > state.waitFrame;
+      } else {
+        try {
+          ready = Ready(state);
+        } catch (const std::exception& e) {
+          errorSink_(std::string("routine wait failed: ") + e.what());
+          Stop(state);
+        }
+      }
+      if (!ready) {
+        stays = !state.stopped && !state.finished;
+      } else {
+        state.wait = WaitKind::None;
+        state.waitFrame = frame_;
+        state.refiled = false;
+        state.resumingInPlace = true;
+        state.running = true;
+        state.handle.resume();
+        state.running = false;
+        state.resumingInPlace = false;
+        if (state.handle.done() || state.stopped) Finish(state);
+        stays = state.refiled && !state.stopped && !state.finished;
+      }
     }
-    if (ready) {
-      state->wait = WaitKind::None;
-      Resume(*state);
-    } else {
-      frameWaiters_.push_back(std::move(state));
+    if (stays) {
+      if (keep != i) frameWaiters_[keep] = std::move(frameWaiters_[i]);
+      ++keep;
     }
   }
-  scratch_.clear();
+  frameWaiters_.resize(keep);
+  inPass_ = false;
+  for (auto& state : incoming_) frameWaiters_.push_back(std::move(state));
+  incoming_.clear();
 }
 
 void RoutineScheduler::RunEndOfFrame() {

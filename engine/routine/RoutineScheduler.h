@@ -33,12 +33,19 @@ class RoutineScheduler {
 
   // Where an exception that escapes a routine is reported (the routine then ends).
   void SetErrorSink(ErrorSink sink) { errorSink_ = std::move(sink); }
-  size_t WaitingCount() const { return frameWaiters_.size() + endOfFrameWaiters_.size(); }
+  size_t WaitingCount() const { return frameWaiters_.size() + incoming_.size() + endOfFrameWaiters_.size(); }
 
-  // Used by the awaiters.
-  void File(RoutineState& state);
+  // Used by the awaiters. A routine that the frame-list pass is resuming keeps its slot there.
+  void File(RoutineState& state) {
+    if (state.resumingInPlace && state.wait != WaitKind::EndOfFrame) {
+      state.refiled = true;
+      return;
+    }
+    FileShared(state);
+  }
 
  private:
+  void FileShared(RoutineState& state);
   void Resume(RoutineState& state);
   void Finish(RoutineState& state);
   bool Ready(const RoutineState& state) const;
@@ -48,7 +55,8 @@ class RoutineScheduler {
   double realtime_ = 0;
   std::vector<std::shared_ptr<RoutineState>> frameWaiters_;
   std::vector<std::shared_ptr<RoutineState>> endOfFrameWaiters_;
-  std::vector<std::shared_ptr<RoutineState>> scratch_;
+  std::vector<std::shared_ptr<RoutineState>> incoming_;  // filed during the frame-list pass
+  bool inPass_ = false;
   ErrorSink errorSink_;
 };
 

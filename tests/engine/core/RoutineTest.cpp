@@ -177,3 +177,106 @@ TEST_F(RoutineTest, ExceptionEndsOnlyThatRoutine) {
 }
 
 }  // namespace
+
+// The frame-list pass keeps a resumed routine's slot when it waits again; these pin down what
+// routines see when others start, stop or change their waits during that pass.
+namespace {
+
+class RoutinePassTest : public RoutineTest {
+ protected:
+  Routine Ticker(std::string name, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      co_await NextFrame{};
+      steps.push_back(name + std::to_string(i));
+    }
+  }
+};
+
+TEST_F(RoutinePassTest, RoutinesKeepTheirOrderAcrossFramesAndWaitKinds) {
+  auto mixed = [this]() -> Routine {
+    co_await NextFrame{};
+    steps.push_back("m0");
+    co_await Seconds{0.015};
+    steps.push_back("m1");
+    co_await EndOfFrame{};
+    steps.push_back("m2");
+    co_await NextFrame{};
+    steps.push_back("m3");
+  };
+  host->StartCoroutine(Ticker("a", 4));
+  host->StartCoroutine(mixed());
+  host->StartCoroutine(Ticker("b", 4));
+  for (int i = 0; i < 4; ++i) world.Step(0.01);
+  // After its end-of-frame wait the mixed routine joins the frame list again at its end.
+  EXPECT_EQ(steps, (std::vector<std::string>{"a0", "m0", "b0", "a1", "b1", "a2", "m1", "b2", "m2", "a3", "b3", "m3"}));
+  EXPECT_EQ(world.routines().WaitingCount(), 0u);
+}
+
+TEST_F(RoutinePassTest, ARoutineStartedDuringThePassWaitsForTheNextFrame) {
+  auto starter = [this]() -> Routine {
+    co_await NextFrame{};
+    host->StartCoroutine(Ticker("late", 2));
+    steps.push_back("started");
+    co_await NextFrame{};
+    steps.push_back("starter");
+  };
+  host->StartCoroutine(starter());
+  world.Step(0.01);
+  EXPECT_EQ(steps, (std::vector<std::string>{"started"}));
+  world.Step(0.01);
+  EXPECT_EQ(steps, (std::vector<std::string>{"started", "starter", "late0"}));
+  world.Step(0.01);
+  EXPECT_EQ(steps.back(), "late1");
+}
+
+TEST_F(RoutinePassTest, StoppingRoutinesAheadOfAndBehindTheCurrentOne) {
+  Coroutine behind = host->StartCoroutine(Ticker("behind", 5));
+  Coroutine ahead;
+  auto stopper = [&]() -> Routine {
+    co_await NextFrame{};
+    steps.push_back("stop");
+    host->StopCoroutine(behind);
+    host->StopCoroutine(ahead);
+  };
+  host->StartCoroutine(stopper());
+  ahead = host->StartCoroutine(Ticker("ahead", 5));
+  world.Step(0.01);
+  world.Step(0.01);
+  EXPECT_EQ(steps, (std::vector<std::string>{"behind0", "stop"}));
+  EXPECT_FALSE(behind.IsRunning());
+  EXPECT_FALSE(ahead.IsRunning());
+  EXPECT_EQ(world.routines().WaitingCount(), 0u);
+}
+
+TEST_F(RoutinePassTest, DestroyingAnotherHostDuringThePassStopsItsRoutines) {
+  auto* other = world.CreateGameObject("other")->AddComponent<Host>();
+  auto killer = [&]() -> Routine {
+    co_await NextFrame{};
+    world.DestroyImmediate(other->gameObject());
+  };
+  host->StartCoroutine(killer());
+  other->StartCoroutine(Ticker("other", 3));
+  world.Step(0.01);
+  world.Step(0.01);
+  EXPECT_TRUE(steps.empty());
+  EXPECT_EQ(world.routines().WaitingCount(), 0u);
+}
+
+TEST_F(RoutinePassTest, ANestedRoutineResumesItsParentInTheSamePass) {
+  auto parent = [this]() -> Routine {
+    co_await NextFrame{};
+    co_await Ticker("child", 2);
+    steps.push_back("parent");
+    co_await NextFrame{};
+    steps.push_back("parent-next");
+  };
+  host->StartCoroutine(parent());
+  world.Step(0.01);  // the child starts and waits
+  world.Step(0.01);
+  world.Step(0.01);
+  EXPECT_EQ(steps, (std::vector<std::string>{"child0", "child1", "parent"}));
+  world.Step(0.01);
+  EXPECT_EQ(steps.back(), "parent-next");
+}
+
+}  // namespace
