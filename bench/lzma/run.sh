@@ -15,7 +15,8 @@ best() {  # best of three wall-clock seconds of a command that writes $dir/out
   local best_s="" s
   for _ in 1 2 3; do
     rm -f "$dir/out"
-    s=$( { /usr/bin/time -f "%e" "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+    /usr/bin/time -f "%e" -o "$dir/time.txt" "$@" >/dev/null 2>&1
+    s=$(tail -1 "$dir/time.txt")
     cmp -s "$dir/out" "$dir/plain" || { echo "lzma: wrong output from $1" >&2; exit 1; }
     if [ -z "$best_s" ] || awk -v a="$s" -v b="$best_s" 'BEGIN{exit !(a<b)}'; then best_s=$s; fi
   done

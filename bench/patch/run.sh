@@ -22,7 +22,7 @@ measure() {  # measure NAME COMMAND... -> sets best_s and peak_kb
     kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$dir/time.txt")
     cmp -s "$dir/out" "$dir/new" || { echo "patch: wrong output from $1" >&2; exit 1; }
     if [ -z "$best_s" ] || awk -v a="$s" -v b="$best_s" 'BEGIN{exit !(a<b)}'; then best_s=$s; fi
-    [ "$kb" -gt "$peak_kb" ] && peak_kb=$kb
+    if [ "$kb" -gt "$peak_kb" ]; then peak_kb=$kb; fi
   done
 }
 

@@ -117,13 +117,20 @@ class OldWindow {
   const unsigned char* At(int64_t pos, size_t want, size_t& available) {
     available = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(want), size_ - pos));
     if (available == 0) return nullptr;
-    if (pos < start_ || pos + static_cast<int64_t>(available) > start_ + length_) Load(pos);
+    if (pos < start_ || pos + static_cast<int64_t>(available) > start_ + length_) Load(pos, available);
     return buffer_.data() + (pos - start_);
   }
 
  private:
-  void Load(int64_t pos) {
-    const int64_t count = std::min<int64_t>(static_cast<int64_t>(buffer_.size()), size_ - pos);
+  // Patches jump around for short matches and run on for long ones: a jump loads a small
+  // window around the position, a run that goes past the window's end loads a full one.
+  void Load(int64_t pos, size_t needed) {
+    const auto capacity = static_cast<int64_t>(buffer_.size());
+    const bool runsOn = pos >= start_ && pos <= start_ + length_ && length_ > 0;
+    const int64_t want = runsOn ? capacity : std::max<int64_t>(static_cast<int64_t>(needed), kJumpWindow);
+    const int64_t behind = runsOn ? 0 : std::min<int64_t>({pos, kJumpWindow / 4, capacity - want});
+    pos -= behind;
+    const int64_t count = std::min<int64_t>(std::min(capacity, want + behind), size_ - pos);
     input_.clear();
     input_.seekg(pos);
     input_.read(reinterpret_cast<char*>(buffer_.data()), count);
@@ -132,6 +139,7 @@ class OldWindow {
     length_ = count;
   }
 
+  static constexpr int64_t kJumpWindow = 16 * 1024;
   std::istream& input_;
   int64_t size_;
   std::vector<unsigned char> buffer_;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr size_t kChunk = 1 << 20;
+constexpr size_t kChunk = 64 << 10;  // small enough to stay in cache between decoder and writes
 
 std::mutex limitsLock;
 lzma::Limits limits;
