@@ -117,7 +117,7 @@ class Reader : public FieldReader {
     const long long index = value.value("index", 0LL);
     long long seen = 0;
     for (auto& c : go->components())
-      if (!c->IsDestroyed() && c->IsA(type) && seen++ == index) return c.get();
+      if (!c->IsDestroyed() && (c->TypeName() == type || c->IsA(type)) && seen++ == index) return c.get();
     return nullptr;
   }
 
@@ -161,7 +161,7 @@ class Writer : public FieldWriter {
     long long index = 0;
     for (auto& c : component->gameObject()->components()) {
       if (c.get() == component) break;
-      if (!c->IsDestroyed() && c->IsA(type)) ++index;
+      if (!c->IsDestroyed() && (c->TypeName() == type || c->IsA(type))) ++index;
     }
     out["component"] = type;
     if (index) out["index"] = index;

@@ -29,6 +29,11 @@ std::optional<SceneSource> findScene(std::string_view name, std::string* error) 
     *error = "no scene name";
     return std::nullopt;
   }
+  if (name.find("..") != std::string_view::npos || name.find('\\') != std::string_view::npos ||
+      name.find('\0') != std::string_view::npos) {
+    *error = "refused scene name " + std::string(name);
+    return std::nullopt;
+  }
   std::string wanted = BundleFile::ToLower(name);
   if (wanted.size() < 6 || wanted.compare(wanted.size() - 6, 6, ".scene") != 0) wanted += ".scene";
   for (auto& bundle : AssetBundle::GetAllLoadedAssetBundles()) {

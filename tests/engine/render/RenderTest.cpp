@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CameraListener.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/NullRenderBackend.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture2D.h"
+
+using namespace engine;
+
+namespace {
+
+NullRenderBackend& freshBackend() {
+  auto backend = std::make_unique<NullRenderBackend>();
+  auto* raw = backend.get();
+  Graphics::SetBackend(std::move(backend));
+  return *raw;
+}
+
+std::shared_ptr<Mesh> quad() {
+  auto mesh = std::make_shared<Mesh>("quad");
+  mesh->SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+  EXPECT_TRUE(mesh->SetTriangles({0, 2, 1, 2, 3, 1}));
+  return mesh;
+}
+
+GameObject* addQuad(World& world, const std::string& name, std::shared_ptr<Material> material, int layer = 0) {
+  GameObject* go = world.CreateGameObject(name);
+  go->SetLayer(layer);
+  go->AddComponent<MeshFilter>()->SetSharedMesh(quad());
+  go->AddComponent<MeshRenderer>()->SetSharedMaterial(std::move(material));
+  return go;
+}
+
+}  // namespace
+
+TEST(Texture2DTest, PngRoundTripKeepsPixelsAndRowOrder) {
+  auto texture = Texture2D::Create(3, 2, "t");
+  ASSERT_TRUE(texture);
+  texture->SetPixel(0, 0, Color32(255, 0, 0, 255));   // bottom left
+  texture->SetPixel(2, 1, Color32(0, 0, 255, 128));   // top right
+  auto png = texture->EncodeToPNG();
+  ASSERT_FALSE(png.empty());
+
+  // Files store the top row first.
+  int w, h, n;
+  unsigned char* raw = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &n, 4);
+  ASSERT_NE(raw, nullptr);
+  EXPECT_EQ(w, 3);
+  EXPECT_EQ(h, 2);
+  EXPECT_EQ(raw[(0 * 3 + 2) * 4 + 2], 255);  // top right is blue
+  EXPECT_EQ(raw[(1 * 3 + 0) * 4 + 0], 255);  // bottom left is red
+  stbi_image_free(raw);
+
+  auto back = Texture2D::Decode(png);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->GetPixels32(), texture->GetPixels32());
+}
+
+TEST(Texture2DTest, JpegEncodesAndBadBytesFailClearly) {
+  auto texture = Texture2D::Create(16, 8);
+  auto jpg = texture->EncodeToJPG();
+  ASSERT_GT(jpg.size(), 2u);
+  EXPECT_EQ(jpg[0], 0xFF);
+  EXPECT_EQ(jpg[1], 0xD8);
+  auto back = Texture2D::Decode(jpg);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->width(), 16);
+
+  std::string error;
+  std::vector<uint8_t> junk{'n', 'o', 't', ' ', 'p', 'n', 'g'};
+  EXPECT_FALSE(Texture2D::Decode(junk, "x", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(Texture2D::Create(0, 4));
+  EXPECT_FALSE(Texture2D::Create(Texture2D::kMaxSize + 1, 4));
+}
+
+TEST(ShaderTest, BuiltinsAreFoundByNameAndBundleShadersWhileHeld) {
+  for (const char* name : {"Unlit/Texture", "Custom/SpriteTransparent", "Mobile/Diffuse", "Custom/BlurOnce"}) {
+    auto shader = Shader::Find(name);
+    ASSERT_TRUE(shader) << name;
+    EXPECT_EQ(shader->name(), name);
+    EXPECT_EQ(Shader::Find(name)->GetInstanceID(), shader->GetInstanceID());
+  }
+  EXPECT_EQ(Shader::Find("Custom/SpriteTransparent")->renderQueue(), Shader::kTransparentQueue);
+  EXPECT_FALSE(Shader::Find("No/Such"));
+
+  auto own = std::make_shared<Shader>("Mobile/Diffuse", 2450);
+  Shader::Register(own);
+  EXPECT_EQ(Shader::Find("Mobile/Diffuse"), own);  // a registered shader hides the built-in
+  own.reset();
+  EXPECT_EQ(Shader::Find("Mobile/Diffuse")->renderQueue(), Shader::kGeometryQueue);
+}
+
+TEST(MaterialTest, PropertiesDefaultsQueueAndClone) {
+  auto material = std::make_shared<Material>(Shader::Find("Custom/BlurOnce"), "blur");
+  EXPECT_TRUE(material->HasProperty("_Light"));
+  EXPECT_FLOAT_EQ(material->GetFloat("_Light"), 1.0f);  // the shader's default
+  material->SetFloat("_Light", 0.6f);
+  material->SetInt("_Steps", 3);
+  material->SetColor("_LeadColor", glm::vec4(1, 0, 0, 1));
+  auto texture = Texture2D::Create(2, 2);
+  material->SetMainTexture(texture);
+  EXPECT_EQ(material->renderQueue(), Shader::kTransparentQueue);
+  material->SetRenderQueue(3002);
+  material->EnableKeyword("DISTORT_OFF");
+
+  auto copy = material->Clone();
+  EXPECT_NE(copy->GetInstanceID(), material->GetInstanceID());
+  EXPECT_FLOAT_EQ(copy->GetFloat("_Light"), 0.6f);
+  EXPECT_EQ(copy->GetInt("_Steps"), 3);
+  EXPECT_EQ(copy->GetColor("_LeadColor"), glm::vec4(1, 0, 0, 1));
+  EXPECT_EQ(copy->mainTexture(), texture);
+  EXPECT_EQ(copy->renderQueue(), 3002);
+  EXPECT_TRUE(copy->IsKeywordEnabled("DISTORT_OFF"));
+  copy->SetFloat("_Light", 0.1f);
+  EXPECT_FLOAT_EQ(material->GetFloat("_Light"), 0.6f);
+  EXPECT_FALSE(material->HasProperty("_Nothing"));
+  EXPECT_EQ(material->GetColor("_Nothing"), glm::vec4(1));
+}
+
+TEST(MeshTest, TrianglesMustIndexVertices) {
+  auto mesh = quad();
+  EXPECT_EQ(mesh->triangleCount(), 2);
+  const auto version = mesh->version();
+  EXPECT_FALSE(mesh->SetTriangles({0, 1, 4}));
+  EXPECT_FALSE(mesh->SetTriangles({0, 1}));
+  EXPECT_EQ(mesh->version(), version);
+  mesh->RecalculateBounds();
+  EXPECT_EQ(mesh->boundsSize(), glm::vec3(1, 1, 0));
+}
+
+TEST(RenderTextureTest, TemporaryPoolReusesReleasedTextures) {
+  RenderTexture::ReleaseAllTemporary();
+  auto a = RenderTexture::GetTemporary(64, 32);
+  auto b = RenderTexture::GetTemporary(64, 32);
+  EXPECT_NE(a, b);
+  RenderTexture::ReleaseTemporary(a);
+  auto c = RenderTexture::GetTemporary(64, 32);
+  EXPECT_EQ(c, a);
+  EXPECT_TRUE(c->wasLost());  // a reused texture's contents are not to be trusted
+  auto d = RenderTexture::GetTemporary(32, 32);
+  EXPECT_NE(d, a);
+  RenderTexture::ReleaseTemporary(b);
+  RenderTexture::ReleaseTemporary(c);
+  RenderTexture::ReleaseTemporary(d);
+  RenderTexture::ReleaseAllTemporary();
+  EXPECT_EQ(RenderTexture::pooledCount(), 0u);
+}
+
+namespace {
+struct Effect : Behaviour, CameraListener {
+  std::vector<std::string>* journal = nullptr;
+  bool effect = true;
+  void OnPreRender(Camera& c) override { journal->push_back("pre:" + c.gameObject()->name()); }
+  bool OnRenderImage(Camera&, RenderTexture* src, RenderTexture* dst) override {
+    journal->push_back("image");
+    if (!effect) return false;
+    Graphics::Blit(src, dst);
+    return true;
+  }
+  void OnPostRender(Camera& c) override { journal->push_back("post:" + c.gameObject()->name()); }
+};
+}  // namespace
+
+TEST(CameraTest, RenderPhaseDrawsEnabledVisibleRenderersInQueueOrder) {
+  auto& backend = freshBackend();
+  World world;
+  GameObject* camGo = world.CreateGameObject("cam");
+  auto* camera = camGo->AddComponent<Camera>();
+  camera->SetCullingMask(1 << 0);
+  auto opaque = std::make_shared<Material>(Shader::Find("Unlit/Texture"));
+  auto transparent = std::make_shared<Material>(Shader::Find("Custom/SpriteTransparent"));
+  addQuad(world, "t", transparent);
+  addQuad(world, "o", opaque);
+  GameObject* hidden = addQuad(world, "hidden", opaque, 5);
+  GameObject* off = addQuad(world, "off", opaque);
+  off->GetComponent<MeshRenderer>()->SetEnabled(false);
+
+  world.Step(1.0 / 30);
+  EXPECT_EQ(backend.counters().frames, 1);
+  EXPECT_EQ(backend.counters().cameras, 1);
+  EXPECT_EQ(backend.counters().drawCalls, 2);
+  EXPECT_EQ(backend.counters().triangles, 4);
+  EXPECT_EQ(backend.counters().drawsByShader.at("Unlit/Texture"), 1);
+  EXPECT_FALSE(hidden->GetComponent<MeshRenderer>()->isVisible());
+
+  camera->SetEnabled(false);
+  world.Step(1.0 / 30);
+  EXPECT_EQ(backend.counters().frames, 1);  // no camera, no render phase
+}
+
+TEST(CameraTest, CamerasDrawByDepthWithListenersAndImageEffects) {
+  auto& backend = freshBackend();
+  std::vector<std::string> journal;
+  World world;
+  GameObject* front = world.CreateGameObject("front");
+  front->AddComponent<Camera>()->SetDepth(5);
+  auto* effect = front->AddComponent<Effect>();
+  effect->journal = &journal;
+  GameObject* back = world.CreateGameObject("back");
+  back->SetTag("MainCamera");
+  back->AddComponent<Camera>()->SetDepth(-1);
+  back->AddComponent<Effect>()->journal = &journal;
+  back->GetComponent<Effect>()->effect = false;
+
+  world.Step(0.02);
+  EXPECT_EQ(journal, (std::vector<std::string>{"pre:back", "image", "post:back", "pre:front", "image", "post:front"}));
+  EXPECT_EQ(Camera::main(), back->GetComponent<Camera>());
+  // front: its effect's blit and the final copy; back: only the final copy.
+  EXPECT_EQ(backend.counters().blits, 3);
+}
+
+TEST(CameraTest, ScreenAndWorldPointsRoundTrip) {
+  Screen::SetResolution(1080, 1920);
+  World world;
+  GameObject* go = world.CreateGameObject("cam");
+  go->transform()->SetPosition({0, 0, -10});
+  auto* camera = go->AddComponent<Camera>();
+  const glm::vec3 point(1.5f, -2.0f, 3.0f);
+  glm::vec3 screen = camera->WorldToScreenPoint(point);
+  EXPECT_NEAR(screen.z, 13.0f, 1e-3);
+  glm::vec3 back = camera->ScreenToWorldPoint(screen);
+  EXPECT_NEAR(back.x, point.x, 1e-3);
+  EXPECT_NEAR(back.y, point.y, 1e-3);
+  EXPECT_NEAR(back.z, point.z, 1e-3);
+  glm::vec3 centre = camera->WorldToScreenPoint({0, 0, 0});
+  EXPECT_NEAR(centre.x, 540, 1e-2);
+  EXPECT_NEAR(centre.y, 960, 1e-2);
+}
+
+TEST(GraphicsTest, ReadPixelsGivesTheClearColourOfTheNullBackend) {
+  freshBackend();
+  auto target = std::make_shared<RenderTexture>(4, 4);
+  World world;
+  auto* camera = world.CreateGameObject("cam")->AddComponent<Camera>();
+  camera->SetTargetTexture(target);
+  camera->SetClearFlags(CameraClearFlags::SolidColor);
+  camera->SetBackgroundColor({0, 1, 0, 1});
+  world.Step(0.02);
+  RenderTexture::SetActive(target);
+  auto texture = Texture2D::Create(4, 4);
+  Graphics::ReadPixels(*texture, 0, 0, 4, 4);
+  RenderTexture::SetActive(nullptr);
+  EXPECT_EQ(texture->GetPixel(3, 3), Color32(0, 255, 0, 255));
+}
