@@ -267,6 +267,7 @@ void World::Step(double deltaTime, double unscaledDeltaTime) {
   time_.time += time_.deltaTime;
   routines_.SetClock(time_.frameCount, time_.time, time_.realtimeSinceStartup);
 
+  RunHooks(FramePhase::FrameStart);
   RunStarts();
   for (size_t i = 0, n = updaters_.size(); i < n; ++i)
     if (Behaviour* b = updaters_[i]) guarded("Update", [b] { b->Update(); });

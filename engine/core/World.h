@@ -2,6 +2,7 @@
 // The scenes and their objects, and the frame loop.
 //
 // World::Step(dt) runs one frame, phase by phase:
+//   0. frame-start hooks (the frame's input is latched here)
 //   1. Start of behaviours that have not started yet
 //   2. Update
 //   3. routines waiting on a frame, on time or on a wait object
@@ -26,7 +27,7 @@
 
 namespace engine {
 
-enum class FramePhase { AfterUpdates, Render };
+enum class FramePhase { AfterUpdates, Render, FrameStart };
 
 class World {
  public:
