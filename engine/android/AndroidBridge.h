@@ -100,7 +100,7 @@ T AndroidBridge::Convert(const BridgeValue& value, std::string_view className, s
         WrongResult(value, "integer in range", className, method);
       return static_cast<T>(n);
     } else if constexpr (std::is_floating_point_v<T>) {
-      if (!value.Fits(BridgeType::Double) || value.isNull()) WrongResult(value, "number", className, method);
+      if (!value.Fits(BridgeType::Double)) WrongResult(value, "number", className, method);
       return static_cast<T>(value.AsDouble());
     } else {
       static_assert(std::is_same_v<T, void>, "unsupported bridge result type");

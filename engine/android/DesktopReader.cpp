@@ -1,6 +1,7 @@
 #include "engine/android/DesktopReader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,9 +32,17 @@ bool WriteAllFd(int fd, const char* data, size_t size) {
 bool CopyFile(const std::string& from, const std::string& to) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (out < 0) {
     ::close(in);
+    return false;
+  }
+  // Truncating the output must never empty the very file being copied.
+  struct stat inStat {}, outStat {};
+  if (::fstat(in, &inStat) != 0 || ::fstat(out, &outStat) != 0 ||
+      (inStat.st_dev == outStat.st_dev && inStat.st_ino == outStat.st_ino) || ::ftruncate(out, 0) != 0) {
+    ::close(in);
+    ::close(out);
     return false;
   }
   bool ok = true;

@@ -174,6 +174,9 @@ TEST_F(DesktopClassesTest, ReaderCopiesAFileOutOfThePackage) {
   EXPECT_FALSE(Files::Exists(dir / "missing@@"));
   EXPECT_FALSE(AndroidBridge::ExecuteBool(kReader, "ReadToFile", {"sub", dir / "folder@@"}));
   EXPECT_FALSE(AndroidBridge::ExecuteBool(kReader, "ReadToFile", {"bundle.ab", dir / "no/folder/x@@"}));
+  // Copying a file onto itself is refused and keeps it whole.
+  EXPECT_FALSE(AndroidBridge::ExecuteBool(kReader, "ReadToFile", {"bundle.ab", dir / "package/bundle.ab"}));
+  EXPECT_EQ(Files::ReadAll(dir / "package/bundle.ab"), payload);
 }
 
 TEST_F(DesktopClassesTest, ReaderRefusesNamesThatLeaveThePackage) {

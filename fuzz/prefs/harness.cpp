@@ -1,0 +1,65 @@
+// Any preference file loads without a crash, and whatever loaded survives a save and a reload
+// unchanged.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/io/Files.h"
+#include "engine/io/Paths.h"
+#include "engine/io/PlayerPrefs.h"
+#include "engine/log/EngineLog.h"
+
+namespace {
+
+// Never destroyed, so the clean-up at exit can still read it.
+const std::string& Folder() {
+  static const std::string* folder = [] {
+    auto dir = std::filesystem::temp_directory_path() / ("fuzz-prefs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    engine::EngineLog::SetEchoToStderr(false);
+    engine::Paths::SetPersistentDataPath(dir.string());
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(Folder(), ec);
+    });
+    return new std::string(dir.string());
+  }();
+  return *folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string file = Folder() + "/" + engine::PlayerPrefs::kFileName;
+  engine::Files::Remove(file + ".damaged");
+  if (!engine::Files::WriteAll(file, std::string(reinterpret_cast<const char*>(data), size))) std::abort();
+  engine::PlayerPrefs::Reload();
+  // Probe a few keys of each type, then check that a saved store reads back the same.
+  const char* keys[] = {"a", "b", "SSOIndex", "DeviceId", "Volume", ""};
+  bool has[6];
+  int ints[6];
+  float floats[6];
+  std::string strings[6];
+  for (int i = 0; i < 6; ++i) {
+    has[i] = engine::PlayerPrefs::HasKey(keys[i]);
+    ints[i] = engine::PlayerPrefs::GetInt(keys[i], -7);
+    floats[i] = engine::PlayerPrefs::GetFloat(keys[i], -7.0f);
+    strings[i] = engine::PlayerPrefs::GetString(keys[i], "-7");
+  }
+  if (!engine::PlayerPrefs::Save()) std::abort();
+  engine::PlayerPrefs::Reload();
+  for (int i = 0; i < 6; ++i) {
+    if (engine::PlayerPrefs::HasKey(keys[i]) != has[i]) std::abort();
+    if (engine::PlayerPrefs::GetInt(keys[i], -7) != ints[i]) std::abort();
+    float f = engine::PlayerPrefs::GetFloat(keys[i], -7.0f);
+    if (!(f == floats[i] || (f == 0.0f && !std::isfinite(floats[i])))) std::abort();
+    // Text that was not UTF-8 is mended on save, so only valid text must match exactly.
+    std::string s = engine::PlayerPrefs::GetString(keys[i], "-7");
+    if (s != strings[i] && s.find("\xef\xbf\xbd") == std::string::npos) std::abort();
+  }
+  return 0;
+}
