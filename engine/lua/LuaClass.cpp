@@ -180,7 +180,11 @@ void LuaRaiseDestroyed(lua_State* L, const LuaClassInfo* cls) {
 }
 
 void LuaPushObject(lua_State* L, void* ptr, const LuaClassInfo* cls, Handle handle, std::shared_ptr<void> keep) {
-  if (!PushMetatableFor(L, ptr, cls)) LuaRaise(L, "Can not find class %s", cls->cppName);
+  // An unregistered class reads as nil: pushes also happen outside protected calls.
+  if (!PushMetatableFor(L, ptr, cls)) {
+    lua_pushnil(L);
+    return;
+  }
   // stack: metatable
   lua_rawgeti(L, LUA_REGISTRYINDEX, kRegObjectCache);
   lua_pushlightuserdata(L, ptr);

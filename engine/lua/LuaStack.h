@@ -4,6 +4,7 @@
 // class and, for engine objects, the handle that tells when the object was destroyed.
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -470,6 +471,29 @@ struct LuaStack<StringBytes> {
   static void Push(lua_State* L, const StringBytes& b) {
     auto owned = std::make_shared<StringBytes>(b);
     LuaPushPointer<StringBytes>(L, owned.get(), owned);
+  }
+};
+}  // namespace engine
+
+namespace engine {
+// Calls the function and arguments just pushed on fn's state (protected, errors reported).
+bool LuaCallRef(const LuaRef& fn, int nargs);
+
+// A script function where a member takes a callback. The function is kept as a registry
+// reference while the callback lives; a failing call is reported and the caller carries on.
+template <class... A>
+struct LuaStack<std::function<void(A...)>> {
+  static bool Is(lua_State* L, int i) { int t = lua_type(L, i); return t == LUA_TFUNCTION || t == LUA_TNIL; }
+  static std::function<void(A...)> Get(lua_State* L, int i) {
+    if (lua_isnil(L, i)) return {};
+    LuaFunction fn(L, i);
+    return [fn](A... args) {
+      lua_State* S = fn.State();
+      if (!S) return;
+      fn.Push(S);
+      (LuaPush(S, args), ...);
+      LuaCallRef(fn, static_cast<int>(sizeof...(A)));
+    };
   }
 };
 }  // namespace engine

@@ -405,6 +405,12 @@ LuaMethodEntry* LuaState::NewEntry(std::string_view name) {
   return entries_.back().get();
 }
 
+bool LuaCallRef(const LuaRef& fn, int nargs) {
+  LuaState* state = LuaState::From(fn.State());
+  if (!state) return false;
+  return state->PCall(nargs, 0);
+}
+
 // ---- references ----
 
 LuaRef::LuaRef(lua_State* L, int index) {

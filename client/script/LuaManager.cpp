@@ -1,0 +1,209 @@
+#include "client/script/LuaManager.h"
+
+#include <stdexcept>
+
+#include "client/util/Logger.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/core/World.h"
+#include "engine/lua/LuaStateHost.h"
+
+namespace {
+
+std::vector<LuaManager::Registration>& Registrations() {
+  static std::vector<LuaManager::Registration> list;
+  return list;
+}
+
+void ToLog(engine::LuaLogLevel level, std::string_view text) {
+  switch (level) {
+    case engine::LuaLogLevel::Info: Logger::Log(text); break;
+    case engine::LuaLogLevel::Warning: Logger::LogWarning(text); break;
+    case engine::LuaLogLevel::Error: Logger::LogError(text); break;
+  }
+}
+
+}  // namespace
+
+void LuaManager::AddRegistration(Registration registration) { Registrations().push_back(std::move(registration)); }
+
+LuaManager& LuaManager::Instance() {
+  static LuaManager* instance = new LuaManager();  // lives to the end; scripts may run at exit
+  return *instance;
+}
+
+LuaManager::LuaManager() {
+  CreateState();
+  InstallLoader();
+}
+
+void LuaManager::CreateState() {
+  state_ = std::make_unique<engine::LuaState>();
+  state_->SetLogSink(&ToLog);
+  // The host that ticks the state each frame survives scene loads.
+  if (engine::World* world = engine::World::Current()) {
+    engine::GameObject* go = world->CreateGameObject("LuaStateHost");
+    world->DontDestroyOnLoad(go);
+    auto* host = go->AddComponent<engine::LuaStateHost>();
+    host->SetState(state_.get());
+    host_ = host;
+  }
+}
+
+void LuaManager::InstallLoader() {
+  state_->SetLoader([this](std::string_view moduleName) -> std::optional<std::string> {
+    std::string path(moduleName);
+    for (char& c : path)
+      if (c == '.') c = '/';
+    return GetBytes(path);
+  });
+}
+
+void LuaManager::RegisterClasses() {
+  engine::LuaRegistrar reg = state_->Registrar();
+  for (auto& registration : Registrations()) registration(reg);
+}
+
+void LuaManager::StartInit() {
+  if (!state_) CreateState();
+  if (!state_->HasLoader()) InstallLoader();
+  if (initState != State::Unknown) return;
+  initState = State::InitLuaState;
+  Logger::Log("Start init LuaState");
+  // Every class is registered in one go; completion is reported at once.
+  RegisterClasses();
+  initState = State::FinishLuaState;
+  Logger::Log("Finish init LuaState");
+}
+
+void LuaManager::Initiate() {
+  Logger::Log("LuaManager Initiate");
+  if (globalValues)
+    for (auto& [name, value] : *globalValues) state_->SetGlobalString(name, value);
+  scripts.emplace();
+  LoadLuaBundles();
+}
+
+std::string LuaManager::ModulePath(std::string_view assetName) {
+  size_t at = assetName.find("lua2/");
+  if (at == std::string_view::npos) return {};
+  std::string_view rest = assetName.substr(at + 5);
+  size_t dot = rest.rfind('.');
+  if (dot != std::string_view::npos) rest = rest.substr(0, dot);
+  return std::string(rest);
+}
+
+void LuaManager::LoadLuaBundle(const std::string& bundle) {
+  if (!scripts) {
+    queuedBundles.push_back(bundle);
+    return;
+  }
+  std::shared_ptr<engine::AssetBundle> ab = bundleSource_.open ? bundleSource_.open(bundle) : nullptr;
+  if (!ab) {
+    Logger::LogError("No lua bundle for " + bundle);
+    return;
+  }
+  for (const std::string& name : ab->GetAllAssetNames()) {
+    std::string path = ModulePath(name);
+    if (path.empty()) {
+      Logger::LogWarning("Not a script in " + bundle + ": " + name);
+      continue;
+    }
+    auto text = ab->LoadAsset<engine::TextAsset>(name, engine::AssetType::TextAsset);
+    if (!text) {
+      Logger::LogWarning("Unreadable script in " + bundle + ": " + name);
+      continue;
+    }
+    const auto& bytes = text->bytes();
+    (*scripts)[path] = std::string(bytes.begin(), bytes.end());
+  }
+  if (bundleSource_.unload) bundleSource_.unload(bundle);
+}
+
+void LuaManager::LoadLuaBundles() {
+  std::vector<std::string> queue;
+  queue.swap(queuedBundles);
+  for (const std::string& bundle : queue) LoadLuaBundle(bundle);
+}
+
+std::optional<std::string> LuaManager::GetBytes(std::string_view path) {
+  if (scripts) {
+    auto it = scripts->find(path);
+    if (it != scripts->end()) return it->second;
+  }
+  Logger::LogError("No lua in bundle: " + std::string(path));
+  return std::nullopt;
+}
+
+bool LuaManager::RunChunk(std::string_view bytes, const std::string& name, const char* what) {
+  std::string error;
+  switch (state_->Run(bytes, name, &error)) {
+    case engine::LuaState::RunResult::Ok: return true;
+    case engine::LuaState::RunResult::CompileError: throw std::runtime_error(error);
+    case engine::LuaState::RunResult::RuntimeError: Logger::LogError(std::string(what) + name); return false;
+  }
+  return false;
+}
+
+engine::LuaFunction LuaManager::DoFunction(std::string_view bytes, const std::string& name) {
+  if (!RunChunk(bytes, name, "Failed to do LuaState.DoFunction: ")) return {};
+  lua_State* L = state_->L();
+  engine::LuaFunction fn = lua_isfunction(L, -1) ? engine::LuaFunction(L, -1) : engine::LuaFunction();
+  lua_pop(L, 1);
+  return fn;
+}
+
+engine::LuaTable LuaManager::DoTable(std::string_view bytes, const std::string& name) {
+  if (!RunChunk(bytes, name, "Failed to do LuaState.DoTable: ")) return {};
+  lua_State* L = state_->L();
+  engine::LuaTable table = lua_istable(L, -1) ? engine::LuaTable(L, -1) : engine::LuaTable();
+  lua_pop(L, 1);
+  return table;
+}
+
+engine::LuaTable LuaManager::Fetch(std::string_view path) {
+  std::optional<std::string> bytes = GetBytes(path);
+  if (!bytes) {
+    Logger::LogError("No lua: " + std::string(path));
+    return {};
+  }
+  return DoTable(*bytes, std::string(path));
+}
+
+engine::LuaFunction LuaManager::GetFunction(std::string_view name) {
+  if (!state_) return {};
+  engine::LuaRef ref = state_->GetPath(name);
+  if (ref.Type() != LUA_TFUNCTION) return {};
+  return engine::LuaFunction(std::move(ref));
+}
+
+void LuaManager::LuaGC() {
+  if (state_) state_->FullGC();
+}
+
+bool LuaManager::AddGlobalValue(const std::string& name, const std::string& value) {
+  if (!globalValues) globalValues.emplace();
+  for (auto& [existing, v] : *globalValues) {
+    if (existing == name) {
+      Logger::LogError("Global value added twice: " + name);
+      return false;
+    }
+  }
+  globalValues->emplace_back(name, value);
+  return true;
+}
+
+void LuaManager::DestroyLuaState() {
+  if (!state_) return;
+  functionCache.clear();
+  if (engine::LuaStateHost* host = host_.Get()) {
+    host->SetState(nullptr);
+    if (engine::World* world = host->world()) world->DestroyImmediate(host->gameObject());
+  }
+  host_ = nullptr;
+  state_.reset();
+  CreateState();
+  scripts.reset();
+  queuedBundles.clear();
+  initState = State::Unknown;
+}

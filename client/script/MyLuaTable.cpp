@@ -1,0 +1,98 @@
+#include "client/script/MyLuaTable.h"
+
+#include "client/script/LuaManager.h"
+#include "client/util/Logger.h"
+
+namespace HelpLuaCommon {
+namespace {
+
+// The traceback of the last failed call, kept apart from its message (main thread only).
+std::string& LastSource() {
+  static std::string source;
+  return source;
+}
+
+int Handler(lua_State* L) {
+  luaL_traceback(L, L, nullptr, 1);
+  size_t len = 0;
+  const char* s = lua_tolstring(L, -1, &len);
+  LastSource().assign(s ? s : "", len);
+  lua_pop(L, 1);
+  if (!lua_isstring(L, 1)) {
+    if (!luaL_callmeta(L, 1, "__tostring")) lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+    return 1;
+  }
+  lua_settop(L, 1);
+  return 1;
+}
+
+}  // namespace
+
+MyLuaTable::MyLuaTable(std::string path) : lua_(std::move(path)) { table_ = LuaManager::Instance().Fetch(lua_); }
+
+engine::LuaFunction MyLuaTable::GetFunction(const std::string& name) {
+  if (!table_) return {};
+  auto it = functions_.find(name);
+  if (it != functions_.end()) return it->second;
+  lua_State* L = table_.State();
+  table_.Push(L);
+  lua_pushlstring(L, name.data(), name.size());
+  lua_gettable(L, -2);
+  engine::LuaFunction fn = lua_isfunction(L, -1) ? engine::LuaFunction(L, -1) : engine::LuaFunction();
+  lua_pop(L, 2);
+  functions_.emplace(name, fn);
+  return fn;
+}
+
+int MyLuaTable::PushCall(lua_State* L, const engine::LuaFunction& fn) {
+  lua_pushcfunction(L, &Handler);
+  int base = lua_gettop(L);
+  fn.Push(L);
+  table_.Push(L);
+  return base;
+}
+
+engine::LuaRef MyLuaTable::FinishCall(lua_State* L, int base, int nargs) {
+  if (lua_pcall(L, nargs, 1, base) != 0) {
+    size_t len = 0;
+    const char* s = lua_tolstring(L, -1, &len);
+    LuaFailure failure{std::string(s ? s : "", len), LastSource()};
+    lua_settop(L, base - 1);
+    Logger::LogWarning(FormatException(failure));
+    return {};
+  }
+  engine::LuaRef result(L, -1);
+  lua_settop(L, base - 1);
+  return result;
+}
+
+void MyLuaTable::CallNoResult(const engine::LuaFunction& fn) {
+  if (!table_ || !fn) return;
+  lua_State* L = fn.State();
+  int base = PushCall(L, fn);
+  if (lua_pcall(L, 1, 0, base) != 0) {
+    size_t len = 0;
+    const char* s = lua_tolstring(L, -1, &len);
+    LuaFailure failure{std::string(s ? s : "", len), LastSource()};
+    lua_settop(L, base - 1);
+    Logger::LogWarning(FormatException(failure));
+    return;
+  }
+  lua_settop(L, base - 1);
+}
+
+void MyLuaTable::Dispose() {
+  if (disposed_) return;
+  disposed_ = true;
+  table_.Reset();
+  functions_.clear();
+}
+
+std::string MyLuaTable::FormatException(const LuaFailure& failure) {
+  std::string source = failure.source.empty()
+                           ? std::string("<no source>")
+                           : failure.source.substr(0, failure.source.size() >= 2 ? failure.source.size() - 2 : 0);
+  return failure.message + "\nLua (at " + source + ")";
+}
+
+}  // namespace HelpLuaCommon
