@@ -10,7 +10,8 @@ namespace HelpLuaCommon::AssetsRes {
 
 class ABFetcher {
  public:
-  virtual ~ABFetcher() = default;
+  // A catalogue that goes away stops being the bundle manager's.
+  virtual ~ABFetcher();
   // The record of that bundle (name compared ignoring case), or none.
   virtual std::shared_ptr<AB> GetAbByBundle(std::string_view bundle) = 0;
   // The asset of that file name (with extension, ignoring case), or none. The pointer stays

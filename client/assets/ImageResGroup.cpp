@@ -1,0 +1,21 @@
+#include "client/assets/ImageResGroup.h"
+
+#include "client/assets/ResManager.h"
+#include "client/util/Logger.h"
+
+ImageResGroup::ImageResGroup(const std::vector<std::string>& names, int groups) {
+  if (groups <= 0) return;
+  size_t perGroup = names.size() / static_cast<size_t>(groups);
+  ResManager* manager = ResManager::Instance();
+  res_.resize(static_cast<size_t>(groups));
+  size_t next = 0;
+  for (auto& group : res_) {
+    group.reserve(perGroup);
+    for (size_t i = 0; i < perGroup; ++i, ++next) {
+      const std::string& name = names[next];
+      auto image = manager ? manager->GetImageRes(name) : nullptr;
+      if (!image) Logger::LogWarning("ImageRes doesn't exist: " + name);
+      group.push_back(std::move(image));
+    }
+  }
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The resource manager's calls into subsystems that build on it: the start-up update and its
+// background downloads, the script manager, the main-script attach, the local-notification
+// bridge and the content-server address. Those libraries link this one, so they (or the boot,
+// which links everything) connect their functions here; an unconnected call logs and does
+// nothing.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/assets/AB.h"
+#include "client/assets/TexInfo.h"
+
+namespace engine {
+class Component;
+class GameObject;
+}  // namespace engine
+
+class ResManagerHooks {
+ public:
+  using TexInfoList = std::optional<std::vector<HelpLuaCommon::AssetsRes::TexInfo>>;
+
+  // --- start-up update (DownloadOpenningBundles, DownloadBehaviour) ---
+  // Clears the background download component on the main object.
+  std::function<void(engine::GameObject& main)> clearDownloads;
+  // Takes (or adds) the start-up update component on the main object, hands it the progress
+  // screen (may be null) and starts `Download(onFinished)`.
+  std::function<void(engine::GameObject& main, engine::Component* loadingUI, std::function<void(TexInfoList)> onFinished)>
+      startOpeningUpdate;
+
+  // --- script manager (LuaManager) and the attach of the main script (Lua.AttachLua) ---
+  std::function<bool()> luaCanLoad;
+  std::function<void()> luaInitiate;
+  std::function<void(std::shared_ptr<HelpLuaCommon::AssetsRes::AB> ab)> luaLoadLuaBundle;
+  std::function<void()> luaGC;
+  std::function<void(const std::string& script, engine::GameObject& object)> attachLua;
+
+  // --- local notifications (OfflineNotifier.OpenThePush) ---
+  std::function<void(int id, const std::string& title, const std::string& text, int delaySeconds)> openThePush;
+
+  // --- configuration (the content-server base address, SERVER_CDN_URL) ---
+  std::function<std::string()> cdnBaseUrl;
+
+  static ResManagerHooks& Current();
+  // Back to nothing connected (tests).
+  static void Reset();
+};

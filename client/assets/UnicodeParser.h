@@ -1,0 +1,42 @@
+#pragma once
+// The emoji table: which atlas sprite is drawn for a code point, built from the atlas
+// "EmojiAtlas.png" whose sprites are named by their code points in hexadecimal.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "engine/ui/UISpriteData.h"
+
+namespace engine {
+class UIAtlas;
+}
+
+namespace HelpLuaCommon::Emoji {
+
+class UnicodeParser {
+ public:
+  // A symbol drawn in place of a glyph: the atlas sprite it shows, the sequence it stands for
+  // and its scale against the font.
+  struct Symbol {
+    std::string spriteName;
+    std::string sequence;
+    float scale = 1.0f;
+    engine::UISpriteData sprite;  // the validated sprite's rectangle and margins
+  };
+
+  static constexpr float kEmojiScale = 1.7f;
+
+  // A new table from every sprite whose name is a hexadecimal number (surrounding white space
+  // allowed); a later sprite of the same number replaces an earlier one.
+  static void Initiate(const engine::UIAtlas& atlas);
+  // The symbol for the code, or none (also before Initiate).
+  static const Symbol* GetSymbol(int32_t code);
+  static bool HasTable() { return emojiTable.has_value(); }
+  static void Reset() { emojiTable.reset(); }
+
+ private:
+  static inline std::optional<std::unordered_map<int32_t, Symbol>> emojiTable;
+};
+
+}  // namespace HelpLuaCommon::Emoji

@@ -1,0 +1,91 @@
+#pragma once
+// Shared fixtures of the asset tests: log capture, temporary folders, bundle files and a world
+// with a host behaviour that the tests step frame by frame.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+#include "client/util/Logger.h"
+#include "engine/assets/BundleWriter.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
+namespace assets_test {
+
+struct LogCapture {
+  std::vector<std::pair<LogLevel, std::string>> lines;
+  int id;
+  LogCapture() {
+    id = Logger::AddListener([this](LogLevel level, std::string_view text) { lines.emplace_back(level, std::string(text)); });
+  }
+  ~LogCapture() { Logger::RemoveListener(id); }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+  int Count(std::string_view needle) const {
+    int n = 0;
+    for (auto& [level, text] : lines) n += text.find(needle) != std::string::npos;
+    return n;
+  }
+};
+
+class TempDir {
+ public:
+  explicit TempDir(std::string_view tag = "assets") {
+    static int counter = 0;
+    path_ = std::filesystem::temp_directory_path() /
+            (std::string(tag) + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string Root() const { return path_.string() + "/"; }
+  std::string Path() const { return path_.string(); }
+  std::string Write(const std::string& name, std::string_view content) const {
+    std::ofstream(path_ / name, std::ios::binary) << content;
+    return (path_ / name).string();
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::vector<uint8_t> Bytes(std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+// A bundle file of the given (path, content) assets.
+inline void WriteBundle(const std::string& file, const std::vector<std::pair<std::string, std::string>>& assets) {
+  engine::BundleWriter writer;
+  for (const auto& [path, content] : assets) writer.Add(path, Bytes(content));
+  std::string error;
+  if (!writer.WriteTo(file, &error)) throw std::runtime_error("bundle not written: " + error);
+}
+
+class Host : public engine::Behaviour {
+ public:
+  std::string_view TypeName() const override { return "TestHost"; }
+};
+
+struct WorldFixture {
+  engine::World world;
+  Host* host = nullptr;
+  WorldFixture() {
+    world.MakeCurrent();
+    auto* go = world.CreateGameObject("host");
+    world.DontDestroyOnLoad(go);
+    host = go->AddComponent<Host>();
+  }
+  void Frames(int count, double dt = 1.0 / 30) {
+    for (int i = 0; i < count; ++i) world.Step(dt);
+  }
+};
+
+}  // namespace assets_test
