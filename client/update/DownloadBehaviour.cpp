@@ -1,0 +1,118 @@
+#include "client/update/DownloadBehaviour.h"
+
+#include <algorithm>
+
+#include "engine/web/Reachability.h"
+
+int DownloadBehaviour::LimitFor(int reachability) {
+  switch (static_cast<engine::NetworkReachability>(reachability)) {
+    case engine::NetworkReachability::ReachableViaLocalAreaNetwork: return 3;
+    case engine::NetworkReachability::ReachableViaCarrierDataNetwork: return 2;
+    default: return 0;
+  }
+}
+
+void DownloadBehaviour::Awake() { parallelLimit_ = LimitFor(static_cast<int>(engine::Reachability::Current())); }
+
+void DownloadBehaviour::AddTask(DownLoadTask::Info info, DownLoadTask::Callback callback, bool isRequired) {
+  const uint32_t priority = info.item.priority;
+  auto& queue = queues_[priority];
+  if (!queue) {
+    queue = std::make_shared<DownloadQueue>(priority);
+    auto at = std::find_if(queueOrder_.begin(), queueOrder_.end(),
+                           [priority](const auto& q) { return q->priority > priority; });
+    queueOrder_.insert(at, queue);
+  } else if (std::find(queueOrder_.begin(), queueOrder_.end(), queue) == queueOrder_.end()) {
+    // The queue was drained and left the order; put it back so that the new task is served.
+    auto at = std::find_if(queueOrder_.begin(), queueOrder_.end(),
+                           [priority](const auto& q) { return q->priority > priority; });
+    queueOrder_.insert(at, queue);
+  }
+  queue->AddTask(std::move(callback), std::move(info), isRequired);
+  if (priority <= kRequiredMaxPriority) requiredTotal_ += 1;
+  taskTotal_ += 1;
+  SetEnabled(true);
+}
+
+int DownloadBehaviour::GetRequiredTasksCount(uint32_t maxPriority) const {
+  int count = 0;
+  for (const auto& [priority, queue] : queues_)
+    if (priority <= maxPriority) count += queue->TotalCount();
+  return count;
+}
+
+int DownloadBehaviour::GetTotalTasksCount() const {
+  int count = 0;
+  for (const auto& [priority, queue] : queues_) count += queue->TotalCount();
+  return count;
+}
+
+uint32_t DownloadBehaviour::GetDownloadSize(uint32_t maxPriority) const {
+  uint32_t size = 0;
+  for (const auto& [priority, queue] : queues_)
+    if (priority <= maxPriority) size += queue->GetDownloadSize();
+  return size;
+}
+
+float DownloadBehaviour::WholeProcess() const {
+  if (taskTotal_ == 0) return 1;
+  int outstanding = 0;
+  for (const auto& queue : queueOrder_) outstanding += queue->TotalCount();
+  return 1.0f - static_cast<float>(outstanding) / static_cast<float>(taskTotal_);
+}
+
+float DownloadBehaviour::RequiredProcess() const {
+  if (requiredTotal_ == 0) return 1;
+  int outstanding = 0;
+  for (const auto& queue : queueOrder_)
+    if (queue->priority <= kRequiredMaxPriority) outstanding += queue->TotalCount();
+  return 1.0f - static_cast<float>(outstanding) / static_cast<float>(requiredTotal_);
+}
+
+void DownloadBehaviour::Clear() {
+  runners_.clear();
+  queueOrder_.clear();
+  queues_.clear();
+  taskTotal_ = 0;
+  requiredTotal_ = 0;
+}
+
+void DownloadBehaviour::Update() {
+  if (taskTotal_ == 0) return;
+  // Made without a network, the component would never start a runner; look again.
+  if (parallelLimit_ == 0 && engine::Reachability::IsReachable())
+    parallelLimit_ = LimitFor(static_cast<int>(engine::Reachability::Current()));
+  if (!queueOrder_.empty() || !runners_.empty()) {
+    StartRunners();
+  } else {
+    Clear();
+    SetEnabled(false);
+  }
+}
+
+void DownloadBehaviour::StartRunners() {
+  for (int i = 0; i < parallelLimit_ - RunnerCount();) {
+    if (queueOrder_.empty()) return;
+    const auto candidate = queueOrder_.front();
+    if (candidate->priority > kRequiredMaxPriority && !runners_.empty()) {
+      const auto& first = runners_.front()->currentTask();
+      if (first && first->Priority() <= kRequiredMaxPriority) return;
+    }
+    if (candidate->Count() == 0) {
+      queueOrder_.erase(queueOrder_.begin());
+      continue;
+    }
+    auto runner = std::make_shared<RunningTask>(*this);
+    runners_.push_back(runner);
+    i += 1;
+    // The routine keeps its runner alive: Clear() may drop the list while runners still work.
+    StartCoroutine([](std::shared_ptr<RunningTask> self, std::shared_ptr<DownloadQueue> queue) -> engine::Routine {
+      co_await self->Run(std::move(queue));
+    }(runner, candidate));
+  }
+}
+
+void DownloadBehaviour::RemoveRunner(const RunningTask* runner) {
+  auto at = std::find_if(runners_.begin(), runners_.end(), [runner](const auto& r) { return r.get() == runner; });
+  if (at != runners_.end()) runners_.erase(at);
+}

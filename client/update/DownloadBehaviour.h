@@ -1,0 +1,52 @@
+#pragma once
+// Runs the queued bundle tasks: one queue per priority, served in ascending priority by a few
+// parallel runners; required bundles (priority 0 to 9) go before any background bundle starts.
+// Disabling the component holds back new runners (while a prompt asks the player).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "client/update/DownLoadTask.h"
+#include "client/update/DownloadQueue.h"
+#include "client/update/RunningTask.h"
+#include "engine/core/Behaviour.h"
+
+class DownloadBehaviour : public engine::Behaviour {
+ public:
+  static constexpr uint32_t kRequiredMaxPriority = 9;
+
+  std::string_view TypeName() const override { return "DownloadBehaviour"; }
+
+  void AddTask(DownLoadTask::Info info, DownLoadTask::Callback callback, bool isRequired);
+  int GetRequiredTasksCount(uint32_t maxPriority) const;
+  int GetTotalTasksCount() const;
+  uint32_t GetDownloadSize(uint32_t maxPriority) const;
+  float WholeProcess() const;
+  float RequiredProcess() const;
+  void Clear();
+
+  // Parallel runners allowed: 3 on a local-area network, 2 on carrier data, 0 without a network
+  // when the component was made (then read again once a network is reachable).
+  int parallelLimit() const { return parallelLimit_; }
+  static int LimitFor(int reachability);
+  int RunnerCount() const { return static_cast<int>(runners_.size()); }
+  const std::vector<std::shared_ptr<RunningTask>>& runners() const { return runners_; }
+
+  void Update() override;
+
+ protected:
+  void Awake() override;
+
+ private:
+  friend class RunningTask;
+  void StartRunners();
+  void RemoveRunner(const RunningTask* runner);
+
+  int parallelLimit_ = 0;
+  std::vector<std::shared_ptr<DownloadQueue>> queueOrder_;
+  std::map<uint32_t, std::shared_ptr<DownloadQueue>> queues_;
+  std::vector<std::shared_ptr<RunningTask>> runners_;
+  int taskTotal_ = 0;
+  int requiredTotal_ = 0;
+};

@@ -1,0 +1,15 @@
+#include "client/update/RunningTask.h"
+
+#include "client/update/DownloadBehaviour.h"
+#include "client/update/DownloadQueue.h"
+
+engine::Routine RunningTask::Run(std::shared_ptr<DownloadQueue> queue) {
+  for (;;) {
+    current_ = queue->Dequeue();
+    if (!current_) {
+      behaviour_.RemoveRunner(this);
+      co_return;
+    }
+    co_await current_->ReqWWW(behaviour_);
+  }
+}

@@ -1,0 +1,84 @@
+#pragma once
+// What the hot update needs from the rest of the client, in one place: the storage folder and
+// content-server addresses (the resource manager and the configuration store), the digest
+// switch, localised texts, toasts and message boxes, the analytics call, and for the opening
+// update the manifests, bundle registration and the bundle manager's start.
+//
+// The boot connects the real pieces with Set(); the default below serves a desktop without
+// them: storage in engine::Paths::persistentDataPath(), servers from SetCdnUrls, texts shown by
+// their keys, prompts and toasts logged, no in-package manifest, registration into a manifest
+// of its own.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/assets/AB.h"
+#include "client/assets/ABFetcher.h"
+#include "client/assets/FullManifest.h"
+#include "engine/routine/Routine.h"
+
+namespace engine {
+class Behaviour;
+}
+
+class UpdateEnvironment {
+ public:
+  struct Button {
+    std::string label;  // localisation key of the button text
+    std::function<void()> action;
+  };
+
+  virtual ~UpdateEnvironment();
+
+  static UpdateEnvironment& Current();
+  // Replaces the environment (none puts the default back).
+  static void Set(std::shared_ptr<UpdateEnvironment> environment);
+
+  // --- folders and servers ---
+  // The storage folder + name; the folder ends in "/" and exists.
+  virtual std::string GetStoragePath(std::string_view name);
+  // The current content-server base address + name.
+  virtual std::string GetCdnUrl(std::string_view name);
+  // Moves to the next content server for later addresses.
+  virtual void ChangeCDNPath();
+  // Whether finished bundles are checked against their digest.
+  virtual bool NeedCheckBundle();
+
+  // --- texts, prompts, analytics ---
+  virtual std::string GetString(std::string_view key);
+  virtual bool IsRightToLeft();
+  virtual int LanguageNumber();
+  virtual void ShowToast(std::string_view text);
+  // A box with `text` and its buttons; a button runs its action and closes the box.
+  virtual void ShowMessageBox(std::string text, std::vector<Button> buttons);
+  virtual void ShowQuitConfirmation();
+  virtual void Quit();
+  virtual void PostAppsFlyerData(std::string_view event, std::string_view value);
+
+  // --- the opening update ---
+  virtual HelpLuaCommon::AssetsRes::FullManifest& GetCurrentManifest();
+  virtual std::string GetManifestPath();
+  virtual std::optional<std::string> GetInpackHash(std::string_view bundle);
+  // Registers a bundle for use in this run (the resource manager's AddAB).
+  virtual void AddAB(std::shared_ptr<HelpLuaCommon::AssetsRes::AB> ab);
+  // Takes the packed server bundle list of the sign-on answer (leaving none behind).
+  virtual std::optional<std::vector<uint8_t>> TakeManifestFromSSO();
+  // The bundle manager's Initiate(host, fetcher) routine; the default ends at once.
+  virtual engine::Routine InitiateBundleManager(engine::Behaviour& host, HelpLuaCommon::AssetsRes::ABFetcher& fetcher);
+
+  // --- settings of the default ---
+  void SetCdnUrls(std::vector<std::string> urls);
+  void SetNeedCheckBundle(bool need) { needCheckBundle_ = need; }
+  void SetManifestFromSSO(std::optional<std::vector<uint8_t>> bytes) { manifestFromSSO_ = std::move(bytes); }
+  size_t cdnIndex() const { return cdnIndex_; }
+
+ private:
+  std::vector<std::string> cdnUrls_;
+  size_t cdnIndex_ = 0;
+  bool needCheckBundle_ = true;
+  std::optional<std::vector<uint8_t>> manifestFromSSO_;
+  std::unique_ptr<HelpLuaCommon::AssetsRes::FullManifest> manifest_;
+};

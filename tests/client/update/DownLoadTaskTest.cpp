@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "client/update/BytesLoader.h"
+#include "client/update/DownLoadTask.h"
+#include "client/update/DownloadBehaviour.h"
+#include "client/update/LzmaAloneWriter.h"
+#include "client/update/Md5.h"
+#include "engine/android/AndroidBridge.h"
+#include "engine/io/Paths.h"
+#include "tests/client/update/UpdateFixture.h"
+
+namespace fs = std::filesystem;
+using HelpLuaCommon::AssetsRes::DownloadInfo;
+using HelpLuaCommon::AssetsRes::MyManifest;
+using Type = DownloadInfo::Type;
+
+namespace {
+
+std::string Content(uint32_t seed, size_t size = 20000) {
+  std::mt19937 rng(seed);
+  std::string s;
+  while (s.size() < size) s += "asset " + std::to_string(rng() % 1000) + (rng() % 5 ? " " : "\n");
+  s.resize(size);
+  return s;
+}
+
+std::string Pack(const std::string& plain) { return LzmaAloneWriter::Encode(plain).value(); }
+
+MyManifest::Item ItemOf(const std::string& name, uint32_t priority, const std::string& plain) {
+  MyManifest::Item item(name, priority, static_cast<uint32_t>(plain.size() / 1024 + 1));
+  item.hash = Md5::OfText(plain);
+  return item;
+}
+
+DownloadInfo InfoOf(MyManifest::Item item, Type type) {
+  DownloadInfo info(std::move(item));
+  info.type = type;
+  return info;
+}
+
+class DownLoadTaskTest : public ::testing::Test, public UpdateFixture {
+ protected:
+  DownLoadTaskTest() {
+    package.emplace();
+    engine::Paths::SetPackagePath(package->path().string());
+    engine::AndroidBridge::ResetClasses();
+    HelpLuaCommon::BytesLoader::ResetReader();
+    behaviour = world.CreateGameObject("Main")->AddComponent<DownloadBehaviour>();
+  }
+  ~DownLoadTaskTest() override { engine::Paths::ResetToDefaults(); }
+
+  void Add(DownloadInfo info, bool isRequired) {
+    behaviour->AddTask(std::move(info), [this](const std::string& name, uint32_t priority) {
+      reported.push_back(name + ":" + std::to_string(priority));
+    }, isRequired);
+  }
+  std::string Stored(const std::string& name) { return ReadFile(dir / name); }
+
+  // Steps until the server has seen `count` requests, noting the virtual time of each.
+  bool StepUntilRequests(size_t count, double maxSeconds = 400) {
+    return StepUntil([&] {
+      while (arrivals.size() < server.RequestCount()) arrivals.push_back(Now());
+      return server.RequestCount() >= count;
+    }, maxSeconds);
+  }
+
+  std::optional<TempDir> package;
+  DownloadBehaviour* behaviour = nullptr;
+  std::vector<std::string> reported;
+  std::vector<double> arrivals;
+};
+
+TEST_F(DownLoadTaskTest, RunInpackUnpacksThePackageCopyAndRemovesIt) {
+  const std::string plain = Content(1);
+  WriteFile(package->path() / "ui", Pack(plain));
+  std::vector<std::string> called;
+  behaviour->StartCoroutine(DownLoadTask::RunInpack("ui", [&](const std::string& n) { called.push_back(n); }));
+  ASSERT_TRUE(StepUntil([&] { return !called.empty(); }, 30));
+  EXPECT_EQ(called, std::vector<std::string>{"ui"});
+  EXPECT_EQ(Stored("ui"), plain);
+  EXPECT_FALSE(fs::exists(dir / "ui@@"));
+
+  // Not in the package, or not a packed file: no callback, nothing left behind.
+  WriteFile(package->path() / "broken", "not packed");
+  for (const char* name : {"missing", "broken"}) {
+    bool ended = false;
+    auto run = [&]() -> engine::Routine {
+      co_await DownLoadTask::RunInpack(name, [&](const std::string& n) { called.push_back(n); });
+      ended = true;
+    };
+    behaviour->StartCoroutine(run());
+    ASSERT_TRUE(StepUntil([&] { return ended; }, 30)) << name;
+    EXPECT_EQ(called.size(), 1u) << name;
+    EXPECT_FALSE(fs::exists(dir / (std::string(name) + "@@"))) << name;
+    EXPECT_FALSE(fs::exists(dir / name)) << name;
+  }
+}
+
+TEST_F(DownLoadTaskTest, DecompressFinishesFromThePackage) {
+  const std::string plain = Content(2);
+  WriteFile(package->path() / "ui", Pack(plain));
+  Add(InfoOf(ItemOf("ui", 0, plain), Type::Decompress), true);
+  ASSERT_TRUE(StepUntil([&] { return !reported.empty(); }, 30));
+  EXPECT_EQ(reported, std::vector<std::string>{"ui:0"});
+  EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+TEST_F(DownLoadTaskTest, DecompressThatFailsVerificationFallsThroughToADownload) {
+  const std::string plain = Content(3);
+  WriteFile(package->path() / "ui", Pack(Content(99)));  // an older copy in the package
+  server.Put("/a/ui", Pack(plain));
+  Add(InfoOf(ItemOf("ui", 0, plain), Type::Decompress), true);
+  ASSERT_TRUE(StepUntil([&] { return !reported.empty(); }, 60));
+  EXPECT_EQ(reported, std::vector<std::string>{"ui:0"});
+  EXPECT_EQ(Stored("ui"), plain);
+  EXPECT_EQ(server.requests(), std::vector<std::string>{"/a/ui"});
+  EXPECT_FALSE(fs::exists(dir / "ui_raw"));
+  EXPECT_TRUE(env->boxes.empty());
+}
+
+TEST_F(DownLoadTaskTest, PatchesTheStoredVersionWithTheReferenceToolsPatch) {
+  const std::string oldPlain = Content(4, 60000);
+  std::string newPlain = oldPlain;
+  newPlain.replace(1000, 50, "a new version of this bundle");
+  WriteFile(dir / "ui", oldPlain);
+  WriteFile(dir / "ui.new", newPlain);
+  const std::string oldHash = Md5::OfText(oldPlain);
+  const std::string command = "bsdiff '" + (dir / "ui").string() + "' '" + (dir / "ui.new").string() + "' '" +
+                              (dir / "p").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  server.Put("/a/Patches/" + oldHash, ReadFile(dir / "p"));
+  DownloadInfo info = InfoOf(ItemOf("ui", 3, newPlain), Type::Patch);
+  info.currentHash = oldHash;
+  Add(std::move(info), true);
+  ASSERT_TRUE(StepUntil([&] { return !reported.empty(); }, 60));
+  EXPECT_EQ(Stored("ui"), newPlain);
+  EXPECT_FALSE(fs::exists(dir / "ui_v2"));
+  EXPECT_FALSE(fs::exists(dir / oldHash));
+  EXPECT_EQ(server.requests(), std::vector<std::string>{"/a/Patches/" + oldHash});
+}
+
+TEST_F(DownLoadTaskTest, FourFailedPatchFetchesThenAWholeDownload) {
+  const std::string plain = Content(5);
+  const std::string oldPlain = Content(6);
+  WriteFile(dir / "ui", oldPlain);
+  server.Put("/a/ui", Pack(plain));
+  server.Put("/b/ui", Pack(plain));
+  DownloadInfo info = InfoOf(ItemOf("ui", 20, plain), Type::Patch);
+  info.currentHash = Md5::OfText(oldPlain);
+  Add(std::move(info), false);
+  ASSERT_TRUE(StepUntil([&] {
+    while (arrivals.size() < server.RequestCount()) arrivals.push_back(Now());
+    return !reported.empty();
+  }, 120));
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 5u);
+  // The patch address is fixed when the phase starts, even though the server switches.
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(requests[i], "/a/Patches/" + Md5::OfText(oldPlain)) << i;
+  EXPECT_LT(arrivals[1] - arrivals[0], 1.0);
+  EXPECT_GE(arrivals[2] - arrivals[1], 2.0);
+  EXPECT_LT(arrivals[2] - arrivals[1], 3.0);
+  EXPECT_GE(arrivals[3] - arrivals[2], 2.0);
+  // Two switches happened during the patch phase: the download goes to the first server again.
+  EXPECT_EQ(requests[4], "/a/ui");
+  EXPECT_EQ(Stored("ui"), plain);
+}
+
+TEST_F(DownLoadTaskTest, DownloadRetriesWithGrowingPausesAndSwitchesServers) {
+  const std::string plain = Content(7);
+  Add(InfoOf(ItemOf("bg", 30, plain), Type::Download), false);
+  ASSERT_TRUE(StepUntilRequests(7));
+  server.Put("/a/bg", Pack(plain));
+  server.Put("/b/bg", Pack(plain));
+  ASSERT_TRUE(StepUntil([&] { return !reported.empty(); }, 60));
+  const auto requests = server.requests();
+  ASSERT_GE(requests.size(), 7u);
+  const std::vector<std::string> servers = {"/a/bg", "/a/bg", "/b/bg", "/a/bg", "/b/bg", "/a/bg", "/b/bg"};
+  for (size_t i = 0; i < servers.size(); ++i) EXPECT_EQ(requests[i], servers[i]) << i;
+  // Attempts are separated by 0, 0, 2, 4, 8, 8 ... seconds: the first has no pause before it.
+  const std::vector<double> pauses = {0, 2, 4, 8, 8, 8};
+  for (size_t i = 0; i < pauses.size(); ++i) {
+    const double gap = arrivals[i + 1] - arrivals[i];
+    EXPECT_GE(gap, pauses[i]) << i;
+    EXPECT_LT(gap, pauses[i] + 1.0) << i;
+  }
+  EXPECT_TRUE(env->boxes.empty());  // a background bundle never asks
+}
+
+TEST_F(DownLoadTaskTest, RequiredBundlePromptsAfterItsSixthFailureAndRetryRestartsTheCount) {
+  const std::string plain = Content(8);
+  Add(InfoOf(ItemOf("ui", 0, plain), Type::Download), true);
+  ASSERT_TRUE(StepUntilRequests(6));
+  ASSERT_TRUE(StepUntil([&] { return !env->boxes.empty(); }, 30));
+  EXPECT_EQ(server.RequestCount(), 6u);
+  ASSERT_EQ(env->boxes.size(), 1u);
+  EXPECT_EQ(env->boxes[0].text, "<download_fail>\nui");
+  ASSERT_EQ(env->boxes[0].buttons.size(), 2u);
+  EXPECT_EQ(env->boxes[0].buttons[0].label, "leave_game");
+  EXPECT_EQ(env->boxes[0].buttons[1].label, "retry");
+  EXPECT_FALSE(behaviour->enabled());
+  env->boxes[0].buttons[0].action();
+  EXPECT_EQ(env->quitConfirmations, 1);
+  env->boxes[0].buttons[1].action();
+  EXPECT_TRUE(behaviour->enabled());
+  // After "retry" the count starts over: the next prompt needs six more failures.
+  ASSERT_TRUE(StepUntil([&] { return env->boxes.size() == 2; }, 200));
+  EXPECT_EQ(server.RequestCount(), 12u);
+  server.Put("/a/ui", Pack(plain));
+  server.Put("/b/ui", Pack(plain));
+  ASSERT_TRUE(StepUntil([&] { return !reported.empty(); }, 60));
+  EXPECT_EQ(reported, std::vector<std::string>{"ui:0"});
+}
+
+TEST_F(DownLoadTaskTest, GivesUpAfterTwentyAttempts) {
+  Add(InfoOf(ItemOf("bg", 40, "x"), Type::Download), false);
+  ASSERT_TRUE(StepUntil([&] { return behaviour->RunnerCount() == 0 && server.RequestCount() > 0; }, 400));
+  EXPECT_EQ(server.RequestCount(), 20u);
+  EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(DownLoadTaskTest, DigestMismatchOfARequiredBundlePromptsAtOnceAndIsTracked) {
+  const std::string plain = Content(9);
+  server.Put("/a/ui", Pack(Content(10)));
+  Add(InfoOf(ItemOf("ui", 2, plain), Type::Download), true);
+  ASSERT_TRUE(StepUntil([&] { return !env->boxes.empty(); }, 30));
+  EXPECT_LE(server.RequestCount(), 2u);
+  ASSERT_FALSE(env->analytics.empty());
+  EXPECT_EQ(env->analytics[0], "BundleDownloadError " + server.base("a") + "ui");
+  EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(DownLoadTaskTest, Manifest2IsNeverCheckedAndLandsUnderItsTemporaryName) {
+  server.Put("/a/manifest2", Pack("the new manifest"));
+  MyManifest::Item item("manifest2", 0, 7);
+  item.hash = "NOT-ITS-DIGEST";
+  Add(InfoOf(item, Type::Download), true);
+  ASSERT_TRUE(StepUntil([&] { return !reported.empty(); }, 30));
+  EXPECT_EQ(Stored("manifest2_@temp@"), "the new manifest");
+  EXPECT_FALSE(fs::exists(dir / "manifest2"));
+}
+
+TEST_F(DownLoadTaskTest, WithoutDigestChecksOnlyScriptBundlesAreStillChecked) {
+  env->SetNeedCheckBundle(false);
+  server.Put("/a/ui", Pack("anything"));
+  server.Put("/a/luacode", Pack("tampered scripts"));
+  server.Put("/b/luacode", Pack("tampered scripts"));
+  Add(InfoOf(ItemOf("ui", 20, "something else"), Type::Download), false);
+  Add(InfoOf(ItemOf("luacode", 20, "the real scripts"), Type::Download), false);
+  StepFor(30);
+  EXPECT_EQ(reported, std::vector<std::string>{"ui:20"});
+  EXPECT_GE(server.RequestCount(), 3u);
+  server.Put("/a/luacode", Pack("the real scripts"));
+  server.Put("/b/luacode", Pack("the real scripts"));
+  ASSERT_TRUE(StepUntil([&] { return reported.size() == 2; }, 60));
+  EXPECT_EQ(Stored("luacode"), "the real scripts");
+}
+
+TEST_F(DownLoadTaskTest, WaitsForTheNetworkWithAToastEveryElevenSeconds) {
+  const std::string plain = Content(11);
+  server.Put("/a/ui", Pack(plain));
+  engine::Reachability::Force(engine::NetworkReachability::NotReachable);
+  Add(InfoOf(ItemOf("ui", 20, plain), Type::Download), false);
+  StepFor(0.5);
+  EXPECT_EQ(env->toasts.size(), 1u);
+  StepFor(11);
+  EXPECT_EQ(env->toasts.size(), 2u);
+  StepFor(11);
+  EXPECT_EQ(env->toasts.size(), 3u);
+  EXPECT_EQ(env->toasts[0], "<connect_not_reachable>");
+  EXPECT_EQ(server.RequestCount(), 0u);
+  engine::Reachability::Force(engine::NetworkReachability::ReachableViaCarrierDataNetwork);
+  ASSERT_TRUE(StepUntil([&] { return !reported.empty(); }, 30));
+}
+
+}  // namespace
