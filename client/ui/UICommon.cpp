@@ -7,7 +7,11 @@
 #include "client/ui/TipsUI.h"
 #include "client/ui/ToastUI.h"
 #include "client/util/Logger.h"
+#include "engine/assets/Prefab.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/ui/UIDocumentFields.h"
+#include "engine/ui/UIKit.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -18,12 +22,18 @@ const glm::vec3 UICommon::kSingleButtonPosition{0.0f, -156.0f, 0.0f};
 
 namespace {
 
+// Until the program connects the bundles, templates come from the built-in resources.
+engine::GameObject* FromResources(std::string_view name) {
+  auto prefab = engine::Resources::Load<engine::Prefab>(name, engine::AssetType::GameObject);
+  return prefab ? prefab->Instantiate() : nullptr;
+}
+
 struct State {
   std::vector<engine::Ref<MessageBox>> boxes;
   int nextDepthOffset = UICommon::kBaseDepthOffset;
   int nextCameraOrder = UICommon::kBaseCameraOrder;
-  UICommon::TemplateSource bundleSource;
-  UICommon::TemplateSource builtInSource;
+  UICommon::TemplateSource bundleSource = FromResources;
+  UICommon::TemplateSource builtInSource = FromResources;
   std::vector<std::pair<int, UICommon::Observer>> observers;
   int nextObserverId = 1;
 };
@@ -192,8 +202,12 @@ MessageBox* UICommon::topBox() {
 int UICommon::nextDepthOffset() { return state().nextDepthOffset; }
 int UICommon::nextCameraOrder() { return state().nextCameraOrder; }
 
-void UICommon::SetTemplateSource(TemplateSource source) { state().bundleSource = std::move(source); }
-void UICommon::SetBuiltInTemplateSource(TemplateSource source) { state().builtInSource = std::move(source); }
+void UICommon::SetTemplateSource(TemplateSource source) {
+  state().bundleSource = source ? std::move(source) : TemplateSource(FromResources);
+}
+void UICommon::SetBuiltInTemplateSource(TemplateSource source) {
+  state().builtInSource = source ? std::move(source) : TemplateSource(FromResources);
+}
 
 int UICommon::AddObserver(Observer observer) {
   State& s = state();
@@ -209,11 +223,35 @@ void UICommon::RemoveObserver(int id) {
 }
 
 void UICommon::RegisterComponentTypes() {
-  auto& registry = engine::ComponentRegistry::Instance();
-  registry.Register<MessageBox>("MessageBox");
-  registry.Register<MessageBoxButton>("MessageBoxButton");
-  registry.Register<ToastUI>("ToastUI");
-  registry.Register<TipsUI>("TipsUI");
+  static const bool done = [] {
+    engine::UIKit::RegisterComponentTypes();
+    auto& registry = engine::ComponentRegistry::Instance();
+    registry.Register<MessageBox>("MessageBox");
+    registry.Register<MessageBoxButton>("MessageBoxButton");
+    registry.Register<ToastUI>("ToastUI");
+    registry.Register<TipsUI>("TipsUI");
+
+    using F = engine::UIDocumentFields;
+    auto& f = engine::ComponentFields::Instance();
+    f.Add("MessageBox", F::ComponentRef("titleLabel", &MessageBox::titleLabel));
+    f.Add("MessageBox", F::ComponentRef("timerLabel", &MessageBox::timerLabel));
+    f.Add("MessageBox", F::ComponentRef("button1", &MessageBox::button1));
+    f.Add("MessageBox", F::ComponentRef("button2", &MessageBox::button2));
+    f.Add("MessageBox", F::ComponentRef("button3", &MessageBox::button3));
+    f.Add("MessageBox", F::ComponentRef("uiCamera", &MessageBox::uiCamera));
+    f.Add("MessageBox", F::ObjectRef("mask", &MessageBox::mask));
+    f.Add("MessageBox", F::Member("outSideClosed", &MessageBox::outSideClosed));
+    f.Add("MessageBox", F::Member("countdown", &MessageBox::countdown));
+    f.Add("MessageBoxButton", F::ComponentRef("label", &MessageBoxButton::label));
+    f.Add("MessageBoxButton", F::ComponentRef("sprite", &MessageBoxButton::sprite));
+    f.Add("MessageBoxButton", F::ComponentRef("messageBox", &MessageBoxButton::messageBox));
+    f.Add("ToastUI", F::ComponentRef("uiCamera", &ToastUI::uiCamera));
+    f.Add("ToastUI", F::ComponentRef("label", &ToastUI::label));
+    f.Add("ToastUI", F::ComponentRef("tweenScale", &ToastUI::tweenScale));
+    f.Add("TipsUI", F::ComponentRef("gameTips", &TipsUI::gameTips));
+    return true;
+  }();
+  (void)done;
 }
 
 void UICommon::Reset() {

@@ -61,8 +61,9 @@ class UICommon {
   static int nextDepthOffset();
   static int nextCameraOrder();
 
-  // Where templates come from. The bundle source serves the box and toast templates (by
-  // default the built-in resources); the built-in source the box for the first scenes.
+  // Where templates come from. The bundle source serves the box and toast templates; the
+  // built-in source the box for the first scenes. Both default to (and a null source means)
+  // the prefabs of the built-in resources.
   static void SetTemplateSource(TemplateSource source);
   static void SetBuiltInTemplateSource(TemplateSource source);
 
@@ -74,7 +75,8 @@ class UICommon {
   static int AddObserver(Observer observer);
   static void RemoveObserver(int id);
 
-  // Registers MessageBox, MessageBoxButton, ToastUI and TipsUI by name for templates.
+  // Registers MessageBox, MessageBoxButton, ToastUI and TipsUI and their fields for templates
+  // (and the widget kit's types). Runs once.
   static void RegisterComponentTypes();
 
   // Forgets the stack and the observers (a new world, tests).

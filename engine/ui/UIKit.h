@@ -1,10 +1,11 @@
 #pragma once
-// Registers the kit's component types by name, so documents and scripts can add them.
+// Registers the kit's component types by name, and their fields for documents, so prefabs and
+// scenes can hold them and scripts can add them.
 namespace engine {
 
 class UIKit {
  public:
-  // Safe to call more than once.
+  // Runs once; later calls do nothing. Also registers the engine's own types.
   static void RegisterComponentTypes();
 };
 

@@ -4,8 +4,9 @@
 
 namespace engine {
 
-void UISprite::SetAtlas(UIAtlas* atlas) {
+void UISprite::SetAtlas(UIAtlas* atlas, std::shared_ptr<Object> owner) {
   atlas_ = atlas;
+  atlasOwner_ = std::move(owner);
   MarkAsChanged();
 }
 

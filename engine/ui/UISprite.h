@@ -1,5 +1,6 @@
 #pragma once
 // A widget that shows one sprite of an atlas, simple, nine-sliced, tiled or partly filled.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,9 @@ class UISprite : public UIWidget {
   }
 
   UIAtlas* atlas() const { return atlas_.Get(); }
-  void SetAtlas(UIAtlas* atlas);
+  // `owner` keeps the asset that holds the atlas (its prefab) alive while the sprite uses it.
+  void SetAtlas(UIAtlas* atlas, std::shared_ptr<Object> owner = nullptr);
+  const std::shared_ptr<Object>& atlasOwner() const { return atlasOwner_; }
   const std::string& spriteName() const { return spriteName_; }
   void SetSpriteName(std::string name);
   // The sprite record the name selects in the atlas, or null.
@@ -41,6 +44,7 @@ class UISprite : public UIWidget {
 
  private:
   Ref<UIAtlas> atlas_;
+  std::shared_ptr<Object> atlasOwner_;
   std::string spriteName_;
   Type type_ = Type::Simple;
   FillDirection fillDirection_ = FillDirection::Horizontal;
