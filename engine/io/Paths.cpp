@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -23,12 +24,38 @@ std::mutex& Lock() {
   return m;
 }
 
-Folders MakeDefaults() {
+// One root per process so parallel test programs never share preference files. Nothing in it
+// can be found again by a later process, so the process that made it removes it at exit.
+fs::path DefaultRoot() {
   std::error_code ec;
   fs::path base = fs::temp_directory_path(ec);
   if (ec) base = "/tmp";
-  // One root per process so parallel test programs never share preference files.
-  base /= "engine-" + std::to_string(::getpid());
+  return base / ("engine-" + std::to_string(::getpid()));
+}
+
+void RemoveDefaultRootAtExit() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    static const pid_t owner = ::getpid();
+    std::atexit([] {
+      // A forked child that exits normally must not remove its parent's folders.
+      if (::getpid() != owner) return;
+      std::error_code ec;
+      fs::remove_all(DefaultRoot(), ec);
+    });
+  });
+}
+
+// True when the folder exists afterwards.
+bool MakeFolder(const std::string& path) {
+  if (Files::IsDirectory(path)) return true;
+  std::string root = DefaultRoot().string();
+  if (path.compare(0, root.size() + 1, root + "/") == 0) RemoveDefaultRootAtExit();
+  return Files::CreateDirectories(path);
+}
+
+Folders MakeDefaults() {
+  fs::path base = DefaultRoot();
   Folders f;
   f.data = (base / "data").string();
   f.package = (base / "package").string();
@@ -45,8 +72,7 @@ Folders& State() {
 
 // Writable folders are made on demand so a getter always returns a usable folder.
 std::string Writable(const std::string& path) {
-  if (!Files::IsDirectory(path) && !Files::CreateDirectories(path))
-    EngineLog::Warning("Paths: cannot create folder " + path);
+  if (!MakeFolder(path)) EngineLog::Warning("Paths: cannot create folder " + path);
   return path;
 }
 
@@ -66,14 +92,14 @@ bool Paths::Configure(const PathsConfig& config) {
   }
   bool ok = true;
   for (const std::string* path : {&copy.persistent, &copy.temporary}) {
-    if (!Files::CreateDirectories(*path)) {
+    if (!MakeFolder(*path)) {
       EngineLog::Error("Paths: cannot create folder " + *path);
       ok = false;
     }
   }
   if (config.createFolders) {
     for (const std::string* path : {&copy.data, &copy.package, &copy.resources})
-      if (!Files::IsDirectory(*path) && !Files::CreateDirectories(*path))
+      if (!MakeFolder(*path))
         EngineLog::Warning("Paths: cannot create folder " + *path);
   }
   return ok;
