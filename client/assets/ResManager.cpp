@@ -10,6 +10,7 @@
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Application.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/device/Device.h"
@@ -161,6 +162,8 @@ bool ResManager::IsInpackCached(const MyManifest::Item& item) {
 ResManager::~ResManager() {
   if (g_instance == this) g_instance = nullptr;
 }
+
+void ResManager::RegisterType() { engine::ComponentRegistry::Instance().Register<ResManager>("ResManager"); }
 
 void ResManager::Awake() {
   g_instance = this;

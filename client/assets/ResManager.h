@@ -56,6 +56,8 @@ class ResManager : public engine::Behaviour, public HelpLuaCommon::AssetsRes::AB
   bool IsA(std::string_view typeName) const override { return typeName == "ResManager" || Behaviour::IsA(typeName); }
 
   ~ResManager() override;
+  // Makes the component known by name, so the main object's prefab can carry it.
+  static void RegisterType();
 
   // --- the process-wide folders and manifests (set up on first use) ---
   static ResManager* Instance();
