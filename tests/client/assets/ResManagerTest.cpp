@@ -475,3 +475,37 @@ TEST_F(ResManagerTest, WithoutAnUpdateTheStoredBundlesAreUsed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResManagerTest, PreferredFontAndContentAddresses) {
+  resources.Write("Arial.ttf", "font bytes");
+  StartMain();
+  auto font = res->PreferredFont();
+  ASSERT_TRUE(font);
+  EXPECT_EQ(res->PreferredFont(), font);
+  res->SetPreferredFont(nullptr);
+  EXPECT_TRUE(res->PreferredFont());
+
+  LogCapture log;
+  EXPECT_EQ(ResManager::GetCdnUrl("ui"), "ui");
+  EXPECT_EQ(log.Count("No content server is configured"), 1);
+  ResManagerHooks::Current().cdnBaseUrl = [] { return std::string("http://127.0.0.1:8080/cdn/"); };
+  EXPECT_EQ(ResManager::GetCdnUrl("ui"), "http://127.0.0.1:8080/cdn/ui");
+}
+
+TEST_F(ResManagerTest, TheMainObjectCanCarryItByName) {
+  ResManager::RegisterType();
+  fixture = std::make_unique<WorldFixture>();
+  auto* main = fixture->world.CreateGameObject("Main");
+  auto* component = main->AddComponent("ResManager");
+  ASSERT_TRUE(component);
+  EXPECT_EQ(ResManager::Instance(), component);
+  EXPECT_EQ(main->scene(), engine::World::kPersistentScene);
+  EXPECT_EQ(updateStarts, 1);
+  fixture->world.DestroyImmediate(main);
+  EXPECT_EQ(ResManager::Instance(), nullptr);
+  EXPECT_EQ(BundleManager::Instance().fetcher(), nullptr);
+}
+
+}  // namespace
