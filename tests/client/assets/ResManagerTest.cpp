@@ -45,26 +45,18 @@ std::string Png(int w, int h) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-// An atlas prefab document with the given sprites.
-std::string AtlasPrefab(const std::string& name, const std::vector<engine::UISpriteData>& sprites) {
-  engine::Json doc = {{"type", "Prefab"},
-                      {"objects", engine::Json::array({{{"name", name},
-                                                        {"components", engine::Json::array({{{"type", "UIAtlas"},
-                                                                                             {"fields", {{"sprites", engine::UIAtlas::SpritesToJson(sprites)}}}}})}}})}};
+// An atlas prefab document with the given sprites and, when given, its texture asset.
+std::string AtlasPrefab(const std::string& name, const std::vector<engine::UISpriteData>& sprites,
+                        const std::string& texturePath = {}) {
+  engine::Json fields = {{"sprites", engine::UIAtlas::SpritesToJson(sprites)}};
+  if (!texturePath.empty()) fields["texture"] = {{"asset", texturePath}};
+  engine::Json atlas = {{"type", "UIAtlas"}, {"fields", fields}};
+  engine::Json root = {{"name", name}, {"components", engine::Json::array({atlas})}};
+  engine::Json doc = {{"type", "Prefab"}, {"objects", engine::Json::array({root})}};
   return doc.dump();
 }
 
-void RegisterAtlasDocuments() {
-  engine::UIKit::RegisterComponentTypes();
-  engine::ComponentFields::Instance().Add(
-      "UIAtlas", {"sprites",
-                  [](engine::Component& c, const engine::Json& j, const engine::FieldReader&) {
-                    if (auto list = engine::UIAtlas::ParseSprites(j)) static_cast<engine::UIAtlas&>(c).SetSpriteList(*list);
-                  },
-                  [](const engine::Component& c, const engine::FieldWriter&) {
-                    return engine::UIAtlas::SpritesToJson(static_cast<const engine::UIAtlas&>(c).spriteList());
-                  }});
-}
+void RegisterAtlasDocuments() { engine::UIKit::RegisterComponentTypes(); }
 
 engine::UISpriteData Sprite(std::string name, int x, int y, int w, int h) {
   engine::UISpriteData s;
@@ -233,11 +225,13 @@ TEST_F(ResManagerTest, RegistryOverwritesConflictsAndFailures) {
 
 TEST_F(ResManagerTest, ImagesWaitForTheirBundleAndShareTextureIds) {
   RegisterAtlasDocuments();
-  std::string atlas = AtlasPrefab("Ui", {Sprite("btn", 0, 0, 128, 64), Sprite("icon", 128, 0, 64, 64)});
-  WriteBundle(Storage() + "uiatlas", {{"assets/hotres/ui/ui.png", Png(4, 4)}, {"assets/hotres/ui/ui.prefab", atlas}});
+  std::string atlas =
+      AtlasPrefab("Ui", {Sprite("btn", 0, 0, 128, 64), Sprite("icon", 128, 0, 64, 64)}, "assets/hotres/ui/ui.png");
+  WriteBundle(Storage() + "uiatlas", {{"assets/hotres/ui/ui.png", Png(512, 256)}, {"assets/hotres/ui/ui.prefab", atlas}});
   StartMain();
   UseRegistry();
-  std::vector<TexInfo> entries = {TexInfo("title.jpg", 720, 1280, false), TexInfo("Ui.png", 512, 256, true),
+  // The image line's size of the atlas is stale; the sprites take the loaded texture's.
+  std::vector<TexInfo> entries = {TexInfo("title.jpg", 720, 1280, false), TexInfo("Ui.png", 1024, 1024, true),
                                   TexInfo("inside.png", 8, 8, false)};
   entries[1].isAtlas = true;
   entries[2].isResInside = true;
