@@ -1,0 +1,27 @@
+{
+ "name": "Mobile/Diffuse",
+ "renderQueue": 2000,
+ "properties": [
+  {
+   "name": "_MainTex",
+   "type": "Texture",
+   "default": [
+    1,
+    1,
+    1,
+    1
+   ]
+  },
+  {
+   "name": "_Color",
+   "type": "Color",
+   "default": [
+    1,
+    1,
+    1,
+    1
+   ]
+  }
+ ],
+ "type": "Shader"
+}

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "client/assets/FullManifest.h"
+#include "client/assets/MyManifest.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/TextAsset.h"
+#include "tools/bundletool/Md5Digest.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace HelpLuaCommon::AssetsRes;
+
+namespace {
+
+struct Result {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+fs::path tempDir(const std::string& tag) {
+  auto dir = fs::temp_directory_path() /
+             ("bundletool-" + tag + "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+Result run(std::vector<std::string> args) {
+  static const fs::path scratch = tempDir("run");
+  const std::string outFile = (scratch / "stdout").string(), errFile = (scratch / "stderr").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  Result r;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  r.out = readFile(outFile);
+  r.err = readFile(errFile);
+  return r;
+}
+
+Result tool(std::vector<std::string> args) {
+  args.insert(args.begin(), BUNDLETOOL);
+  return run(std::move(args));
+}
+
+// A tiny content folder: version 1 and an overlay that changes one bundle, adds one, drops one.
+fs::path makeContent(const fs::path& root) {
+  writeFile(root / "v1/content.json", R"({"version":"1","platform":"android","resources":"res"})");
+  writeFile(root / "v1/bundles/login.json", R"({"priority":0,"dependencies":["global_p"],"assets":["scenes/Login.scene"]})");
+  writeFile(root / "v1/bundles/global_p.json", R"({"priority":0,"assets":["ui/"]})");
+  writeFile(root / "v1/bundles/luamain.json", R"({"priority":0,"assets":["lua2/Game.lua"]})");
+  writeFile(root / "v1/bundles/bg.json", R"({"priority":30,"assets":["bg/a.txt"]})");
+  writeFile(root / "v1/bundles/old.json", R"({"priority":40,"assets":["bg/old.txt"]})");
+  writeFile(root / "v1/hotres/scenes/Login.scene", R"({"type":"Scene","objects":[{"name":"Openning"}]})");
+  writeFile(root / "v1/hotres/ui/A.txt", std::string(5000, 'a'));
+  writeFile(root / "v1/hotres/ui/b.txt", "b");
+  writeFile(root / "v1/hotres/lua2/Game.lua", "return {}");
+  writeFile(root / "v1/hotres/bg/a.txt", "background");
+  writeFile(root / "v1/hotres/bg/old.txt", "old");
+  writeFile(root / "v1/res/Main.prefab", R"({"objects":[{"name":"Main"}]})");
+  writeFile(root / "v2/content.json", R"({"version":"2","base":"../v1"})");
+  writeFile(root / "v2/hotres/ui/A.txt", std::string(4990, 'a') + "changed!!!");
+  writeFile(root / "v2/bundles/new.json", R"({"priority":50,"assets":["bg/new.txt"]})");
+  writeFile(root / "v2/hotres/bg/new.txt", "new");
+  writeFile(root / "v2/bundles/old.json", R"({"removed":true})");
+  return root;
+}
+
+}  // namespace
+
+TEST(Md5DigestTest, KnownDigests) {
+  EXPECT_EQ(Md5Digest::OfBytes(""), "D41D8CD98F00B204E9800998ECF8427E");
+  EXPECT_EQ(Md5Digest::OfBytes("abc"), "900150983CD24FB0D6963F7D28E17F72");
+  // Against md5sum over a file of several blocks.
+  auto dir = tempDir("md5");
+  writeFile(dir / "f", std::string(100000, 'q'));
+  auto r = run({"md5sum", (dir / "f").string()});
+  ASSERT_EQ(r.code, 0);
+  std::string expected = r.out.substr(0, 32);
+  for (auto& c : expected) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(Md5Digest::OfFile((dir / "f").string()), expected);
+}
+
+TEST(BundletoolTest, PackListCompressUnpackDiffPatch) {
+  auto dir = tempDir("cmds");
+  writeFile(dir / "src/Assets/HotRes/UI/Hello.txt", "hello");
+  writeFile(dir / "src/Assets/HotRes/UI/Menu.prefab", R"({"objects":[{"name":"Menu"}]})");
+  ASSERT_EQ(tool({"pack", (dir / "src").string(), (dir / "b").string()}).code, 0);
+  auto listed = tool({"list", (dir / "b").string()});
+  ASSERT_EQ(listed.code, 0) << listed.err;
+  EXPECT_EQ(listed.out, "assets/hotres/ui/hello.txt text 5\nassets/hotres/ui/menu.prefab object 29\n");
+  auto bundle = engine::AssetBundle::Open((dir / "b").string(), nullptr);
+  ASSERT_TRUE(bundle);
+  EXPECT_EQ(bundle->LoadAsset<engine::TextAsset>("hello.txt", engine::AssetType::TextAsset)->text(), "hello");
+  bundle->Unload(false);
+
+  // Packed with the real size in the header; the peer tool reads it back.
+  ASSERT_EQ(tool({"compress", (dir / "b").string(), (dir / "b.lzma").string()}).code, 0);
+  const std::string packed = readFile(dir / "b.lzma");
+  ASSERT_GE(packed.size(), 13u);
+  uint64_t size = 0;
+  for (int i = 7; i >= 0; --i) size = (size << 8) | static_cast<unsigned char>(packed[5 + i]);
+  EXPECT_EQ(size, fs::file_size(dir / "b"));
+  ASSERT_EQ(run({"lzma_alone", "d", (dir / "b.lzma").string(), (dir / "peer").string()}).code, 0);
+  EXPECT_EQ(readFile(dir / "peer"), readFile(dir / "b"));
+  ASSERT_EQ(tool({"unpack", (dir / "b.lzma").string(), (dir / "back").string()}).code, 0);
+  EXPECT_EQ(readFile(dir / "back"), readFile(dir / "b"));
+
+  writeFile(dir / "src/Assets/HotRes/UI/Hello.txt", "hello again");
+  ASSERT_EQ(tool({"pack", (dir / "src").string(), (dir / "b2").string()}).code, 0);
+  ASSERT_EQ(tool({"diff", (dir / "b").string(), (dir / "b2").string(), (dir / "p").string()}).code, 0);
+  ASSERT_EQ(tool({"patch", (dir / "b").string(), (dir / "p").string(), (dir / "ours").string()}).code, 0);
+  EXPECT_EQ(readFile(dir / "ours"), readFile(dir / "b2"));
+
+  // Failures are reported, never silent.
+  writeFile(dir / "junk", "junk");
+  for (auto args : std::vector<std::vector<std::string>>{{"list", (dir / "junk").string()},
+                                                         {"unpack", (dir / "junk").string(), (dir / "x").string()},
+                                                         {"patch", (dir / "b").string(), (dir / "junk").string(), (dir / "x").string()},
+                                                         {"pack", (dir / "missing").string(), (dir / "x").string()},
+                                                         {"frobnicate"}}) {
+    auto r = tool(args);
+    EXPECT_NE(r.code, 0) << args[0];
+    EXPECT_FALSE(r.err.empty()) << args[0];
+  }
+  EXPECT_FALSE(fs::exists(dir / "x"));
+}
+
+TEST(BundletoolTest, BuildWritesTheLayoutAndPatchesThatBspatchApplies) {
+  auto root = makeContent(tempDir("build"));
+  auto v1 = tool({"build", (root / "v1").string(), (root / "out1").string()});
+  ASSERT_EQ(v1.code, 0) << v1.err;
+  auto v2 = tool({"build", (root / "v2").string(), (root / "out2").string(), "--previous", (root / "out1").string()});
+  ASSERT_EQ(v2.code, 0) << v2.err;
+  const fs::path out = root / "out2", cdn = out / "cdn/android";
+
+  // The new full manifest: packed as manifest2, hashes the MD5 of each unpacked bundle.
+  ASSERT_EQ(tool({"unpack", (cdn / "manifest2").string(), (root / "m2").string()}).code, 0);
+  EXPECT_EQ(readFile(root / "m2"), readFile(out / "manifest"));
+  FullManifest manifest;
+  ASSERT_TRUE(manifest.ReadFrom(readFile(root / "m2")));
+  ASSERT_EQ(manifest.GetABs().size(), 5u);
+  EXPECT_FALSE(manifest.Get("old"));
+  for (auto& ab : manifest.GetABs()) {
+    ASSERT_TRUE(fs::exists(cdn / ab->bundle)) << ab->bundle;
+    ASSERT_EQ(tool({"unpack", (cdn / ab->bundle).string(), (root / "u").string()}).code, 0);
+    EXPECT_EQ(Md5Digest::OfFile((root / "u").string()), ab->hash) << ab->bundle;
+    EXPECT_EQ(ab->hash2, "2");
+    EXPECT_GE(ab->size, 1u);
+  }
+  EXPECT_EQ(manifest.Get("login")->dependencies, std::vector<std::string>{"global_p"});
+  EXPECT_EQ(manifest.Get("bg")->priority, 30u);
+
+  // The server list names exactly the versions of manifest2 and offers one patch: global_p's.
+  auto list = MyManifest::Parse(readFile(out / "serverlist"));
+  ASSERT_TRUE(list);
+  EXPECT_TRUE(manifest.MatchTo(*list));
+  FullManifest first;
+  ASSERT_TRUE(first.ReadFrom(readFile(root / "out1/manifest")));
+  const std::string oldHash = *first.Get("global_p")->hash;
+  ASSERT_NE(oldHash, *manifest.Get("global_p")->hash);
+  EXPECT_GE(list->GetPatch(oldHash), 1u);
+  EXPECT_EQ(list->GetPatch(*first.Get("login")->hash), 0u);
+  std::vector<std::string> patches;
+  for (auto& e : fs::directory_iterator(cdn / "Patches")) patches.push_back(e.path().filename().string());
+  EXPECT_EQ(patches, std::vector<std::string>{oldHash});
+
+  // Debian's bspatch turns the old bundle and the patch into the new bundle.
+  ASSERT_EQ(tool({"unpack", (root / "out1/cdn/android/global_p").string(), (root / "old").string()}).code, 0);
+  ASSERT_EQ(run({"bspatch", (root / "old").string(), (root / "new").string(), (cdn / "Patches" / oldHash).string()}).code, 0);
+  EXPECT_EQ(Md5Digest::OfFile((root / "new").string()), manifest.Get("global_p")->hash);
+
+  // The package: the required bundles, packed as on the content servers, and their manifest.
+  FullManifest inpack;
+  ASSERT_TRUE(inpack.ReadFrom(readFile(out / "package/manifest_in")));
+  std::vector<std::string> names;
+  for (auto& ab : inpack.GetABs()) {
+    names.push_back(ab->bundle);
+    EXPECT_EQ(readFile(out / "package" / ab->bundle), readFile(cdn / ab->bundle));
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"global_p", "login", "luamain"}));
+  EXPECT_FALSE(fs::exists(out / "package/bg"));
+  EXPECT_TRUE(fs::exists(out / "resources/Main.prefab"));
+  auto printed = tool({"manifest", (out / "serverlist").string()});
+  EXPECT_EQ(printed.code, 0);
+  EXPECT_NE(printed.out.find("patch " + oldHash), std::string::npos);
+}
+
+TEST(BundletoolTest, BuildRefusesBadContent) {
+  struct Case {
+    const char* what;
+    const char* bundleName;
+    const char* description;
+  };
+  for (Case c : {Case{"missing asset", "a", R"({"assets":["nope.txt"]})"},
+                 Case{"escaping asset", "a", R"({"assets":["../content.json"]})"},
+                 Case{"unknown dependency", "a", R"({"assets":["x.txt"],"dependencies":["zz"]})"},
+                 Case{"bad name", "Bad-Name", R"({"assets":["x.txt"]})"},
+                 Case{"no assets", "a", R"({"assets":[]})"}}) {
+    auto root = tempDir("bad");
+    writeFile(root / "content.json", "{}");
+    writeFile(root / "hotres/x.txt", "x");
+    writeFile(root / "bundles" / (std::string(c.bundleName) + ".json"), c.description);
+    auto r = tool({"build", root.string(), (root / "out").string()});
+    EXPECT_EQ(r.code, 1) << c.what;
+    EXPECT_FALSE(r.err.empty()) << c.what;
+  }
+}
+
+TEST(BundletoolTest, SampleContentBuildsInTwoVersions) {
+  auto out = tempDir("sample");
+  auto r = run({std::string(PROJECT_SOURCE_DIR) + "/scripts/content.sh", out.string(), BUNDLETOOL});
+  ASSERT_EQ(r.code, 0) << r.err;
+  FullManifest v1, v2;
+  ASSERT_TRUE(v1.ReadFrom(readFile(out / "v1/manifest")));
+  ASSERT_TRUE(v2.ReadFrom(readFile(out / "v2/manifest")));
+  for (const char* name : {"login", "global_p", "text", "shaders", "lualocale_40", "lualocale_10", "emoji"})
+    EXPECT_TRUE(v2.Get(name)) << name;
+  auto list = MyManifest::Parse(readFile(out / "v2/serverlist"));
+  ASSERT_TRUE(list);
+  bool unchangedInPackage = false, patchedInPackage = false, patchedOutside = false, newBundle = false, optional = false;
+  FullManifest inpack;
+  ASSERT_TRUE(inpack.ReadFrom(readFile(out / "v1/package/manifest_in")));
+  for (auto& ab : v2.GetABs()) {
+    auto old = v1.Get(ab->bundle);
+    auto packed = inpack.Get(ab->bundle);
+    if (ab->priority >= 100) optional = true;
+    if (!old) newBundle = true;
+    else if (packed && old->hash == ab->hash) unchangedInPackage = true;
+    else if (packed && list->GetPatch(*old->hash)) patchedInPackage = true;
+    else if (!packed && old->hash != ab->hash && list->GetPatch(*old->hash)) patchedOutside = true;
+  }
+  EXPECT_TRUE(unchangedInPackage);
+  EXPECT_TRUE(patchedInPackage);
+  EXPECT_TRUE(patchedOutside);
+  EXPECT_TRUE(newBundle);
+  EXPECT_TRUE(optional);
+  auto images = v2.GetTexInfos();
+  ASSERT_TRUE(images);
+  auto emoji = std::find_if(images->begin(), images->end(), [](auto& t) { return t.resName == "EmojiAtlas.png"; });
+  ASSERT_NE(emoji, images->end());
+  EXPECT_TRUE(emoji->isAtlas);
+  EXPECT_TRUE(emoji->isTransparent);
+}

@@ -1,0 +1,340 @@
+#include "tools/bundletool/ContentBuilder.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "client/assets/FullManifest.h"
+#include "client/assets/MyManifest.h"
+#include "client/assets/TexInfo.h"
+#include "client/update/LzmaAloneWriter.h"
+#include "engine/assets/BundleWriter.h"
+#include "engine/render/Texture2D.h"
+#include "tools/bundletool/BundleTool.h"
+#include "tools/bundletool/Md5Digest.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using namespace HelpLuaCommon::AssetsRes;
+
+namespace {
+
+constexpr int kMaxBaseChain = 8;
+
+struct BundleSource {
+  std::string name;
+  uint32_t priority = 0;
+  std::vector<std::string> dependencies;
+  std::vector<std::string> assets;  // entries as written: files or folders ending in "/"
+  std::optional<bool> package;
+};
+
+struct Content {
+  std::vector<fs::path> layers;  // the folder itself first, then its bases
+  std::string version;
+  std::string platform = "android";
+  fs::path resources;
+  json images = json::object();
+  std::map<std::string, BundleSource> bundles;
+};
+
+std::optional<json> readJson(const fs::path& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = "cannot read " + path.string();
+    return std::nullopt;
+  }
+  json j = json::parse(in, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    *error = path.string() + " is not a JSON object";
+    return std::nullopt;
+  }
+  return j;
+}
+
+std::vector<std::string> strings(const json& j, const char* key) {
+  std::vector<std::string> out;
+  if (auto it = j.find(key); it != j.end() && it->is_array())
+    for (auto& s : *it)
+      if (s.is_string()) out.push_back(s.get<std::string>());
+  return out;
+}
+
+bool safeBundleName(const std::string& name) {
+  if (name.empty() || name.size() > 64) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
+}
+
+std::optional<Content> loadContent(const fs::path& folder, std::string* error) {
+  Content content;
+  fs::path at = folder;
+  std::vector<json> descriptions;
+  for (int depth = 0;; ++depth) {
+    if (depth >= kMaxBaseChain) {
+      *error = "content bases nested too deep";
+      return std::nullopt;
+    }
+    auto j = readJson(at / "content.json", error);
+    if (!j) return std::nullopt;
+    content.layers.push_back(at);
+    descriptions.push_back(*j);
+    auto base = j->find("base");
+    if (base == j->end() || !base->is_string()) break;
+    at = fs::weakly_canonical(at / base->get<std::string>());
+  }
+  // The folder's own settings win over its bases'; bundles of a base show through unless
+  // redefined or removed.
+  for (size_t i = descriptions.size(); i-- > 0;) {
+    const json& d = descriptions[i];
+    if (auto v = d.find("version"); v != d.end() && v->is_string()) content.version = v->get<std::string>();
+    if (auto v = d.find("platform"); v != d.end() && v->is_string()) content.platform = v->get<std::string>();
+    if (auto v = d.find("resources"); v != d.end() && v->is_string()) content.resources = content.layers[i] / v->get<std::string>();
+    if (auto v = d.find("images"); v != d.end() && v->is_object())
+      for (auto& [name, value] : v->items()) content.images[name] = value;
+    std::error_code ec;
+    const fs::path dir = content.layers[i] / "bundles";
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().extension() == ".json") files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    for (auto& file : files) {
+      const std::string name = file.stem().string();
+      if (!safeBundleName(name)) {
+        *error = "bundle name " + name + " must be lower-case letters, digits and '_'";
+        return std::nullopt;
+      }
+      auto j = readJson(file, error);
+      if (!j) return std::nullopt;
+      if (j->value("removed", false)) {
+        content.bundles.erase(name);
+        continue;
+      }
+      BundleSource b;
+      b.name = name;
+      const long long priority = j->value("priority", 0LL);
+      if (priority < 0 || priority > 0xFFFFFFFFLL) {
+        *error = name + ": priority out of range";
+        return std::nullopt;
+      }
+      b.priority = static_cast<uint32_t>(priority);
+      b.dependencies = strings(*j, "dependencies");
+      b.assets = strings(*j, "assets");
+      if (auto p = j->find("package"); p != j->end() && p->is_boolean()) b.package = p->get<bool>();
+      content.bundles[name] = std::move(b);
+    }
+  }
+  if (content.platform.empty() || !safeBundleName(content.platform)) {
+    *error = "platform must be a plain folder name";
+    return std::nullopt;
+  }
+  return content;
+}
+
+// The file for an asset path relative to the hot-resource root, from the nearest layer.
+std::optional<fs::path> findFile(const Content& content, const std::string& rel) {
+  std::error_code ec;
+  for (auto& layer : content.layers)
+    if (fs::is_regular_file(layer / "hotres" / rel, ec)) return layer / "hotres" / rel;
+  return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> expandAssets(const Content& content, const BundleSource& b, std::string* error) {
+  std::vector<std::string> out;
+  std::set<std::string> seen;
+  for (const auto& entry : b.assets) {
+    if (entry.find("..") != std::string::npos || entry.find('\\') != std::string::npos || entry.empty() ||
+        entry.front() == '/') {
+      *error = b.name + ": bad asset entry " + entry;
+      return std::nullopt;
+    }
+    std::vector<std::string> found;
+    if (entry.back() == '/') {
+      std::set<std::string> names;
+      for (auto& layer : content.layers) {
+        std::error_code ec;
+        const fs::path root = layer / "hotres";
+        for (fs::recursive_directory_iterator it(root / entry, ec), end; !ec && it != end; it.increment(ec))
+          if (it->is_regular_file()) names.insert(fs::relative(it->path(), root).generic_string());
+      }
+      found.assign(names.begin(), names.end());
+      if (found.empty()) {
+        *error = b.name + ": no files under " + entry;
+        return std::nullopt;
+      }
+    } else {
+      if (!findFile(content, entry)) {
+        *error = b.name + ": missing asset " + entry;
+        return std::nullopt;
+      }
+      found.push_back(entry);
+    }
+    for (auto& f : found)
+      if (seen.insert(engine::BundleFile::ToLower(f)).second) out.push_back(f);
+  }
+  if (out.empty()) {
+    *error = b.name + ": a bundle needs at least one asset";
+    return std::nullopt;
+  }
+  return out;
+}
+
+std::vector<uint8_t> readBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t kib(uint64_t bytes) { return static_cast<uint32_t>(std::max<uint64_t>(1, (bytes + 1023) / 1024)); }
+
+std::string fileNameOf(const std::string& rel) {
+  const size_t slash = rel.rfind('/');
+  return slash == std::string::npos ? rel : rel.substr(slash + 1);
+}
+
+std::string stemOf(const std::string& file) {
+  const size_t dot = file.rfind('.');
+  return dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
+}
+
+std::optional<TexInfo> imageInfo(const std::string& resName, const std::vector<uint8_t>& bytes) {
+  auto texture = engine::Texture2D::Decode(bytes);
+  if (!texture) return std::nullopt;
+  bool transparent = false;
+  for (auto& p : texture->GetPixels32())
+    if (p.a < 255) {
+      transparent = true;
+      break;
+    }
+  return TexInfo(resName, texture->width(), texture->height(), transparent);
+}
+
+}  // namespace
+
+std::optional<std::string> ContentBuilder::Build(const Options& options, std::ostream& log) {
+  std::string error;
+  auto content = loadContent(options.content, &error);
+  if (!content) return error;
+  const fs::path out(options.out);
+  std::error_code ec;
+  if (!options.previous.empty() && fs::equivalent(options.previous, options.out, ec)) return "--previous must differ from OUT";
+  for (const char* sub : {"cdn", "package", "bundles", "resources"}) fs::remove_all(out / sub, ec);
+  const fs::path cdn = out / "cdn" / content->platform;
+  for (const fs::path& dir : {cdn / "Patches", out / "package", out / "bundles"}) {
+    fs::create_directories(dir, ec);
+    if (ec) return "cannot create " + dir.string() + ": " + ec.message();
+  }
+
+  // Bundles in order of priority, then name.
+  std::vector<const BundleSource*> order;
+  for (auto& [name, b] : content->bundles) order.push_back(&b);
+  std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->priority < b->priority; });
+  for (auto* b : order)
+    for (auto& dep : b->dependencies)
+      if (!content->bundles.count(dep)) return b->name + ": unknown dependency " + dep;
+
+  FullManifest manifest;
+  std::vector<TexInfo> images;
+  std::set<std::string> imageNames, prefabStems;
+  std::map<std::string, std::vector<uint8_t>> imageBytes;
+  for (auto* b : order) {
+    auto assets = expandAssets(*content, *b, &error);
+    if (!assets) return error;
+    engine::BundleWriter writer;
+    auto record = std::make_shared<AB>();
+    record->bundle = b->name;
+    record->priority = b->priority;
+    record->dependencies = b->dependencies;
+    record->hash2 = content->version;
+    for (auto& rel : *assets) {
+      auto bytes = readBytes(*findFile(*content, rel));
+      const std::string fullPath = std::string(AB::kHotRes) + rel;
+      const std::string file = fileNameOf(rel);
+      const std::string lowerExt = engine::BundleFile::ToLower(file.substr(std::min(file.size(), file.rfind('.'))));
+      if (!FullManifest::IsLuaBundle(b->name)) {
+        if (lowerExt == ".png" || lowerExt == ".jpg") imageBytes[file] = bytes;
+        if (lowerExt == ".prefab") prefabStems.insert(engine::BundleFile::ToLower(stemOf(file)));
+      }
+      if (!writer.Add(fullPath, std::move(bytes))) return b->name + ": cannot add " + fullPath;
+      record->assets.push_back(fullPath);
+    }
+    const fs::path unpacked = out / "bundles" / b->name;
+    if (!writer.WriteTo(unpacked.string(), &error)) return error;
+    auto hash = Md5Digest::OfFile(unpacked.string());
+    if (!hash) return "cannot read " + unpacked.string();
+    record->hash = *hash;
+    if (auto e = LzmaAloneWriter::EncodeFile(unpacked.string(), (cdn / b->name).string())) return b->name + ": " + *e;
+    record->size = kib(fs::file_size(cdn / b->name));
+    manifest.AddAB(record);
+    log << "bundle " << b->name << " " << *hash << " " << record->size << "KiB\n";
+  }
+
+  // The image line: every texture of the non-script bundles, atlases where a prefab of the
+  // same name exists, plus the described built-in ones.
+  for (auto& [file, bytes] : imageBytes) {
+    auto info = imageInfo(file, bytes);
+    if (!info) return "cannot read the image " + file;
+    info->isAtlas = prefabStems.count(engine::BundleFile::ToLower(stemOf(file))) > 0;
+    if (auto it = content->images.find(file); it != content->images.end() && it->is_object()) {
+      info->isAtlas = it->value("atlas", info->isAtlas);
+      info->isTransparent = it->value("transparent", info->isTransparent);
+    }
+    images.push_back(*info);
+    imageNames.insert(file);
+  }
+  for (auto& [file, value] : content->images.items()) {
+    if (imageNames.count(file) || !value.is_object() || !value.value("inside", false)) continue;
+    auto info = imageInfo(file, readBytes(content->resources / file));
+    if (!info) return "cannot read the built-in image " + file;
+    info->isResInside = true;
+    info->isAtlas = value.value("atlas", false);
+    images.push_back(*info);
+  }
+  if (!images.empty()) manifest.SetTexInfos(images);
+  manifest.Simplify();
+  if (!manifest.WriteTo((out / "manifest").string())) return "cannot write the manifest";
+  if (auto e = LzmaAloneWriter::EncodeFile((out / "manifest").string(), (cdn / "manifest2").string())) return *e;
+
+  // The server bundle list, with patches from the previous build for every changed bundle.
+  MyManifest list;
+  for (auto& ab : manifest.GetABs()) list.Add(*ab);
+  if (!options.previous.empty()) {
+    const fs::path prev(options.previous);
+    auto previous = FullManifest::Read((prev / "manifest").string());
+    if (!previous) return "no manifest in the previous build " + prev.string();
+    for (auto& ab : manifest.GetABs()) {
+      auto old = previous->Get(ab->bundle);
+      if (!old || !old->hash || old->hash == ab->hash) continue;
+      const fs::path oldFile = prev / "bundles" / ab->bundle;
+      if (Md5Digest::OfFile(oldFile.string()) != old->hash) return "previous bundle " + oldFile.string() + " does not match its hash";
+      const fs::path patch = cdn / "Patches" / *old->hash;
+      if (auto e = BundleTool::Diff(oldFile.string(), (out / "bundles" / ab->bundle).string(), patch.string())) return *e;
+      list.SetPatch(*old->hash, kib(fs::file_size(patch)));
+      log << "patch " << ab->bundle << " " << *old->hash << " -> " << *ab->hash << "\n";
+    }
+  } else {
+    list.ClearPatches();
+  }
+  if (!list.WriteTo((out / "serverlist").string())) return "cannot write the server list";
+
+  // The in-package copies: required bundles unless a description says otherwise.
+  FullManifest inpack;
+  for (auto& ab : manifest.GetABs()) {
+    const auto& source = content->bundles.at(ab->bundle);
+    if (!source.package.value_or(ab->priority <= 9)) continue;
+    fs::copy_file(cdn / ab->bundle, out / "package" / ab->bundle, fs::copy_options::overwrite_existing, ec);
+    if (ec) return "cannot copy " + ab->bundle + " into the package: " + ec.message();
+    inpack.AddAB(ab->Copy());
+  }
+  inpack.SetImageString(manifest);
+  if (!inpack.WriteTo((out / "package" / "manifest_in").string())) return "cannot write manifest_in";
+
+  if (!content->resources.empty()) {
+    fs::copy(content->resources, out / "resources", fs::copy_options::recursive, ec);
+    if (ec) return "cannot copy the resources: " + ec.message();
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Builds one content version from a content source folder (layout in content/README.md):
+//   OUT/cdn/PLATFORM/NAME          each bundle, LZMA-alone packed
+//   OUT/cdn/PLATFORM/manifest2     the full manifest of this version, packed
+//   OUT/cdn/PLATFORM/Patches/HASH  BSDIFF40 patch from the previous version's bundle of hash HASH
+//   OUT/package/NAME, manifest_in  the in-package copies (packed) and their manifest
+//   OUT/serverlist                 the server bundle list with its patch block
+//   OUT/manifest, OUT/bundles/NAME the full manifest and the unpacked bundles, for the next build
+//   OUT/resources/                 the app's built-in resources
+#include <optional>
+#include <ostream>
+#include <string>
+
+class ContentBuilder {
+ public:
+  struct Options {
+    std::string content;   // the content source folder
+    std::string out;       // the output folder
+    std::string previous;  // an earlier build's output folder, or empty
+  };
+  // None on success, else the error; progress lines go to `log`.
+  static std::optional<std::string> Build(const Options& options, std::ostream& log);
+};
