@@ -1,0 +1,192 @@
+// devserver: the sign-on endpoint and the content servers for one content build, on 127.0.0.1.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/devserver/DevServer.h"
+
+namespace {
+
+const char* kUsage = R"(usage: devserver --content BUILD [--port N] [options]
+
+Serves, on 127.0.0.1, the sign-on endpoint /sso and the content build's BUILD/cdn/ files under
+/cdn/. The first line printed is "listening http://127.0.0.1:PORT"; each request is logged to
+standard error. Port 0 (the default) picks a free port.
+
+Sign-on answer:
+  --sso-error CODE        succ false with this err (214, 215, 203, ...)
+  --err-t SECONDS         err_t
+  --c-d-url URL           c_d_url (an app download address)
+  --ext0 TEXT             ext0
+  --down-icon URL         down_icon
+  --up-icon URL           up_icon
+  --bd-url TEXT           bd_url instead of this server's content bases
+  --c-bundle N            c_bundle (default 1)
+  --mirrors K             announce K content bases: /cdn/, /cdn1/, ... (default 1)
+  --sso-delay SECONDS     answer after a delay
+  --sso-hang              never answer
+  --sso-close             close the connection without a body
+  --sso-not-json          answer with a body that is not JSON
+  --sso-empty             answer {}
+
+Content faults (NAME is a file name such as a bundle name, or * for every file):
+  --fail-status CODE      status of failed requests (default 503)
+  --fail-first N[:NAME]   the first N requests of each file (or of NAME) fail
+  --fail-rate P           a share P (0..1) of requests fail ...
+  --seed S                ... drawn from this seed (default 1)
+  --fail-mirror K         every request to content base K fails
+  --corrupt NAME          serve NAME with a wrong body that still unpacks (digest mismatch)
+  --stall NAME            stop NAME's response halfway ...
+  --stall-seconds S       ... for S seconds (default: until the server stops)
+  --cut NAME              close NAME's connection halfway
+  --bad-manifest2         serve a manifest2 that names another version of one bundle
+)";
+
+bool ParseInt(const std::string& text, int& out) {
+  try {
+    size_t used = 0;
+    out = std::stoi(text, &used);
+    return used == text.size();
+  } catch (...) {
+    return false;
+  }
+}
+
+bool ParseDouble(const std::string& text, double& out) {
+  try {
+    size_t used = 0;
+    out = std::stod(text, &used);
+    return used == text.size();
+  } catch (...) {
+    return false;
+  }
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "devserver: %s\n%s", message.c_str(), kUsage);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  devserver::Options options;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    int n = 0;
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--content") {
+      if (!value(options.contentDir)) return Fail("--content needs a folder");
+    } else if (a == "--port") {
+      if (!value(v) || !ParseInt(v, options.port) || options.port < 0 || options.port > 65535)
+        return Fail("--port needs a port number");
+    } else if (a == "--sso-error") {
+      if (!value(v) || !ParseInt(v, n)) return Fail("--sso-error needs a code");
+      options.sso.errorCode = n;
+    } else if (a == "--err-t") {
+      if (!value(v) || !ParseInt(v, n)) return Fail("--err-t needs seconds");
+      options.sso.errT = n;
+    } else if (a == "--c-d-url") {
+      if (!value(v)) return Fail("--c-d-url needs an address");
+      options.sso.clientDownloadUrl = v;
+    } else if (a == "--ext0") {
+      if (!value(v)) return Fail("--ext0 needs a text");
+      options.sso.ext0 = v;
+    } else if (a == "--down-icon") {
+      if (!value(v)) return Fail("--down-icon needs an address");
+      options.sso.downIcon = v;
+    } else if (a == "--up-icon") {
+      if (!value(v)) return Fail("--up-icon needs an address");
+      options.sso.upIcon = v;
+    } else if (a == "--bd-url") {
+      if (!value(v)) return Fail("--bd-url needs a text");
+      options.sso.bdUrl = v;
+    } else if (a == "--c-bundle") {
+      if (!value(v) || !ParseInt(v, options.sso.checkBundle)) return Fail("--c-bundle needs a number");
+    } else if (a == "--mirrors") {
+      if (!value(v) || !ParseInt(v, options.mirrors) || options.mirrors < 1 || options.mirrors > 16)
+        return Fail("--mirrors needs 1..16");
+    } else if (a == "--sso-delay") {
+      if (!value(v) || !ParseDouble(v, options.sso.delaySeconds)) return Fail("--sso-delay needs seconds");
+    } else if (a == "--sso-hang") {
+      options.sso.hang = true;
+    } else if (a == "--sso-close") {
+      options.sso.closeConnection = true;
+    } else if (a == "--sso-not-json") {
+      options.sso.notJson = true;
+    } else if (a == "--sso-empty") {
+      options.sso.emptyObject = true;
+    } else if (a == "--fail-status") {
+      if (!value(v) || !ParseInt(v, options.faults.failStatus) || options.faults.failStatus < 400 ||
+          options.faults.failStatus > 599)
+        return Fail("--fail-status needs 400..599");
+    } else if (a == "--fail-first") {
+      if (!value(v)) return Fail("--fail-first needs N[:NAME]");
+      const auto colon = v.find(':');
+      if (!ParseInt(v.substr(0, colon), options.faults.failFirst) || options.faults.failFirst < 0)
+        return Fail("--fail-first needs N[:NAME]");
+      if (colon != std::string::npos) options.faults.failFirstMatch = v.substr(colon + 1);
+    } else if (a == "--fail-rate") {
+      if (!value(v) || !ParseDouble(v, options.faults.failRate) || options.faults.failRate < 0 ||
+          options.faults.failRate > 1)
+        return Fail("--fail-rate needs 0..1");
+    } else if (a == "--seed") {
+      if (!value(v)) return Fail("--seed needs a number");
+      try {
+        options.faults.seed = std::stoull(v);
+      } catch (...) {
+        return Fail("--seed needs a number");
+      }
+    } else if (a == "--fail-mirror") {
+      if (!value(v) || !ParseInt(v, n)) return Fail("--fail-mirror needs an index");
+      options.faults.failMirrors.push_back(n);
+    } else if (a == "--corrupt") {
+      if (!value(v)) return Fail("--corrupt needs a name");
+      options.faults.corrupt.push_back(v);
+    } else if (a == "--stall") {
+      if (!value(v)) return Fail("--stall needs a name");
+      options.faults.stall.push_back(v);
+    } else if (a == "--stall-seconds") {
+      if (!value(v) || !ParseDouble(v, options.faults.stallSeconds)) return Fail("--stall-seconds needs seconds");
+    } else if (a == "--cut") {
+      if (!value(v)) return Fail("--cut needs a name");
+      options.faults.cut.push_back(v);
+    } else if (a == "--bad-manifest2") {
+      options.faults.badManifest2 = true;
+    } else {
+      return Fail("unknown option " + a);
+    }
+  }
+  if (options.contentDir.empty()) return Fail("--content is required");
+
+  // The signals are taken by sigwait below, not by a handler on some server thread.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  devserver::DevServer server(options);
+  if (auto error = server.Start()) {
+    std::fprintf(stderr, "devserver: %s\n", error->c_str());
+    return 1;
+  }
+  std::printf("listening %s\n", server.BaseUrl().c_str());
+  std::fflush(stdout);
+  int received = 0;
+  sigwait(&signals, &received);
+  server.Stop();
+  return 0;
+}
