@@ -2,6 +2,10 @@
 
 #include <stdexcept>
 
+#include "client/assets/BundleManager.h"
+#include "client/assets/ResManagerHooks.h"
+#include "client/script/Lua.h"
+#include "client/script/ScriptBindings.h"
 #include "client/util/Logger.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/TextAsset.h"
@@ -33,8 +37,22 @@ LuaManager& LuaManager::Instance() {
 }
 
 LuaManager::LuaManager() {
+  ScriptBindings::RegisterComponentTypes();
+  bundleSource_.open = [](const std::string& name) { return HelpLuaCommon::AssetsRes::BundleManager::Instance().OpenBundle(name); };
+  bundleSource_.unload = [](const std::string& name) { HelpLuaCommon::AssetsRes::BundleManager::Instance().UnloadBundle(name); };
   CreateState();
   InstallLoader();
+}
+
+void LuaManager::ConnectResManagerHooks() {
+  ResManagerHooks& hooks = ResManagerHooks::Current();
+  hooks.luaCanLoad = [] { return Instance().CanLoad(); };
+  hooks.luaInitiate = [] { Instance().Initiate(); };
+  hooks.luaLoadLuaBundle = [](std::shared_ptr<HelpLuaCommon::AssetsRes::AB> ab) {
+    if (ab) Instance().LoadLuaBundle(ab->bundle);
+  };
+  hooks.luaGC = [] { Instance().LuaGC(); };
+  hooks.attachLua = [](const std::string& script, engine::GameObject& object) { Lua::AttachLua(script, &object); };
 }
 
 void LuaManager::CreateState() {
@@ -61,6 +79,9 @@ void LuaManager::InstallLoader() {
 
 void LuaManager::RegisterClasses() {
   engine::LuaRegistrar reg = state_->Registrar();
+  ScriptBindings::RegisterEngine(reg);
+  ScriptBindings::RegisterPackages(reg);
+  ScriptBindings::RegisterSystem(reg);
   for (auto& registration : Registrations()) registration(reg);
 }
 

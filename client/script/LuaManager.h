@@ -36,6 +36,9 @@ class LuaManager {
   static void AddRegistration(Registration registration);
 
   static LuaManager& Instance();
+  // Connects the resource manager's calls into the script host (can-load, initiate, script
+  // bundles, collection, the main-script attach).
+  static void ConnectResManagerHooks();
 
   // Lifecycle (the boot and the resource manager call these).
   void StartInit();

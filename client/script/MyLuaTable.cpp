@@ -28,7 +28,14 @@ int Handler(lua_State* L) {
 
 }  // namespace
 
-MyLuaTable::MyLuaTable(std::string path) : lua_(std::move(path)) { table_ = LuaManager::Instance().Fetch(lua_); }
+MyLuaTable::MyLuaTable(std::string path) : lua_(std::move(path)) {
+  // A script that does not compile leaves the wrapper without a table, like a missing one.
+  try {
+    table_ = LuaManager::Instance().Fetch(lua_);
+  } catch (const std::exception& e) {
+    Logger::LogError(e.what());
+  }
+}
 
 engine::LuaFunction MyLuaTable::GetFunction(const std::string& name) {
   if (!table_) return {};
