@@ -9,6 +9,7 @@
 #include "client/util/Logger.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Resources.h"
+#include "engine/core/Application.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/ui/UIDocumentFields.h"
 #include "engine/ui/UIKit.h"
@@ -177,9 +178,7 @@ ToastUI* UICommon::ShowToast(std::string text) {
 MessageBox* UICommon::AskQuitGame() {
   return ShowMessageBox(
       LocalizationManager::GetString("ask_leave_game"), LocalizationManager::GetString("yes"),
-      [](MessageBox* box) {
-        if (box) box->gameObject()->world().Quit(0);
-      },
+      [](MessageBox*) { engine::Application::Quit(0); },
       LocalizationManager::GetString("no"),
       [](MessageBox* box) {
         if (box) box->Close();

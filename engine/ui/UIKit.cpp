@@ -13,6 +13,8 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICamera.h"
 #include "engine/ui/UIDocumentFields.h"
+#include "engine/ui/UIDragDropContainer.h"
+#include "engine/ui/UIDragDropItem.h"
 #include "engine/ui/UIEventListener.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
@@ -182,6 +184,12 @@ void AddBehaviourFields(ComponentFields& f) {
   f.Add("TweenScale", F::EnumMember<UITweener>("method", &UITweener::method, UITweener::Method::BounceOut));
   f.Add("TweenScale", F::EnumMember<UITweener>("style", &UITweener::style, UITweener::Style::PingPong));
 
+  f.Add("UIDragDropItem", F::Member("cloneOnDrag", &UIDragDropItem::cloneOnDrag));
+  f.Add("UIDragDropItem", F::Member("interactable", &UIDragDropItem::interactable));
+  f.Add("UIDragDropItem", F::EnumMember("restriction", &UIDragDropItem::restriction,
+                                        UIDragDropItem::Restriction::Vertical));
+  f.Add("UIDragDropContainer", F::ComponentRef("reparentTarget", &UIDragDropContainer::reparentTarget));
+
   f.AddValue("UICamera", "depth", &UICamera::depth, &UICamera::SetDepth);
   f.Add("UICamera", F::Member("eventReceiverMask", &UICamera::eventReceiverMask));
   f.Add("UICamera", F::Member("orthographicSize", &UICamera::orthographicSize));
@@ -203,6 +211,8 @@ void UIKit::RegisterComponentTypes() {
     r.Register<UIEventListener>("UIEventListener");
     r.Register<TweenScale>("TweenScale");
     r.Register<UICamera>("UICamera");
+    r.Register<UIDragDropItem>("UIDragDropItem");
+    r.Register<UIDragDropContainer>("UIDragDropContainer");
 
     auto& f = ComponentFields::Instance();
     AddWidgetFields<UIWidget>(f, "UIWidget");
