@@ -6,6 +6,7 @@
 
 #include "client/assets/TextFields.h"
 #include "client/util/Logger.h"
+#include "engine/io/Files.h"
 
 namespace HelpLuaCommon::AssetsRes {
 
@@ -54,28 +55,6 @@ std::optional<std::string> ReadFileBounded(const std::string& path, size_t limit
     return std::nullopt;
   }
   return text;
-}
-
-bool WriteFileAtomic(const std::string& path, std::string_view text) {
-  std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -319,11 +298,18 @@ std::string FullManifest::ToString() const {
 }
 
 bool FullManifest::WriteTo(const std::string& path) const {
-  if (!WriteFileAtomic(path, ToString())) {
+  if (!engine::Files::WriteAtomic(path, ToString())) {
     Logger::LogError("Failed to write manifest: " + path);
     return false;
   }
   return true;
+}
+
+FullManifest::ABMap FullManifest::GetABMap() const {
+  ABMap map;
+  map.reserve(Count());
+  for (const auto& ab : GetABs()) map.emplace(ab->bundle, ab);
+  return map;
 }
 
 std::shared_ptr<FullManifest> FullManifest::Copy() const {

@@ -36,8 +36,11 @@ class FullManifest : public ABFetcher {
   // --- records ---
   std::shared_ptr<AB> Get(std::string_view bundle) const;
   std::shared_ptr<AB> GetAbByBundle(std::string_view bundle) override { return Get(bundle); }
+  using ABMap = std::unordered_map<std::string, std::shared_ptr<AB>, IgnoreCaseHash, IgnoreCaseEqual>;
   // In record order.
   const std::vector<std::shared_ptr<AB>>& GetABs() const;
+  // The records by bundle name (a snapshot for reading).
+  ABMap GetABMap() const;
   size_t Count() const { return slots_.size(); }
   void AddAB(std::shared_ptr<AB> ab) override;
   void Remove(std::string_view bundle);

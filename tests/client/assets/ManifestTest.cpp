@@ -234,6 +234,9 @@ TEST(FullManifestTest, AddingAnExistingNameReplacesInPlace) {
   EXPECT_FALSE(m.GetABIndexer("y.png"));
   EXPECT_EQ(m.GetHash("a"), "H2");
   EXPECT_FALSE(m.GetHash("b"));
+  auto map = m.GetABMap();
+  EXPECT_EQ(map.size(), 2u);
+  EXPECT_EQ(map.at("C"), m.Get("c"));
 }
 
 TEST(FullManifestTest, DuplicateAssetNamesKeepTheFirstAndLogOncePerBuild) {
