@@ -203,23 +203,29 @@ int BaseDefine::CDNIndex() { return S().cdnIndex; }
 // --- Plain values -----------------------------------------------------------------------------
 
 std::string BaseDefine::SERVER_GAME_URL() { return S().serverGameUrl; }
+// The setters of values that have a deployment default change the default too, and touch the
+// live state only once it exists, so settings applied early never run the start-up before the
+// folders are configured.
 void BaseDefine::SetSERVER_GAME_URL(std::string url) {
   deployment().gameServerUrl = url;
-  S().serverGameUrl = std::move(url);
+  if (stateSlot()) stateSlot()->serverGameUrl = std::move(url);
 }
 int BaseDefine::BundleSize() { return S().bundleSize; }
-void BaseDefine::SetBundleSize(int size) { S().bundleSize = size; }
+void BaseDefine::SetBundleSize(int size) {
+  deployment().bundleSize = size;
+  if (stateSlot()) stateSlot()->bundleSize = size;
+}
 std::string BaseDefine::PLATFROM_FOLDER() { return S().platformFolder; }
 void BaseDefine::SetPLATFROM_FOLDER(std::string folder) { S().platformFolder = std::move(folder); }
 int BaseDefine::DOWNLOAD_SHOWTIP_SIZE_WIFI() { return S().tipWifi; }
 void BaseDefine::SetDOWNLOAD_SHOWTIP_SIZE_WIFI(int kib) {
   deployment().tipWifi = kib;
-  S().tipWifi = kib;
+  if (stateSlot()) stateSlot()->tipWifi = kib;
 }
 int BaseDefine::DOWNLOAD_SHOWTIP_SIZE_4G() { return S().tip4G; }
 void BaseDefine::SetDOWNLOAD_SHOWTIP_SIZE_4G(int kib) {
   deployment().tip4G = kib;
-  S().tip4G = kib;
+  if (stateSlot()) stateSlot()->tip4G = kib;
 }
 std::optional<std::string> BaseDefine::UploadHeaderImageURL() { return S().uploadHeaderImageUrl; }
 void BaseDefine::SetUploadHeaderImageURL(std::optional<std::string> url) { S().uploadHeaderImageUrl = std::move(url); }

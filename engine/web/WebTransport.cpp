@@ -48,9 +48,14 @@ int Progress(void* user, curl_off_t total, curl_off_t, curl_off_t, curl_off_t) {
 }  // namespace
 
 struct WebTransport::Impl {
+  // Adds and cancels in the order they were asked for, so a cancel and a new download of the
+  // same file cannot overtake each other.
+  struct Op {
+    bool cancel;
+    std::shared_ptr<WebJob> job;
+  };
   std::mutex mutex;
-  std::vector<std::shared_ptr<WebJob>> toAdd;
-  std::vector<std::shared_ptr<WebJob>> toCancel;
+  std::vector<Op> ops;
   bool stopping = false;
   CURLM* multi = nullptr;
   std::thread thread;
@@ -89,7 +94,7 @@ WebTransport::~WebTransport() {
 void WebTransport::Add(const std::shared_ptr<WebJob>& job) {
   {
     std::lock_guard lock(impl_->mutex);
-    impl_->toAdd.push_back(job);
+    impl_->ops.push_back({false, job});
     if (!impl_->thread.joinable()) impl_->thread = std::thread([this] { impl_->Run(); });
   }
   curl_multi_wakeup(impl_->multi);
@@ -98,7 +103,7 @@ void WebTransport::Add(const std::shared_ptr<WebJob>& job) {
 void WebTransport::Cancel(const std::shared_ptr<WebJob>& job) {
   {
     std::lock_guard lock(impl_->mutex);
-    impl_->toCancel.push_back(job);
+    impl_->ops.push_back({true, job});
   }
   curl_multi_wakeup(impl_->multi);
 }
@@ -190,16 +195,16 @@ void WebTransport::Impl::Finish(CURL* easy, CURLcode code, bool cancelled) {
 
 void WebTransport::Impl::Run() {
   for (;;) {
-    std::vector<std::shared_ptr<WebJob>> adds, cancels;
+    std::vector<Op> batch;
     {
       std::lock_guard lock(mutex);
       if (stopping) break;
-      adds.swap(toAdd);
-      cancels.swap(toCancel);
+      batch.swap(ops);
     }
-    for (auto& job : adds) Start(job);
-    for (auto& job : cancels)
-      if (job->easy) Finish(static_cast<CURL*>(job->easy), CURLE_ABORTED_BY_CALLBACK, true);
+    for (auto& op : batch) {
+      if (!op.cancel) Start(op.job);
+      else if (op.job->easy) Finish(static_cast<CURL*>(op.job->easy), CURLE_ABORTED_BY_CALLBACK, true);
+    }
 
     int still = 0;
     curl_multi_perform(multi, &still);

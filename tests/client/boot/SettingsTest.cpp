@@ -87,3 +87,14 @@ TEST_F(SettingsTest, OtherSubsystemsMayRegisterKeys) {
   ASSERT_TRUE(s) << error;
   EXPECT_EQ(s->GetString("test.advert_id"), "xyz");
 }
+
+TEST_F(SettingsTest, ApplyingDoesNotRunTheStartUpOfTheStore) {
+  Settings s;
+  ASSERT_TRUE(s.Override("bundle.size=7", nullptr));
+  s.Apply();
+  EXPECT_FALSE(engine::PlayerPrefs::HasKey("Role"));
+  EXPECT_FALSE(std::filesystem::exists(Path("playericons")));
+  EXPECT_EQ(BaseDefine::BundleSize(), 7);  // first use: the start-up runs with the applied value
+  EXPECT_TRUE(engine::PlayerPrefs::HasKey("Role"));
+  Settings().Apply();
+}

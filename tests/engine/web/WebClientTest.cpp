@@ -249,3 +249,21 @@ TEST_F(WebTest, BlanksInAUrlTravelEscaped) {
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.response.body, "x y");
 }
+
+TEST_F(WebTest, ACancelledFileDownloadDoesNotRemoveTheNextOnesFile) {
+  SilentListener silent;
+  const std::string path = (dir / "same.tmp").string();
+  for (int round = 0; round < 20; ++round) {
+    {
+      engine::WebClient first;
+      ASSERT_FALSE(first.DownloadFileAsync(silent.url("/never"), path, [](const engine::WebCompletion&) {}));
+    }  // released: cancelled on the web thread
+    engine::WebClient second;
+    std::promise<engine::WebCompletion> p;
+    auto f = p.get_future();
+    ASSERT_FALSE(second.DownloadFileAsync(http.url("/hello"), path, [&](const engine::WebCompletion& c) { p.set_value(c); }));
+    EXPECT_EQ(Await(f).error, "");
+    ASSERT_TRUE(fs::exists(path)) << "round " << round;
+    EXPECT_EQ(fs::file_size(path), 11u);
+  }
+}

@@ -1,0 +1,66 @@
+#include "client/boot/Initial.h"
+
+#include "client/assets/BundleManager.h"
+#include "client/assets/ResManager.h"
+#include "client/ui/UICommon.h"
+#include "client/util/Logger.h"
+#include "engine/android/AndroidBridge.h"
+#include "engine/assets/ComponentFields.h"
+#include "engine/core/Application.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/web/Reachability.h"
+
+using HelpLuaCommon::AssetsRes::BundleManager;
+using HelpLuaCommon::AssetsRes::ResManager;
+
+void Initial::Start() { Logger::Log(" Initial Start"); }
+
+bool Initial::IsSDKInit() {
+  if (engine::Reachability::IsReachable() || started) {
+    try {
+      return engine::AndroidBridge::ExecuteResult<std::string>(kDeviceUtils, "GetKestraSdkInit") == "y";
+    } catch (const std::exception& e) {
+      Logger::LogException(e.what());
+      return false;
+    }
+  }
+  UICommon::ShowMessageBoxInInitial("当前网络不可用", "退出", [](MessageBox*) { engine::Application::Quit(0); });
+  started = true;
+  return false;
+}
+
+void Initial::Update() {
+  if (IsSDKInit() && !started) {
+    started = true;
+    StartCoroutine(LoadLogin());
+  }
+}
+
+engine::Routine Initial::LoadLogin() {
+  auto manifest = ResManager::GetCurrentManifest();
+  BundleManager& bundles = BundleManager::Instance();
+  co_await bundles.Initiate(*this, *manifest);
+  bool failed = false;
+  try {
+    if (bundles.OpenBundle("Login")) bundles.LoadScene(*this, sceneName);
+  } catch (const std::exception& e) {
+    Logger::LogException(e.what());
+    failed = true;
+  }
+  if (!failed) co_return;
+  // One more initiation, then the load once more without protection.
+  co_await bundles.Initiate(*this, *manifest);
+  if (bundles.OpenBundle("Login")) bundles.LoadScene(*this, sceneName);
+}
+
+void Initial::RegisterType() {
+  engine::ComponentRegistry::Instance().Register<Initial>("Initial");
+  engine::ComponentFields::Instance().Add(
+      "Initial", {"sceneName",
+                  [](engine::Component& c, const engine::Json& j, const engine::FieldReader&) {
+                    if (j.is_string()) static_cast<Initial&>(c).sceneName = j.get<std::string>();
+                  },
+                  [](const engine::Component& c, const engine::FieldWriter&) {
+                    return engine::Json(static_cast<const Initial&>(c).sceneName);
+                  }});
+}
