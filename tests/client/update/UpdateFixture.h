@@ -81,6 +81,7 @@ class RecordingEnvironment : public UpdateEnvironment {
   void PostAppsFlyerData(std::string_view event, std::string_view value) override {
     analytics.push_back(std::string(event) + " " + std::string(value));
   }
+  void AddAB(std::shared_ptr<HelpLuaCommon::AssetsRes::AB> ab) override { registered.push_back(ab->bundle); }
   std::string GetString(std::string_view key) override { return "<" + std::string(key) + ">"; }
   bool IsRightToLeft() override { return rightToLeft; }
 
@@ -91,6 +92,7 @@ class RecordingEnvironment : public UpdateEnvironment {
   std::vector<std::string> toasts;
   std::vector<Box> boxes;
   std::vector<std::string> analytics;
+  std::vector<std::string> registered;
   int quitConfirmations = 0;
   int quits = 0;
   bool rightToLeft = false;

@@ -1,0 +1,250 @@
+#include "client/update/DownloadOpenningBundles.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "client/update/DecodeCoroutine.h"
+#include "client/update/DownloadBehaviour.h"
+#include "client/update/UpdateEnvironment.h"
+#include "client/util/Logger.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/io/Files.h"
+#include "engine/web/Reachability.h"
+
+using HelpLuaCommon::AssetsRes::AB;
+using HelpLuaCommon::AssetsRes::DownloadInfo;
+using HelpLuaCommon::AssetsRes::FullManifest;
+using HelpLuaCommon::AssetsRes::MyManifest;
+
+namespace {
+
+void RemoveFile(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
+std::string DownloadOpenningBundles::FormatSize(uint32_t kib, bool rightToLeft) {
+  const auto tenths = static_cast<uint64_t>(std::floor(kib / 1024.0 * 10.0 + 0.5));
+  std::string number = (tenths / 10 != 0 ? std::to_string(tenths / 10) : "") + "." + std::to_string(tenths % 10);
+  return rightToLeft ? " " + number + " M" : number + "M";
+}
+
+int DownloadOpenningBundles::SubscribePhaseStep(OnPhase handler) { return phaseStep_.Add(std::move(handler)); }
+void DownloadOpenningBundles::UnsubscribePhaseStep(int id) { phaseStep_.Remove(id); }
+int DownloadOpenningBundles::SubscribeDownloading(OnDownloading handler) { return downloading_.Add(std::move(handler)); }
+void DownloadOpenningBundles::UnsubscribeDownloading(int id) { downloading_.Remove(id); }
+
+DownloadBehaviour* DownloadOpenningBundles::GetDownloadBehaviour() {
+  if (!downloadBehaviour_) {
+    downloadBehaviour_ = gameObject()->GetComponent<DownloadBehaviour>();
+    if (!downloadBehaviour_) downloadBehaviour_ = gameObject()->AddComponent<DownloadBehaviour>();
+  }
+  return downloadBehaviour_;
+}
+
+void DownloadOpenningBundles::Download(FinishedCallback callback) {
+  onFinished_ = std::move(callback);
+  totalDone_ = 0;
+  requiredDone_ = 0;
+  pendingBundles_.clear();
+  newManifest_.reset();
+  mismatched_ = false;
+  run_ += 1;
+  StartCoroutine(DownloadFromSSO());
+}
+
+engine::Routine DownloadOpenningBundles::DownloadFromSSO() {
+  auto& env = UpdateEnvironment::Current();
+  auto bytes = env.TakeManifestFromSSO();
+  if (!bytes) {
+    phaseStep_.Raise(Phase::ManifestFail, std::optional<std::string>("No Manifest From SSO"));
+    co_return;
+  }
+  phaseStep_.Raise(Phase::ManifestSuccess, std::optional<std::string>());
+  const std::string tempPath = env.GetStoragePath("temp");
+  {
+    HelpLuaCommon::DecodeCoroutine decode(std::move(*bytes), tempPath);
+    co_await decode;
+  }
+
+  serverList_.reset();
+  std::string readError;
+  if (auto text = engine::Files::ReadAll(tempPath)) {
+    HelpLuaCommon::AssetsRes::ParseResult result;
+    serverList_ = MyManifest::Parse(*text, &result);
+    if (!serverList_) readError = result.error.empty() ? "The server bundle list cannot be read" : result.error;
+  } else {
+    readError = "Cannot read the server bundle list: " + tempPath;
+  }
+  RemoveFile(tempPath);
+  if (!serverList_) {
+    // Reported once: planning without a list has nothing to add but a second prompt.
+    phaseStep_.Raise(Phase::ManifestFail, std::optional<std::string>(readError));
+    co_return;
+  }
+
+  co_await env.InitiateBundleManager(*this, env.GetCurrentManifest());
+
+  std::vector<DownloadInfo> plan;
+  try {
+    plan = Plan();
+  } catch (const std::exception& e) {
+    phaseStep_.Raise(Phase::ManifestFail, std::optional<std::string>(e.what()));
+    co_return;
+  }
+  StartDownload(std::move(plan));
+}
+
+std::vector<DownloadInfo> DownloadOpenningBundles::Plan() {
+  auto& env = UpdateEnvironment::Current();
+  auto& current = env.GetCurrentManifest();
+  std::string localeKey = std::string(LocalePrefix) + std::to_string(env.LanguageNumber());
+  if (!serverList_->Get(localeKey)) localeKey = std::string(LocalePrefix) + "10";
+  if (!serverList_->Get(localeKey)) Logger::LogError("The locale bundle does not exist: " + localeKey);
+
+  std::vector<DownloadInfo> plan;
+  for (const MyManifest::Item* listed : serverList_->Items()) {
+    MyManifest::Item item = *listed;
+    if (item.bundle == localeKey) item.priority = 0;
+    if (current.IsCached(item)) {
+      env.AddAB(current.Get(item.bundle));
+      continue;
+    }
+    if (IsOptional(item.priority)) continue;
+    plan.emplace_back(*serverList_, item, current.GetHash(item.bundle), env.GetInpackHash(item.bundle));
+  }
+  if (!plan.empty()) WriteCurrentManifest();
+  return plan;
+}
+
+void DownloadOpenningBundles::StartDownload(std::vector<DownloadInfo> plan) {
+  auto& env = UpdateEnvironment::Current();
+  DownloadBehaviour* behaviour = GetDownloadBehaviour();
+  if (!plan.empty()) plan.insert(plan.begin(), DownloadInfo(MyManifest::Item(kManifest2, 0, 7)));
+  engine::Ref<DownloadOpenningBundles> self(this);
+  const int run = run_;
+  for (auto& info : plan) {
+    const bool required = IsRequired(info.item.priority);
+    behaviour->AddTask(std::move(info), [self, run](const std::string& name, uint32_t priority) {
+      if (self && self->run_ == run) self->OnBundleDownloaded(name, priority);
+    }, required);
+  }
+  requiredCount_ = behaviour->GetRequiredTasksCount(requiredMaxPriority);
+  totalCount_ = behaviour->GetTotalTasksCount();
+  if (requiredCount_ == 0) {
+    if (totalCount_ == 0) Finish(true);
+    return;
+  }
+  const uint32_t size = behaviour->GetDownloadSize(requiredMaxPriority);
+  const bool wifi = engine::Reachability::Current() == engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+  if (size < DOWNLOAD_SHOWTIP_SIZE_WIFI && (size < DOWNLOAD_SHOWTIP_SIZE_4G || wifi)) {
+    AnnounceStart();
+    return;
+  }
+  behaviour->SetEnabled(false);
+  std::string text = env.GetString("download_res");
+  if (const auto at = text.find("{0}"); at != std::string::npos)
+    text.replace(at, 3, FormatSize(size, env.IsRightToLeft()));
+  engine::Ref<DownloadBehaviour> owner(behaviour);
+  env.ShowMessageBox(std::move(text),
+                     {{"leave_game", [] { UpdateEnvironment::Current().ShowQuitConfirmation(); }},
+                      {"confirm", [self, owner] {
+                         if (owner) owner->SetEnabled(true);
+                         if (self) self->AnnounceStart();
+                       }}});
+}
+
+void DownloadOpenningBundles::AnnounceStart() {
+  Logger::LogYellow("Start download new bundles, bunlde number: " + std::to_string(requiredCount_));
+  downloading_.Raise(requiredDone_, requiredCount_, std::string("StartDownload"));
+}
+
+void DownloadOpenningBundles::OnBundleDownloaded(const std::string& name, uint32_t priority) {
+  if (priority > requiredMaxPriority) {
+    Logger::LogGreen("Download bundle: " + name);
+  } else {
+    Logger::LogGreen("Download required bundle: " + name);
+    requiredDone_ += 1;
+    downloading_.Raise(requiredDone_, requiredCount_, name);
+  }
+
+  if (name == kManifest2) {
+    ReadNewManifest();
+  } else if (!newManifest_) {
+    pendingBundles_.push_back(name);
+  } else if (auto record = newManifest_->Get(name)) {
+    Register(record);
+    WriteCurrentManifest();
+  } else {
+    Logger::LogError("Register failed. No such bundle: " + name);
+  }
+
+  if (priority <= requiredMaxPriority && requiredDone_ == requiredCount_) Finish(false);
+
+  totalDone_ += 1;
+  if (totalDone_ == totalCount_) {
+    // After a mismatch there is no new manifest to refresh from; the stored one stays as it is.
+    if (newManifest_)
+      UpdateEnvironment::Current().GetCurrentManifest().RefrshSave(*newManifest_,
+                                                                   UpdateEnvironment::Current().GetManifestPath());
+    if (auto* w = world()) w->Destroy(this);
+  }
+}
+
+void DownloadOpenningBundles::ReadNewManifest() {
+  auto& env = UpdateEnvironment::Current();
+  const std::string path = env.GetStoragePath(std::string(kManifest2) + "_@temp@");
+  auto manifest = std::make_shared<FullManifest>();
+  if (auto text = engine::Files::ReadAll(path)) {
+    if (auto result = manifest->ReadFrom(std::string_view(*text)); !result.ok) {
+      Logger::LogException("Cannot read the new manifest: " + result.error);
+      manifest = std::make_shared<FullManifest>();
+    }
+  } else {
+    Logger::LogException("Cannot read the new manifest: " + path);
+  }
+  RemoveFile(path);
+  if (serverList_ && manifest->MatchTo(*serverList_)) {
+    newManifest_ = manifest;
+    RegisterPending();
+    return;
+  }
+  mismatched_ = true;
+  env.ShowMessageBox(env.GetString("manifest_not_match"),
+                     {{"ok", [] { UpdateEnvironment::Current().Quit(); }}});
+}
+
+void DownloadOpenningBundles::Register(const std::shared_ptr<AB>& record) {
+  UpdateEnvironment::Current().GetCurrentManifest().AddAB(record);
+  UpdateEnvironment::Current().AddAB(record);
+}
+
+void DownloadOpenningBundles::RegisterPending() {
+  if (pendingBundles_.empty()) return;
+  for (const auto& name : pendingBundles_) {
+    if (auto record = newManifest_->Get(name)) Register(record);
+    else Logger::LogError("Register failed. No such bundle: " + name);
+  }
+  UpdateEnvironment::Current().GetCurrentManifest().SetImageString(*newManifest_);
+  WriteCurrentManifest();
+  pendingBundles_.clear();
+}
+
+void DownloadOpenningBundles::Finish(bool remove) {
+  phaseStep_.Raise(Phase::DownloadSuccess, std::optional<std::string>());
+  if (onFinished_) {
+    const FullManifest& source = newManifest_ ? *newManifest_ : UpdateEnvironment::Current().GetCurrentManifest();
+    onFinished_(source.GetTexInfos());
+  }
+  if (remove)
+    if (auto* w = world()) w->Destroy(this);
+}
+
+void DownloadOpenningBundles::WriteCurrentManifest() {
+  auto& env = UpdateEnvironment::Current();
+  if (!env.GetCurrentManifest().WriteTo(env.GetManifestPath()))
+    Logger::LogError("Cannot write the current manifest: " + env.GetManifestPath());
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The start-up hot update: unpacks the server bundle list of the sign-on answer, registers the
+// bundles already current, plans a task for every other bundle start-up needs (the new full
+// manifest "manifest2" first), asks before a large download on carrier data, and reports
+// progress to the progress screen. Calls back as soon as all required bundles (priority 0 to 9)
+// are present; when the last task has ended it rewrites the current manifest and removes itself.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/assets/FullManifest.h"
+#include "client/assets/MyManifest.h"
+#include "client/assets/TexInfo.h"
+#include "client/update/DownloadInfo.h"
+#include "engine/core/Behaviour.h"
+
+class DownloadBehaviour;
+class MyDownloadingUI;
+
+class DownloadOpenningBundles : public engine::Behaviour {
+ public:
+  enum class Phase { Unknown = 0, ManifestSuccess = 1, ManifestFail = 2, DownloadSuccess = 3, Exception = 4 };
+  using OnPhase = std::function<void(Phase phase, const std::optional<std::string>& message)>;
+  using OnDownloading = std::function<void(int done, int total, const std::string& name)>;
+  using TexInfoList = std::optional<std::vector<HelpLuaCommon::AssetsRes::TexInfo>>;
+  using FinishedCallback = std::function<void(TexInfoList)>;
+
+  static constexpr const char* LocalePrefix = "lualocale_";
+  static constexpr uint32_t requiredMaxPriority = 9;
+  static constexpr uint32_t optionalPriority = 100;
+  static constexpr uint32_t DOWNLOAD_SHOWTIP_SIZE_WIFI = 15360;  // KiB
+  static constexpr uint32_t DOWNLOAD_SHOWTIP_SIZE_4G = 10240;    // KiB
+  static constexpr const char* kManifest2 = "manifest2";
+
+  static bool IsRequired(uint32_t priority) { return priority < 10; }
+  static bool IsOptional(uint32_t priority) { return priority >= optionalPriority; }
+  // The size prompt's figure: KiB shown as megabytes, "{0:#.0}M" (" {0:#.0} M" right-to-left).
+  static std::string FormatSize(uint32_t kib, bool rightToLeft);
+
+  std::string_view TypeName() const override { return "DownloadOpenningBundles"; }
+
+  // Starts a run: stores the callback, resets the counters and starts DownloadFromSSO.
+  void Download(FinishedCallback callback);
+
+  // Events; the returned id unsubscribes.
+  int SubscribePhaseStep(OnPhase handler);
+  void UnsubscribePhaseStep(int id);
+  int SubscribeDownloading(OnDownloading handler);
+  void UnsubscribeDownloading(int id);
+
+  // The background download component; found on the same object when not set.
+  void SetDownloadBehaviour(DownloadBehaviour* behaviour) { downloadBehaviour_ = behaviour; }
+  DownloadBehaviour* GetDownloadBehaviour();
+
+  engine::Ref<MyDownloadingUI> loadingUI;
+
+  int requiredCount() const { return requiredCount_; }
+  int requiredDone() const { return requiredDone_; }
+  int totalCount() const { return totalCount_; }
+  int totalDone() const { return totalDone_; }
+  const std::shared_ptr<HelpLuaCommon::AssetsRes::MyManifest>& serverList() const { return serverList_; }
+  const std::shared_ptr<HelpLuaCommon::AssetsRes::FullManifest>& newManifest() const { return newManifest_; }
+
+ private:
+  template <class Handler>
+  struct Event {
+    int nextId = 1;
+    std::vector<std::pair<int, Handler>> handlers;
+    int Add(Handler h) {
+      handlers.emplace_back(nextId, std::move(h));
+      return nextId++;
+    }
+    void Remove(int id) { std::erase_if(handlers, [id](const auto& p) { return p.first == id; }); }
+    template <class... Args>
+    void Raise(Args&&... args) {
+      auto copy = handlers;  // a handler may unsubscribe while it runs
+      for (auto& [id, h] : copy) h(args...);
+    }
+  };
+
+  engine::Routine DownloadFromSSO();
+  std::vector<HelpLuaCommon::AssetsRes::DownloadInfo> Plan();
+  void StartDownload(std::vector<HelpLuaCommon::AssetsRes::DownloadInfo> plan);
+  void AnnounceStart();
+  void OnBundleDownloaded(const std::string& name, uint32_t priority);
+  void ReadNewManifest();
+  void Register(const std::shared_ptr<HelpLuaCommon::AssetsRes::AB>& record);
+  void RegisterPending();
+  void Finish(bool remove);
+  void WriteCurrentManifest();
+
+  Event<OnPhase> phaseStep_;
+  Event<OnDownloading> downloading_;
+  DownloadBehaviour* downloadBehaviour_ = nullptr;
+  int requiredCount_ = 0;
+  int requiredDone_ = 0;
+  int totalCount_ = 0;
+  int totalDone_ = 0;
+  int run_ = 0;  // reports of tasks from an earlier run are ignored
+  FinishedCallback onFinished_;
+  std::shared_ptr<HelpLuaCommon::AssetsRes::MyManifest> serverList_;
+  std::shared_ptr<HelpLuaCommon::AssetsRes::FullManifest> newManifest_;
+  std::vector<std::string> pendingBundles_;
+  bool mismatched_ = false;
+};

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include "client/update/DownloadBehaviour.h"
+#include "client/update/DownloadOpenningBundles.h"
+#include "client/update/LzmaAloneWriter.h"
+#include "client/update/Md5.h"
+#include "client/update/MyDownloadingUI.h"
+#include "engine/io/PlayerPrefs.h"
+#include "tests/client/update/UpdateFixture.h"
+
+namespace fs = std::filesystem;
+using HelpLuaCommon::AssetsRes::AB;
+using HelpLuaCommon::AssetsRes::FullManifest;
+using HelpLuaCommon::AssetsRes::MyManifest;
+using Phase = DownloadOpenningBundles::Phase;
+
+namespace {
+
+std::string Pack(const std::string& plain) { return LzmaAloneWriter::Encode(plain).value(); }
+
+struct Bundle {
+  std::string name;
+  uint32_t priority;
+  std::string content;
+  uint32_t size = 10;
+};
+
+std::shared_ptr<AB> Record(const Bundle& b) {
+  auto ab = std::make_shared<AB>();
+  ab->bundle = b.name;
+  ab->priority = b.priority;
+  ab->size = b.size;
+  ab->hash = Md5::OfText(b.content);
+  ab->assets = {"Assets/HotRes/" + b.name + "/a.png"};
+  return ab;
+}
+
+class DownloadOpenningBundlesTest : public ::testing::Test, public UpdateFixture {
+ protected:
+  DownloadOpenningBundlesTest() {
+    main = world.CreateGameObject("Main");
+    behaviour = main->AddComponent<DownloadBehaviour>();
+    flow = main->AddComponent<DownloadOpenningBundles>();
+    flow->SubscribePhaseStep([this](Phase p, const std::optional<std::string>& m) {
+      phases.push_back(static_cast<int>(p));
+      if (m) messages.push_back(*m);
+    });
+    flow->SubscribeDownloading([this](int done, int total, const std::string& name) {
+      progress.push_back(std::to_string(done) + "/" + std::to_string(total) + " " + name);
+    });
+  }
+
+  // Publishes a content version: the server list in the sign-on answer, "manifest2" and the
+  // packed bundles on the first content server.
+  void Publish(const std::vector<Bundle>& bundles, bool serveManifest2 = true) {
+    MyManifest list;
+    FullManifest full;
+    for (const auto& b : bundles) {
+      auto ab = Record(b);
+      list.Add(*ab);
+      full.AddAB(ab);
+      server.Put("/a/" + b.name, Pack(b.content));
+    }
+    full.SetImageLine("I:ui/a.png,64,64,0,0");
+    manifest2 = full.ToString();
+    if (serveManifest2) server.Put("/a/manifest2", Pack(manifest2));
+    const std::string packedList = Pack(list.ToString());
+    env->SetManifestFromSSO(std::vector<uint8_t>(packedList.begin(), packedList.end()));
+  }
+  void Hold(const std::vector<Bundle>& bundles) {
+    for (const auto& b : bundles) {
+      env->GetCurrentManifest().AddAB(Record(b));
+      WriteFile(dir / b.name, b.content);
+    }
+  }
+  void Start() {
+    flow->Download([this](DownloadOpenningBundles::TexInfoList list) {
+      finished += 1;
+      texInfos = list ? list->size() : 0;
+      requiredAtFinish = flow->requiredCount();
+    });
+  }
+  bool FlowRemoved() { return main->GetComponent<DownloadOpenningBundles>() == nullptr; }
+
+  engine::GameObject* main = nullptr;
+  DownloadBehaviour* behaviour = nullptr;
+  DownloadOpenningBundles* flow = nullptr;
+  std::vector<int> phases;
+  std::vector<std::string> messages;
+  std::vector<std::string> progress;
+  std::string manifest2;
+  int finished = 0;
+  int requiredAtFinish = 0;
+  size_t texInfos = 0;
+};
+
+TEST_F(DownloadOpenningBundlesTest, NothingToFetchFinishesAndRemovesItself) {
+  const std::vector<Bundle> bundles = {{"ui", 0, "ui content"}, {"luamain", 1, "scripts"}};
+  Hold(bundles);
+  Publish(bundles);
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return finished > 0; }, 30));
+  world.Step(0.05);
+  EXPECT_EQ(phases, (std::vector<int>{1, 3}));
+  EXPECT_EQ(env->registered, (std::vector<std::string>{"ui", "luamain"}));
+  EXPECT_EQ(server.RequestCount(), 0u);
+  EXPECT_TRUE(FlowRemoved());
+  EXPECT_FALSE(fs::exists(dir / "temp"));
+}
+
+TEST_F(DownloadOpenningBundlesTest, OnlyABackgroundBundleChanged) {
+  const Bundle ui{"ui", 0, "ui content"}, oldBg{"bg", 50, "old background"}, newBg{"bg", 50, "new background"};
+  Hold({ui, oldBg});
+  Publish({ui, newBg});
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return finished > 0; }, 60));
+  EXPECT_EQ(progress, (std::vector<std::string>{"0/1 StartDownload", "1/1 manifest2"}));
+  EXPECT_EQ(requiredAtFinish, 1);
+  ASSERT_TRUE(StepUntil([&] { return FlowRemoved(); }, 60));
+  EXPECT_EQ(env->registered, (std::vector<std::string>{"ui", "bg"}));
+  EXPECT_EQ(ReadFile(dir / "bg"), "new background");
+  // The stored manifest now describes the new version, with the new image line.
+  auto stored = FullManifest::Read((dir / "manifest_").string());
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->GetHash("bg"), Md5::OfText("new background"));
+  EXPECT_EQ(stored->GetImageLine(), std::optional<std::string>("I:ui/a.png,64,64,0,0"));
+  EXPECT_FALSE(fs::exists(dir / "manifest2_@temp@"));
+}
+
+TEST_F(DownloadOpenningBundlesTest, ABundleBeforeTheNewManifestIsHeldAndRegisteredWithIt) {
+  const Bundle ui{"ui", 0, "ui content"};
+  Publish({ui}, false);  // "manifest2" is missing at first, so "ui" arrives before it
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return progress.size() >= 2; }, 60));
+  EXPECT_EQ(progress[1], "1/2 ui");
+  EXPECT_TRUE(env->registered.empty());
+  server.Put("/a/manifest2", Pack(manifest2));
+  ASSERT_TRUE(StepUntil([&] { return finished > 0; }, 60));
+  EXPECT_EQ(env->registered, std::vector<std::string>{"ui"});
+  EXPECT_EQ(texInfos, 1u);
+}
+
+TEST_F(DownloadOpenningBundlesTest, LargeDownloadsAskOnCarrierData) {
+  struct Case {
+    uint32_t kib;
+    engine::NetworkReachability network;
+    bool asks;
+  };
+  const std::vector<Case> cases = {
+      {12000, engine::NetworkReachability::ReachableViaLocalAreaNetwork, false},
+      {12000, engine::NetworkReachability::ReachableViaCarrierDataNetwork, true},
+      {16000, engine::NetworkReachability::ReachableViaLocalAreaNetwork, true},
+  };
+  for (const auto& c : cases) {
+    env->boxes.clear();
+    engine::Reachability::Force(c.network);
+    auto* go = world.CreateGameObject("Other");
+    go->AddComponent<DownloadBehaviour>();
+    auto* other = go->AddComponent<DownloadOpenningBundles>();
+    Publish({{"big", 0, "big content", c.kib - 7}});
+    other->Download(nullptr);
+    ASSERT_TRUE(StepUntil([&] { return !env->boxes.empty() || go->GetComponent<DownloadBehaviour>()->RunnerCount() > 0; }, 30));
+    ASSERT_EQ(env->boxes.size(), c.asks ? 1u : 0u) << c.kib;
+    if (c.asks) {
+      EXPECT_FALSE(go->GetComponent<DownloadBehaviour>()->enabled());
+      EXPECT_EQ(env->boxes[0].buttons[1].label, "confirm");
+      env->boxes[0].buttons[1].action();
+      EXPECT_TRUE(go->GetComponent<DownloadBehaviour>()->enabled());
+    }
+    world.DestroyImmediate(go);
+  }
+}
+
+TEST_F(DownloadOpenningBundlesTest, SizeTextFollowsTheFormat) {
+  EXPECT_EQ(DownloadOpenningBundles::FormatSize(12000, false), "11.7M");
+  EXPECT_EQ(DownloadOpenningBundles::FormatSize(12000, true), " 11.7 M");
+  EXPECT_EQ(DownloadOpenningBundles::FormatSize(512, false), ".5M");
+  EXPECT_EQ(DownloadOpenningBundles::FormatSize(16000, false), "15.6M");
+}
+
+TEST_F(DownloadOpenningBundlesTest, MissingListFails) {
+  Start();
+  EXPECT_EQ(phases, std::vector<int>{2});
+  EXPECT_EQ(messages, std::vector<std::string>{"No Manifest From SSO"});
+}
+
+TEST_F(DownloadOpenningBundlesTest, UnreadableListFailsOnce) {
+  const std::string garbage = Pack("ui,,high,10,h2,ABC=");  // a priority that is no number
+  env->SetManifestFromSSO(std::vector<uint8_t>(garbage.begin(), garbage.end()));
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return phases.size() >= 2; }, 30));
+  StepFor(0.5);
+  EXPECT_EQ(phases, (std::vector<int>{1, 2}));
+  EXPECT_FALSE(fs::exists(dir / "temp"));
+}
+
+TEST_F(DownloadOpenningBundlesTest, MismatchedNewManifestOffersOnlyToQuit) {
+  Publish({{"ui", 0, "ui content"}}, false);
+  server.Put("/a/manifest2", Pack(Record({"ui", 0, "another version"})->ToString() + "\n"));
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return !env->boxes.empty(); }, 60));
+  EXPECT_EQ(env->boxes[0].text, "<manifest_not_match>");
+  ASSERT_EQ(env->boxes[0].buttons.size(), 1u);
+  env->boxes[0].buttons[0].action();
+  EXPECT_EQ(env->quits, 1);
+}
+
+TEST_F(DownloadOpenningBundlesTest, LocaleBundleOfTheFallbackLanguageBecomesRequired) {
+  Publish({{"lualocale_10", 50, "strings"}});
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return finished > 0; }, 60));
+  EXPECT_EQ(requiredAtFinish, 2);
+}
+
+TEST_F(DownloadOpenningBundlesTest, ProgressScreenFollowsTheFlow) {
+  engine::PlayerPrefs::DeleteAll();
+  auto* ui = world.CreateGameObject(MyDownloadingUI::kObjectName)->AddComponent<MyDownloadingUI>();
+  float bar = -1;
+  ui->loginProcess = [&](float v) { bar = v; };
+  world.Step(0.05);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("FirstLoadGame"), 1);
+  EXPECT_EQ(ui->infoText(), "<FetchManifest>");
+  ui->Attach(flow);
+  world.Step(1);
+  EXPECT_NEAR(bar, 0.2f * 0.2f, 1e-5);
+  ui->OnDownloading(3, 4, "ui");
+  EXPECT_FLOAT_EQ(bar, 0.725f);
+  EXPECT_EQ(ui->infoText(), "<downloading>: 75%");
+  ui->OnPhaseStep(Phase::ManifestFail, std::string("bad list"));
+  world.Step(0.5);
+  ui->OnPhaseStep(Phase::ManifestFail, std::string("bad list"));
+  EXPECT_FLOAT_EQ(ui->elapsed(), 0.5f);
+  EXPECT_EQ(env->boxes.size(), 2u);
+  ui->OnPhaseStep(Phase::DownloadSuccess, std::nullopt);
+  EXPECT_EQ(ui->infoText(), "<downloading>: 100%");
+  EXPECT_FLOAT_EQ(bar, 0.9f);
+  world.Step(0.5);
+  EXPECT_EQ(ui->infoText(), "<login_game>");
+  engine::PlayerPrefs::DeleteAll();
+}
+
+}  // namespace
