@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "client/text/LocalizationManager.h"
+
+namespace {
+
+// Every key the boot, the update and the dialogs ask for.
+const char* const kKeys[] = {
+    "connect_not_reachable", "connect_fail", "retry", "leave_game", "upgrade_msg", "upgrade", "update_later",
+    "server_closed", "vessa_closed", "download_fail", "download_res", "confirm", "manifest_not_match", "ok",
+    "first_download_tip", "FetchManifest", "ManifestSuccess", "ManifestFail", "downloading", "login_game",
+    "ask_leave_game", "yes", "no", "gameTips_1", "gameTips_2", "gameTips_3", "gameTips_4", "gameTips_5",
+};
+
+TEST(StringTableContent, SampleTablesHoldEveryKey) {
+  for (const char* version : {"v1", "v2"})
+    for (const char* table : {"string_zh_CN.txt", "string_en.txt"}) {
+      std::string path = std::string(PROJECT_SOURCE_DIR) + "/content/sample/" + version + "/hotres/text/" + table;
+      std::ifstream in(path);
+      ASSERT_TRUE(in) << path;
+      std::stringstream text;
+      text << in.rdbuf();
+      std::string error;
+      auto rows = LocalizationManager::ReadTable(text.str(), &error);
+      EXPECT_TRUE(error.empty()) << path << ": " << error;
+      for (const char* key : kKeys) {
+        auto it = rows.find(key);
+        ASSERT_NE(it, rows.end()) << path << " lacks " << key;
+        EXPECT_FALSE(it->second.empty()) << path << " " << key;
+      }
+      EXPECT_NE(rows["download_res"].find("{0}"), std::string::npos) << path;
+    }
+}
+
+}  // namespace
