@@ -7,6 +7,7 @@
 #include "engine/android/DesktopAdBridge.h"
 #include "engine/android/DesktopDeviceUtils.h"
 #include "engine/android/DesktopGooglePlusBridge.h"
+#include "engine/android/DesktopNotifications.h"
 #include "engine/android/DesktopReader.h"
 #include "engine/android/DesktopVkBridge.h"
 #include "engine/core/World.h"
@@ -34,7 +35,8 @@ void Seed(Registry& r) {
         std::shared_ptr<BridgeClass>(std::make_shared<DesktopAdBridge>()),
         std::shared_ptr<BridgeClass>(std::make_shared<DesktopVkBridge>()),
         std::shared_ptr<BridgeClass>(std::make_shared<DesktopGooglePlusBridge>()),
-        std::shared_ptr<BridgeClass>(std::make_shared<DesktopReader>())})
+        std::shared_ptr<BridgeClass>(std::make_shared<DesktopReader>()),
+        std::shared_ptr<BridgeClass>(std::make_shared<DesktopNotifications>())})
     r.classes.insert_or_assign(cls->name(), cls);
   r.seeded = true;
 }
