@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "client/assets/BundleManager.h"
 #include "client/text/LocalizationManager.h"
 #include "client/ui/TipsUI.h"
 #include "client/ui/ToastUI.h"
@@ -23,9 +24,15 @@ const glm::vec3 UICommon::kSingleButtonPosition{0.0f, -156.0f, 0.0f};
 
 namespace {
 
-// Until the program connects the bundles, templates come from the built-in resources.
 engine::GameObject* FromResources(std::string_view name) {
   auto prefab = engine::Resources::Load<engine::Prefab>(name, engine::AssetType::GameObject);
+  return prefab ? prefab->Instantiate() : nullptr;
+}
+
+// The bundle manager looks in the open bundles and falls back to the built-in resources.
+engine::GameObject* FromBundles(std::string_view name) {
+  auto prefab = HelpLuaCommon::AssetsRes::BundleManager::Instance().GetAsset<engine::Prefab>(
+      name, engine::AssetType::GameObject);
   return prefab ? prefab->Instantiate() : nullptr;
 }
 
@@ -33,7 +40,7 @@ struct State {
   std::vector<engine::Ref<MessageBox>> boxes;
   int nextDepthOffset = UICommon::kBaseDepthOffset;
   int nextCameraOrder = UICommon::kBaseCameraOrder;
-  UICommon::TemplateSource bundleSource = FromResources;
+  UICommon::TemplateSource bundleSource = FromBundles;
   UICommon::TemplateSource builtInSource = FromResources;
   std::vector<std::pair<int, UICommon::Observer>> observers;
   int nextObserverId = 1;
@@ -202,7 +209,7 @@ int UICommon::nextDepthOffset() { return state().nextDepthOffset; }
 int UICommon::nextCameraOrder() { return state().nextCameraOrder; }
 
 void UICommon::SetTemplateSource(TemplateSource source) {
-  state().bundleSource = source ? std::move(source) : TemplateSource(FromResources);
+  state().bundleSource = source ? std::move(source) : TemplateSource(FromBundles);
 }
 void UICommon::SetBuiltInTemplateSource(TemplateSource source) {
   state().builtInSource = source ? std::move(source) : TemplateSource(FromResources);

@@ -61,9 +61,10 @@ class UICommon {
   static int nextDepthOffset();
   static int nextCameraOrder();
 
-  // Where templates come from. The bundle source serves the box and toast templates; the
-  // built-in source the box for the first scenes. Both default to (and a null source means)
-  // the prefabs of the built-in resources.
+  // Where templates come from. The bundle source serves the box and toast templates (by
+  // default the bundle manager, which falls back to the built-in resources); the built-in
+  // source the box for the first scenes (by default the built-in resources). A null source
+  // restores the default.
   static void SetTemplateSource(TemplateSource source);
   static void SetBuiltInTemplateSource(TemplateSource source);
 

@@ -74,6 +74,14 @@ void ExpectWired(MessageBox* box) {
   EXPECT_FALSE(box->outSideClosed);
 }
 
+TEST_F(TemplateTest, WithoutBundlesTheBundleManagerFallsBackToTheBuiltInBox) {
+  UICommon::SetTemplateSource(nullptr);
+  world.MakeCurrent();
+  MessageBox* box = UICommon::ShowMessageBox("text", "ok", nullptr);
+  ExpectWired(box);
+  EXPECT_EQ(box->gameObject()->name(), "MessageBox(Clone)");
+}
+
 TEST_F(TemplateTest, BuiltInBoxServesTheFirstScene) {
   MessageBox* box = UICommon::ShowMessageBoxInInitial("当前网络不可用", "退出", nullptr);
   ExpectWired(box);
