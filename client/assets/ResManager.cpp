@@ -7,6 +7,7 @@
 #include "client/sprites/SpriteManager.h"
 #include "client/text/LocalizationManager.h"
 #include "client/util/Logger.h"
+#include "engine/android/AndroidBridge.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Application.h"
@@ -93,6 +94,18 @@ void LoadInpackManifest(Folders& folders) {
     return;
   }
   folders.inpackManifest = std::move(manifest);
+}
+
+// What OfflineNotifier.OpenThePush asks of the local-notification plugin, for when the
+// notifications subsystem has not connected its own.
+void ScheduleLocalNotification(int id, const std::string& title, const std::string& text, int delaySeconds) {
+  constexpr const char* kPlugin = "com.olvane.notification.LocalNotifications";
+  try {
+    engine::AndroidBridge::Execute(kPlugin, "SetNotification",
+                                   {id, delaySeconds, title, text, 0, true, true, "app_icon", "default"});
+  } catch (const std::exception& e) {
+    Logger::LogError(std::string("Failed to schedule notification: ") + e.what());
+  }
 }
 
 }  // namespace
@@ -229,7 +242,7 @@ engine::Routine ResManager::OnInitiated(std::optional<std::vector<TexInfo>> entr
   }
 
   if (hooks.openThePush) hooks.openThePush(9999, "zombie", "zombie", 9999999);
-  else Logger::LogWarning("No notification bridge is connected; nothing scheduled");
+  else ScheduleLocalNotification(9999, "zombie", "zombie", 9999999);
 }
 
 // --- the registry -----------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 // background downloads, the script manager, the main-script attach, the local-notification
 // bridge and the content-server address. Those libraries link this one, so they (or the boot,
 // which links everything) connect their functions here; an unconnected call logs and does
-// nothing.
+// nothing unless its comment says otherwise.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,7 +37,7 @@ class ResManagerHooks {
   std::function<void()> luaGC;
   std::function<void(const std::string& script, engine::GameObject& object)> attachLua;
 
-  // --- local notifications (OfflineNotifier.OpenThePush) ---
+  // --- local notifications (OfflineNotifier.OpenThePush); unconnected, the plugin is asked directly ---
   std::function<void(int id, const std::string& title, const std::string& text, int delaySeconds)> openThePush;
 
   // --- configuration (the content-server base address, SERVER_CDN_URL) ---

@@ -9,6 +9,8 @@
 #include "client/assets/ResManager.h"
 #include "client/assets/ResManagerHooks.h"
 #include "client/assets/UnicodeParser.h"
+#include "engine/android/AndroidBridge.h"
+#include "engine/android/DesktopNotifications.h"
 #include "engine/assets/ComponentFields.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Application.h"
@@ -87,6 +89,7 @@ class ResManagerTest : public ::testing::Test {
     ResManager::ResetPaths();
     ResManagerHooks::Reset();
     ImageRes::ResetTextureIds();
+    engine::AndroidBridge::ResetClasses();
     HelpLuaCommon::Emoji::UnicodeParser::Reset();
     ResManagerHooks::Current().startOpeningUpdate = [this](engine::GameObject&, engine::Component*,
                                                            std::function<void(ResManagerHooks::TexInfoList)> done) {
@@ -466,6 +469,18 @@ TEST_F(ResManagerTest, WithoutAnUpdateTheStoredBundlesAreUsed) {
   EXPECT_TRUE(res->HasBundle("ui"));
   EXPECT_TRUE(res->HasImage("a.png"));
   EXPECT_EQ(ResManager::Instance(), res);
+  // No notifications subsystem: the reminder goes straight to the plugin.
+  auto plugin = std::dynamic_pointer_cast<engine::DesktopNotifications>(
+      engine::AndroidBridge::FindClass(engine::DesktopNotifications::kClassName));
+  ASSERT_TRUE(plugin);
+  auto scheduled = plugin->scheduled();
+  ASSERT_EQ(scheduled.size(), 1u);
+  EXPECT_EQ(scheduled[0].id, 9999);
+  EXPECT_EQ(scheduled[0].delaySeconds, 9999999);
+  EXPECT_EQ(scheduled[0].title, "zombie");
+  EXPECT_EQ(scheduled[0].largeIcon, "app_icon");
+  EXPECT_EQ(scheduled[0].channel, "default");
+  EXPECT_TRUE(scheduled[0].sound);
 }
 
 }  // namespace
