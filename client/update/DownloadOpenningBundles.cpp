@@ -140,7 +140,7 @@ void DownloadOpenningBundles::StartDownload(std::vector<DownloadInfo> plan) {
   }
   const uint32_t size = behaviour->GetDownloadSize(requiredMaxPriority);
   const bool wifi = engine::Reachability::Current() == engine::NetworkReachability::ReachableViaLocalAreaNetwork;
-  if (size < DOWNLOAD_SHOWTIP_SIZE_WIFI && (size < DOWNLOAD_SHOWTIP_SIZE_4G || wifi)) {
+  if (size < env.DownloadShowTipSizeWifi() && (size < env.DownloadShowTipSize4G() || wifi)) {
     AnnounceStart();
     return;
   }

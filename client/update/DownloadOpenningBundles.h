@@ -31,8 +31,9 @@ class DownloadOpenningBundles : public engine::Behaviour {
   static constexpr const char* LocalePrefix = "lualocale_";
   static constexpr uint32_t requiredMaxPriority = 9;
   static constexpr uint32_t optionalPriority = 100;
-  static constexpr uint32_t DOWNLOAD_SHOWTIP_SIZE_WIFI = 15360;  // KiB
-  static constexpr uint32_t DOWNLOAD_SHOWTIP_SIZE_4G = 10240;    // KiB
+  // Defaults of the prompt thresholds (KiB); the environment gives the configured ones.
+  static constexpr uint32_t DOWNLOAD_SHOWTIP_SIZE_WIFI = 15360;
+  static constexpr uint32_t DOWNLOAD_SHOWTIP_SIZE_4G = 10240;
   static constexpr const char* kManifest2 = "manifest2";
 
   static bool IsRequired(uint32_t priority) { return priority < 10; }

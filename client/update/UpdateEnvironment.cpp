@@ -87,6 +87,9 @@ engine::Routine UpdateEnvironment::InitiateBundleManager(engine::Behaviour&, Hel
   co_return;
 }
 
+uint32_t UpdateEnvironment::DownloadShowTipSizeWifi() { return 15360; }
+uint32_t UpdateEnvironment::DownloadShowTipSize4G() { return 10240; }
+
 void UpdateEnvironment::SetCdnUrls(std::vector<std::string> urls) {
   cdnUrls_ = std::move(urls);
   cdnIndex_ = 0;

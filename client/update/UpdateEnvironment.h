@@ -8,6 +8,7 @@
 // them: storage in engine::Paths::persistentDataPath(), servers from SetCdnUrls, texts shown by
 // their keys, prompts and toasts logged, no in-package manifest, registration into a manifest
 // of its own.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,6 +67,9 @@ class UpdateEnvironment {
   virtual void AddAB(std::shared_ptr<HelpLuaCommon::AssetsRes::AB> ab);
   // Takes the packed server bundle list of the sign-on answer (leaving none behind).
   virtual std::optional<std::vector<uint8_t>> TakeManifestFromSSO();
+  // KiB of required downloads above which the player is asked first (Wi-Fi, carrier data).
+  virtual uint32_t DownloadShowTipSizeWifi();
+  virtual uint32_t DownloadShowTipSize4G();
   // The bundle manager's Initiate(host, fetcher) routine; the default ends at once.
   virtual engine::Routine InitiateBundleManager(engine::Behaviour& host, HelpLuaCommon::AssetsRes::ABFetcher& fetcher);
 

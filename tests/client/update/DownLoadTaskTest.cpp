@@ -10,6 +10,7 @@
 #include "client/update/LzmaAloneWriter.h"
 #include "client/update/Md5.h"
 #include "engine/android/AndroidBridge.h"
+#include "client/util/Logger.h"
 #include "engine/io/Paths.h"
 #include "tests/client/update/UpdateFixture.h"
 
@@ -274,6 +275,59 @@ TEST_F(DownLoadTaskTest, WaitsForTheNetworkWithAToastEveryElevenSeconds) {
   EXPECT_EQ(server.RequestCount(), 0u);
   engine::Reachability::Force(engine::NetworkReachability::ReachableViaCarrierDataNetwork);
   ASSERT_TRUE(StepUntil([&] { return !reported.empty(); }, 30));
+}
+
+TEST_F(DownLoadTaskTest, DecompressThenPatchPatchesThePackageCopy) {
+  const std::string packaged = Content(12, 40000);
+  std::string listed = packaged;
+  listed.replace(500, 20, "the listed version");
+  WriteFile(package->path() / "ui", Pack(packaged));
+  WriteFile(dir / "a", packaged);
+  WriteFile(dir / "b", listed);
+  const std::string inpackHash = Md5::OfText(packaged);
+  const std::string command = "bsdiff '" + (dir / "a").string() + "' '" + (dir / "b").string() + "' '" +
+                              (dir / "p").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  server.Put("/a/Patches/" + inpackHash, ReadFile(dir / "p"));
+  DownloadInfo info = InfoOf(ItemOf("ui", 1, listed), Type::DecompressThenPatch);
+  info.inpackHash = inpackHash;
+  Add(std::move(info), true);
+  ASSERT_TRUE(StepUntil([&] { return !reported.empty(); }, 60));
+  EXPECT_EQ(Stored("ui"), listed);
+  EXPECT_EQ(server.requests(), std::vector<std::string>{"/a/Patches/" + inpackHash});
+}
+
+TEST_F(DownLoadTaskTest, AFetchThatNeverAnswersTimesOutInFrameTime) {
+  std::vector<std::string> errors;
+  const int listener = Logger::AddListener([&](LogLevel level, std::string_view text) {
+    if (level == LogLevel::Error) errors.emplace_back(text);
+  });
+  env->SetCdnUrls({server.base("slow")});
+  Add(InfoOf(ItemOf("bg", 30, "x"), Type::Download), false);
+  ASSERT_TRUE(StepUntil([&] { return !errors.empty(); }, 120));
+  Logger::RemoveListener(listener);
+  EXPECT_EQ(errors[0], "download error: " + server.base("slow") + "bg:timeout");
+  EXPECT_GE(Now(), DownLoadTask::kDownloadTimeout - 0.1);
+}
+
+TEST_F(DownLoadTaskTest, BytesLoaderDisposesItsCopyOnce) {
+  WriteFile(package->path() / "ui", "packed bytes");
+  HelpLuaCommon::BytesLoader loader(std::string("some/folder/ui"));
+  ASSERT_TRUE(loader.outFile());
+  EXPECT_EQ(*loader.outFile(), (dir / "ui@@").string());
+  EXPECT_EQ(Stored("ui@@"), "packed bytes");
+  loader.Dispose();
+  EXPECT_FALSE(loader.outFile());
+  EXPECT_FALSE(fs::exists(dir / "ui@@"));
+  WriteFile(dir / "ui@@", "made again by someone else");
+  loader.Dispose();
+  EXPECT_TRUE(fs::exists(dir / "ui@@"));
+
+  HelpLuaCommon::BytesLoader none(std::nullopt);
+  EXPECT_FALSE(none.outFile());
+  none.Dispose();
+  HelpLuaCommon::BytesLoader missing(std::string("missing"));
+  EXPECT_FALSE(missing.outFile());
 }
 
 }  // namespace

@@ -23,6 +23,11 @@ class ContentServer {
     server_.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard<std::mutex> hold(mutex_);
       requests_.push_back(req.path);
+      if (req.path.find("/slow/") != std::string::npos) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // past any virtual time-out
+        res.status = 404;
+        return;
+      }
       auto it = files_.find(req.path);
       if (it == files_.end()) {
         res.status = 404;
