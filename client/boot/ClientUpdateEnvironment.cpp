@@ -10,7 +10,7 @@
 #include "engine/core/Application.h"
 
 using HelpLuaCommon::AssetsRes::BundleManager;
-using HelpLuaCommon::AssetsRes::ResManager;
+
 
 std::string ClientUpdateEnvironment::GetStoragePath(std::string_view name) { return ResManager::GetStoragePath(name); }
 std::string ClientUpdateEnvironment::GetCdnUrl(std::string_view name) { return ResManager::GetCdnUrl(name); }

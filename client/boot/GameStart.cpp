@@ -33,7 +33,7 @@
 #include "engine/web/ThreadPool.h"
 
 using HelpLuaCommon::AssetsRes::BundleManager;
-using HelpLuaCommon::AssetsRes::ResManager;
+
 
 namespace {
 
@@ -62,7 +62,7 @@ bool GameStart::HasErrorCallback() {
 }
 
 void GameStart::Awake() {
-  engine::ThreadPool::Instance().SetMaxThreads(16, 16);
+  engine::ThreadPool::SetMaxThreads(16, 16);
   engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
   engine::Device::InitVibration();
   if (!ResManager::Instance())
@@ -76,7 +76,7 @@ void GameStart::Awake() {
 void GameStart::ConnectSSO() {
   Logger::Log("ConnectSSO");
   LuaManager::Instance().StartInit();
-  if (auto* ui = loadingUI.Get()) ui->SetCameraEnabled(true);
+  if (auto* ui = loadingUI.Get()) ui->SwitchCamera(true);
   if (engine::Reachability::IsReachable())
     connectPending = true;
   else

@@ -50,10 +50,13 @@ class GameStart : public engine::Behaviour {
   static bool HasErrorCallback();
   static void RegisterType();
 
- protected:
-  void Awake() override;
+ public:
+  // Frame calls (public so the world can tell which ones a type has).
   void Update() override;
   void LateUpdate() override;
+
+ protected:
+  void Awake() override;
   void OnDestroy() override;
 
  private:

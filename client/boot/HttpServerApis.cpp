@@ -37,6 +37,22 @@ void HttpServerApis::SetSSOTimeoutSeconds(float seconds) {
   if (seconds > 0) ssoTimeout.store(seconds);
 }
 
+SSOAnswer HttpServerApis::ReadAnswer(const HelpLuaCommon::Network::WebClientTimer& request) {
+  SSOAnswer answer;
+  if (request.error) {
+    answer.failure = *request.error;
+    return answer;
+  }
+  std::string why;
+  answer.record = GameStartJsonObject::FromJson(request.DownloadString(), &why);
+  if (!answer.record) {
+    answer.failure = why;
+    return answer;
+  }
+  answer.outcome = answer.record->succ ? SSOAnswer::Outcome::Accepted : SSOAnswer::Outcome::Refused;
+  return answer;
+}
+
 std::string HttpServerApis::ForLog(const std::string& url) { return HelpLuaCommon::Network::UrlMask::ForLog(url); }
 
 bool HttpServerApis::IsOpenableUrl(const std::string& url) {

@@ -7,15 +7,24 @@
 //   Logger::Log("SSO " + HttpServerApis::ForLog(url));
 //   auto request = HttpServerApis::CreateSSORequest(url);   // 15 s of frame time
 //   co_await request;
-//   std::string why;
-//   auto answer = request->error ? std::nullopt
-//                                : GameStartJsonObject::FromJson(request->DownloadString(), &why);
-//   // no answer: a failed attempt
+//   SSOAnswer answer = HttpServerApis::ReadAnswer(*request);
+//   // Failed: try the next server; Accepted: apply answer.record; Refused: answer.record->err decides
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "client/boot/GameStartJsonObject.h"
 #include "client/net/WebClientTimer.h"
+
+// What one sign-on attempt came to. A transport error, the time-out or an answer that cannot be
+// read as the record is a failed attempt; a readable answer is accepted (succ true) or refused
+// with its code (succ false), which decides the outcome without counting as a transport failure.
+struct SSOAnswer {
+  enum class Outcome { Failed, Accepted, Refused };
+  Outcome outcome = Outcome::Failed;
+  std::optional<GameStartJsonObject> record;  // set unless Failed
+  std::string failure;                        // why, when Failed ("timeout", the transport's text, ...)
+};
 
 class HttpServerApis {
  public:
@@ -30,6 +39,9 @@ class HttpServerApis {
   static std::shared_ptr<HelpLuaCommon::Network::WebClientTimer> CreateSSORequest(const std::string& url);
   static float SSOTimeoutSeconds();
   static void SetSSOTimeoutSeconds(float seconds);
+
+  // The outcome of a finished request (keepWaiting() false).
+  static SSOAnswer ReadAnswer(const HelpLuaCommon::Network::WebClientTimer& request);
 
   // The URL as it may appear in the log: the account key masked.
   static std::string ForLog(const std::string& url);

@@ -11,7 +11,7 @@
 #include "engine/web/Reachability.h"
 
 using HelpLuaCommon::AssetsRes::BundleManager;
-using HelpLuaCommon::AssetsRes::ResManager;
+
 
 void Initial::Start() { Logger::Log(" Initial Start"); }
 

@@ -22,7 +22,10 @@ class Initial : public engine::Behaviour {
 
   static void RegisterType();
 
+ public:
+  // Frame calls (public so the world can tell which ones a type has).
+  void Update() override;
+
  protected:
   void Start() override;
-  void Update() override;
 };

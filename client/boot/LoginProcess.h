@@ -35,9 +35,12 @@ class LoginProcess : public engine::Behaviour {
 
   static void RegisterType();
 
+ public:
+  // Frame calls (public so the world can tell which ones a type has).
+  void LateUpdate() override;
+
  protected:
   void Awake() override;
-  void LateUpdate() override;
 
  private:
   void Place();

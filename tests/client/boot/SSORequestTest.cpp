@@ -155,6 +155,49 @@ TEST_F(SSORequestTest, LoggedUrlsMaskTheAccountKey) {
   EXPECT_NE(HttpServerApis::ForLog(url).find("au_k=***&v=1.0.2"), std::string::npos);
 }
 
+TEST_F(SSORequestTest, EachAnswerComesToOneOutcome) {
+  struct Case {
+    std::string path;
+    SSOAnswer::Outcome outcome;
+    int err;
+  };
+  LoopbackHttp http;
+  auto answer = [&](const std::string& path, int status, std::string body) {
+    http.server.Get(path, [status, body](const httplib::Request&, httplib::Response& res) {
+      res.status = status;
+      res.set_content(body, "application/json");
+    });
+  };
+  answer("/ok", 200, R"({"succ":true,"bd_url":"http://127.0.0.1/cdn/"})");
+  answer("/closed", 200, R"({"succ":false,"err":214,"err_t":0})");
+  answer("/empty", 200, "{}");
+  answer("/html", 200, "<html>busy</html>");
+  answer("/badtype", 200, R"({"succ":true,"c_bundle":"1"})");
+  answer("/down", 503, "{}");
+  http.Start();
+  const std::vector<Case> cases = {
+      {"/ok", SSOAnswer::Outcome::Accepted, 0},   {"/closed", SSOAnswer::Outcome::Refused, 214},
+      {"/empty", SSOAnswer::Outcome::Refused, 0}, {"/html", SSOAnswer::Outcome::Failed, 0},
+      {"/badtype", SSOAnswer::Outcome::Failed, 0}, {"/down", SSOAnswer::Outcome::Failed, 0},
+  };
+  for (const auto& c : cases) {
+    auto request = HttpServerApis::CreateSSORequest(http.url(c.path));
+    for (int i = 0; i < 3000 && request->keepWaiting(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      world.Step(0.001);
+    }
+    const SSOAnswer a = HttpServerApis::ReadAnswer(*request);
+    EXPECT_EQ(a.outcome, c.outcome) << c.path << " " << a.failure;
+    if (c.outcome == SSOAnswer::Outcome::Failed) {
+      EXPECT_FALSE(a.failure.empty());
+    } else {
+      ASSERT_TRUE(a.record);
+      EXPECT_EQ(a.record->err, c.err);
+      EXPECT_TRUE(a.record->auto_gc);
+    }
+  }
+}
+
 TEST(GameStartJsonObject, ReadsKeysByNameAndKeepsDefaults) {
   auto empty = GameStartJsonObject::FromJson("{}");
   ASSERT_TRUE(empty);

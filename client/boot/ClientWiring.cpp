@@ -1,0 +1,141 @@
+#include "client/boot/ClientWiring.h"
+
+#include <memory>
+#include <unordered_map>
+
+#include "client/assets/BundleManager.h"
+#include "client/assets/ResManager.h"
+#include "client/assets/ResManagerHooks.h"
+#include "client/boot/BaseDefine.h"
+#include "client/boot/ClientUpdateEnvironment.h"
+#include "client/boot/GameStart.h"
+#include "client/boot/Initial.h"
+#include "client/boot/LoginProcess.h"
+#include "client/script/Lua.h"
+#include "client/script/LuaManager.h"
+#include "client/script/ScriptBindings.h"
+#include "client/services/AdvertManager.h"
+#include "client/services/OfflineNotifier.h"
+#include "client/ui/UICommon.h"
+#include "client/update/DownLoadTask.h"
+#include "client/update/DownloadBehaviour.h"
+#include "client/update/DownloadOpenningBundles.h"
+#include "client/update/MyDownloadingUI.h"
+#include "engine/android/AndroidBridge.h"
+#include "engine/assets/ComponentFields.h"
+#include "engine/assets/Instantiate.h"
+#include "engine/assets/Prefab.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/ui/UIKit.h"
+#include "engine/ui/UILabel.h"
+
+using HelpLuaCommon::AssetsRes::BundleManager;
+
+
+namespace {
+
+engine::GameObject* copyOf(const std::shared_ptr<engine::Prefab>& prefab) {
+  return prefab ? engine::Instantiate(*prefab) : nullptr;
+}
+
+// The loading screen's scene fields; its bar is the login screen's progress bar.
+void RegisterLoadingScreenFields() {
+  auto& fields = engine::ComponentFields::Instance();
+  auto label = [&](const char* name, engine::Ref<engine::UILabel> MyDownloadingUI::*member) {
+    fields.Add("MyDownloadingUI",
+               {name,
+                [member](engine::Component& c, const engine::Json& j, const engine::FieldReader& r) {
+                  static_cast<MyDownloadingUI&>(c).*member = dynamic_cast<engine::UILabel*>(r.ResolveComponent(j));
+                },
+                [member](const engine::Component& c, const engine::FieldWriter& w) {
+                  return w.RefTo((static_cast<const MyDownloadingUI&>(c).*member).Get());
+                }});
+  };
+  label("infoLabel", &MyDownloadingUI::infoLabel);
+  label("firstDownLoadLabel", &MyDownloadingUI::firstDownLoadLabel);
+  fields.Add("MyDownloadingUI",
+             {"bansuSprite",
+              [](engine::Component& c, const engine::Json& j, const engine::FieldReader& r) {
+                static_cast<MyDownloadingUI&>(c).bansuSprite = r.ResolveObject(j);
+              },
+              [](const engine::Component& c, const engine::FieldWriter& w) {
+                return w.RefTo(static_cast<const MyDownloadingUI&>(c).bansuSprite.Get());
+              }});
+  // The document names the bar component; the screen drives it through a callback.
+  auto bars = std::make_shared<std::unordered_map<const engine::Component*, engine::Ref<LoginProcess>>>();
+  fields.Add("MyDownloadingUI",
+             {"loginProcess",
+              [bars](engine::Component& c, const engine::Json& j, const engine::FieldReader& r) {
+                engine::Ref<LoginProcess> bar(dynamic_cast<LoginProcess*>(r.ResolveComponent(j)));
+                (*bars)[&c] = bar;
+                static_cast<MyDownloadingUI&>(c).loginProcess = [bar](float value) {
+                  if (LoginProcess* b = bar.Get()) b->SetProcess(value);
+                };
+              },
+              [bars](const engine::Component& c, const engine::FieldWriter& w) {
+                auto it = bars->find(&c);
+                return w.RefTo(it == bars->end() ? nullptr : it->second.Get());
+              }});
+}
+
+}  // namespace
+
+void ClientWiring::RegisterComponentTypes() {
+  engine::ComponentFields::RegisterBuiltins();
+  engine::UIKit::RegisterComponentTypes();
+  UICommon::RegisterComponentTypes();
+  ScriptBindings::RegisterComponentTypes();
+  ResManager::RegisterType();
+  GameStart::RegisterType();
+  Initial::RegisterType();
+  LoginProcess::RegisterType();
+  auto& registry = engine::ComponentRegistry::Instance();
+  registry.Register<DownloadBehaviour>("DownloadBehaviour");
+  registry.Register<DownloadOpenningBundles>("DownloadOpenningBundles");
+  registry.Register<MyDownloadingUI>("MyDownloadingUI", [] {
+    auto screen = std::make_unique<MyDownloadingUI>();
+    screen->showAgeTip = &AdvertManager::ShowAgeTip;
+    return screen;
+  });
+  RegisterLoadingScreenFields();
+}
+
+void ClientWiring::ConnectSubsystems() {
+  UpdateEnvironment::Set(std::make_shared<ClientUpdateEnvironment>());
+  BundleManager::SetInpackCopier(&DownLoadTask::RunInpack);
+
+  auto& hooks = ResManagerHooks::Current();
+  hooks.clearDownloads = [](engine::GameObject& main) {
+    if (auto* downloads = main.GetComponent<DownloadBehaviour>()) downloads->Clear();
+  };
+  hooks.startOpeningUpdate = [](engine::GameObject& main, engine::Component* loadingUI,
+                                std::function<void(ResManagerHooks::TexInfoList)> onFinished) {
+    auto* flow = main.GetComponent<DownloadOpenningBundles>();
+    if (!flow) flow = main.AddComponent<DownloadOpenningBundles>();
+    flow->SetDownloadBehaviour(main.GetComponent<DownloadBehaviour>());
+    if (auto* screen = dynamic_cast<MyDownloadingUI*>(loadingUI)) screen->Attach(flow);
+    flow->Download(std::move(onFinished));
+  };
+  hooks.luaCanLoad = [] { return LuaManager::Instance().CanLoad(); };
+  hooks.luaInitiate = [] { LuaManager::Instance().Initiate(); };
+  hooks.luaLoadLuaBundle = [](std::shared_ptr<HelpLuaCommon::AssetsRes::AB> ab) {
+    if (ab) LuaManager::Instance().LoadLuaBundle(ab->bundle);
+  };
+  hooks.luaGC = [] { LuaManager::Instance().LuaGC(); };
+  hooks.attachLua = [](const std::string& script, engine::GameObject& object) { Lua::AttachLua(script, &object); };
+  hooks.openThePush = &OfflineNotifier::OpenThePush;
+  hooks.cdnBaseUrl = [] { return BaseDefine::SERVER_CDN_URL(); };
+
+  UICommon::SetTemplateSource([](std::string_view name) {
+    return copyOf(BundleManager::Instance().GetAsset<engine::Prefab>(name, engine::AssetType::Object));
+  });
+  UICommon::SetBuiltInTemplateSource([](std::string_view name) {
+    return copyOf(engine::Resources::Load<engine::Prefab>(name, engine::AssetType::Object));
+  });
+  LuaManager::Instance().SetBundleSource(
+      {[](const std::string& name) { return BundleManager::Instance().OpenBundle(name); },
+       [](const std::string& name) { BundleManager::Instance().UnloadBundle(name); }});
+}
+
+void ClientWiring::AttachTo(engine::World& world) { engine::AndroidBridge::AttachTo(world); }

@@ -1,0 +1,16 @@
+#pragma once
+// Puts the client together: registers every component type documents may name, and connects
+// the subsystems that reach each other by name (the resource manager to the update flow and
+// the script host, the bundle manager to the in-package copier, the dialogs to their templates,
+// the script host to the bundles). Runs once per process, before the first scene loads.
+namespace engine {
+class World;
+}
+
+class ClientWiring {
+ public:
+  static void RegisterComponentTypes();
+  static void ConnectSubsystems();
+  // Per world: delivery of the phone's answers each frame.
+  static void AttachTo(engine::World& world);
+};
