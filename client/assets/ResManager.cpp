@@ -339,8 +339,14 @@ std::shared_ptr<engine::UIAtlas> ResManager::GetAtlas(std::string_view name) {
     Logger::LogError("No prefab found for altas: " + assetName);
     return nullptr;
   }
-  engine::GameObject* root = prefab->Template();
-  engine::UIAtlas* atlas = root ? root->GetComponent<engine::UIAtlas>() : nullptr;
+  engine::UIAtlas* atlas = nullptr;
+  try {
+    engine::GameObject* root = prefab->Template();
+    atlas = root ? root->GetComponent<engine::UIAtlas>() : nullptr;
+  } catch (const std::exception& e) {
+    Logger::LogException("Failed to read atlas " + assetName + ": " + e.what());
+    return nullptr;
+  }
   if (!atlas) {
     Logger::LogError("No atlas in prefab: " + assetName);
     return nullptr;

@@ -518,3 +518,28 @@ TEST_F(ResManagerTest, TheMainObjectCanCarryItByName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResManagerTest, BrokenAtlasPrefabGivesNoAtlas) {
+  LogCapture log;
+  RegisterAtlasDocuments();
+  std::string broken = R"({"type":"Prefab","objects":[{"name":"Bad","components":[{"type":"UIAtlas","fields":{"sprites":[{"name":"x","x":0,"y":0,"width":-4,"height":2}]}}]}]})";
+  WriteBundle(Storage() + "bad", {{"assets/hotres/bad/bad.prefab", broken}, {"assets/hotres/bad/plain.prefab", "{not json"}});
+  StartMain();
+  UseRegistry();
+  res->AddAB(Record("bad", {"Assets/HotRes/bad/Bad.png", "Assets/HotRes/bad/Bad.prefab", "Assets/HotRes/bad/Plain.png",
+                            "Assets/HotRes/bad/Plain.prefab"}));
+  TexInfo bad("Bad.png", 4, 4, true), plain("Plain.png", 4, 4, true);
+  bad.isAtlas = plain.isAtlas = true;
+  res->RegisterImages(std::vector<TexInfo>{bad, plain});
+  EXPECT_TRUE(res->HasImage("Bad.png"));
+  EXPECT_FALSE(res->HasImage("x"));  // the malformed sprite list is dropped by the document reader
+  EXPECT_TRUE(res->HasImage("Plain.png"));
+  EXPECT_EQ(log.Count("No prefab found for altas: Plain.prefab"), 1);
+  EXPECT_EQ(log.Count("No atlas found: Plain.png"), 1);
+  EXPECT_FALSE(res->GetAtlas("nothing"));
+  EXPECT_EQ(log.Count("No image found for altas: nothing"), 1);
+}
+
+}  // namespace
