@@ -25,6 +25,7 @@ class Input {
   static void SetSource(std::shared_ptr<InputSource> source);
   static InputSource* source();
   // Latches the input at the start of each of the world's frames; returns the hook id.
+  // Attach a world once: each latch starts a new input frame.
   static int Attach(World& world);
   // Builds the frame's input from the source's events; `time` is the unscaled frame time.
   static void Latch(double time);
