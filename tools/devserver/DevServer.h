@@ -79,6 +79,7 @@ class DevServer {
   std::string ContentBases() const;  // the bd_url text: bases joined by ";"
   std::string SsoAnswer() const;     // the JSON body of a normal answer
 
+  // Requests are recorded once their answer has gone out (after Stop(), every one is there).
   std::vector<RequestRecord> Requests() const;
   size_t CountRequests(const std::string& targetPrefix) const;
   // Log lines go here (default: standard error).

@@ -84,6 +84,7 @@ TEST_F(DevServerTest, TheSignOnAnswerCarriesTheBuildsListAndContentBases) {
   EXPECT_EQ(size, build.serverList.size());
   EXPECT_TRUE(client.Get("/")->body == res->body);
 
+  server->Stop();  // a request is logged after its answer has gone out
   std::lock_guard lock(logMutex);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.front().find("secret"), std::string::npos);
@@ -217,6 +218,7 @@ TEST_F(DevServerTest, ContentFaults) {
   EXPECT_NE(manifest->find("ui=Assets/HotRes/ui/=0=a,b==2=h2=.png=00000000000000000000000000000000\n"), std::string::npos);
   EXPECT_NE(manifest->find("font=Assets/HotRes/font/"), std::string::npos);
 
+  server->Stop();
   EXPECT_EQ(server->CountRequests("/cdn/android/ui"), 3u);
 }
 
