@@ -283,7 +283,7 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
   // cache, and with the flag its shaders stop answering Shader::Find.
   if (unloadAllLoadedObjects)
     for (auto& [key, object] : cache_)
-      if (dynamic_cast<Shader*>(object.get())) static_cast<Shader*>(object.get())->SetName({});
+      if (auto* shader = dynamic_cast<Shader*>(object.get())) Shader::Unregister(shader);
   cache_.clear();
   forget(this);
 }

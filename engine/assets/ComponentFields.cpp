@@ -46,10 +46,6 @@ glm::vec3 ComponentFields::FromJson<glm::vec3>(const Json& j) { return vec<3>(j)
 template <>
 glm::vec4 ComponentFields::FromJson<glm::vec4>(const Json& j) { return vec<4>(j); }
 
-ComponentFields& ComponentFields::Instance() {
-  static ComponentFields instance;
-  return instance;
-}
 
 void ComponentFields::Add(std::string_view typeName, ComponentField field) {
   auto it = fields_.find(typeName);
@@ -68,19 +64,35 @@ const std::vector<ComponentField>& ComponentFields::Of(std::string_view typeName
   return it == fields_.end() ? none : it->second;
 }
 
-void ComponentFields::RegisterBuiltins() {
-  static const bool done = [] {
+namespace {
+void registerBuiltins(ComponentFields& f);
+}  // namespace
+
+ComponentFields& ComponentFields::Instance() {
+  // The engine's own types are known before anyone reads or writes a document.
+  static ComponentFields* instance = [] {
+    auto* fields = new ComponentFields;
+    registerBuiltins(*fields);
+    return fields;
+  }();
+  return *instance;
+}
+
+void ComponentFields::RegisterBuiltins() { Instance(); }
+
+namespace {
+void registerBuiltins(ComponentFields& f) {
+  {
     auto& registry = ComponentRegistry::Instance();
     registry.Register<Camera>("Camera");
     registry.Register<MeshFilter>("MeshFilter");
     registry.Register<MeshRenderer>("MeshRenderer");
     registry.Register<AudioSource>("AudioSource");
 
-    auto& f = Instance();
     f.AddValue("Camera", "depth", &Camera::depth, &Camera::SetDepth);
     f.Add("Camera", {"clearFlags",
                      [](Component& c, const Json& j, const FieldReader&) {
-                       static_cast<Camera&>(c).SetClearFlags(static_cast<CameraClearFlags>(std::clamp(FromJson<int>(j), 0, 3)));
+                       static_cast<Camera&>(c).SetClearFlags(static_cast<CameraClearFlags>(std::clamp(ComponentFields::FromJson<int>(j), 0, 3)));
                      },
                      [](const Component& c, const FieldWriter&) {
                        return Json(static_cast<int>(static_cast<const Camera&>(c).clearFlags()));
@@ -124,9 +136,8 @@ void ComponentFields::RegisterBuiltins() {
     f.AddValue("AudioSource", "loop", &AudioSource::loop, &AudioSource::SetLoop);
     f.AddValue("AudioSource", "mute", &AudioSource::mute, &AudioSource::SetMute);
     f.AddValue("AudioSource", "playOnAwake", &AudioSource::playOnAwake, &AudioSource::SetPlayOnAwake);
-    return true;
-  }();
-  (void)done;
+  }
 }
+}  // namespace
 
 }  // namespace engine

@@ -50,7 +50,8 @@ std::optional<SceneSource> findScene(std::string_view name, std::string* error) 
           if (other->Contains(p)) return other->LoadAsset(p, t);
         return Resources::Load(p, t);
       };
-      return SceneSource{shortName(path), std::string(bytes->begin(), bytes->end()), resolver};
+      // The scene takes the name it was asked by, in the caller's spelling.
+      return SceneSource{shortName(name), std::string(bytes->begin(), bytes->end()), resolver};
     }
   }
   const std::string file = Resources::Locate(shortName(name), ".scene");

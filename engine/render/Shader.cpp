@@ -64,6 +64,15 @@ void Shader::Register(const std::shared_ptr<Shader>& shader) {
   r.registered.push_back(shader);
 }
 
+void Shader::Unregister(const Shader* shader) {
+  Registry& r = registry();
+  std::lock_guard guard(r.lock);
+  std::erase_if(r.registered, [&](const std::weak_ptr<Shader>& w) {
+    auto s = w.lock();
+    return !s || s.get() == shader;
+  });
+}
+
 std::vector<std::string> Shader::BuiltinNames() {
   std::vector<std::string> names;
   for (auto& shader : registry().builtins) names.push_back(shader->name());

@@ -33,6 +33,8 @@ class Shader : public Object {
   static std::shared_ptr<Shader> Find(std::string_view name);
   // Makes the shader findable by its name while it lives (a later one of the same name wins).
   static void Register(const std::shared_ptr<Shader>& shader);
+  // Stops Find from answering with this shader (its holders keep it).
+  static void Unregister(const Shader* shader);
   // The names of the built-in shaders.
   static std::vector<std::string> BuiltinNames();
 

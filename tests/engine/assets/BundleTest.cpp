@@ -107,6 +107,11 @@ TEST(AssetBundleTest, ShadersRegisterAndMaterialsResolveInTheirBundle) {
   EXPECT_EQ(material->color(), glm::vec4(1, 0, 0, 1));
   EXPECT_TRUE(material->IsKeywordEnabled("K"));
   EXPECT_EQ(material->mainTexture(), bundle->LoadAsset("assets/hotres/ui/icon.png", AssetType::Texture2D));
+
+  // Unloading with its objects takes the shader out of Shader::Find; the material keeps it.
+  bundle->Unload(true);
+  EXPECT_FALSE(Shader::Find("Custom/Test"));
+  EXPECT_EQ(material->shader()->name(), "Custom/Test");
 }
 
 TEST(AssetBundleTest, UnloadKeepsLoadedObjectsAndReleaseUnusedDropsTheRest) {

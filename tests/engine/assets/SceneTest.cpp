@@ -68,7 +68,7 @@ TEST_F(SceneTest, AsyncLoadReplacesTheSceneOverFramesAndKeepsSurvivors) {
   EXPECT_TRUE(world.Find("DontDestroyGo"));
   EXPECT_TRUE(world.Find("Openning/Bar"));
   EXPECT_TRUE(world.Find("UI"));
-  EXPECT_EQ(world.currentSceneName(), "login");
+  EXPECT_EQ(world.currentSceneName(), "Login");
   EXPECT_EQ(world.Find("UI")->scene(), world.currentScene());
   EXPECT_EQ(waiter->resumedAt, 0u);
   world.Step(0.02);
