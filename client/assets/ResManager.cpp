@@ -14,7 +14,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
-#include "engine/device/Device.h"
+#include "engine/render/Screen.h"
 #include "engine/io/Files.h"
 #include "engine/io/Paths.h"
 #include "engine/render/Shader.h"
@@ -180,7 +180,7 @@ void ResManager::RegisterType() { engine::ComponentRegistry::Instance().Register
 
 void ResManager::Awake() {
   g_instance = this;
-  engine::Device::SetSleepTimeout(engine::Device::kNeverSleep);
+  engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
   gameObject()->world().DontDestroyOnLoad(gameObject());
   downloadBehaviour = gameObject()->GetComponent("DownloadBehaviour");
   InitPaths();

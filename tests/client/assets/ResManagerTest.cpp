@@ -16,6 +16,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Transform.h"
 #include "engine/io/Paths.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/UIAtlas.h"
 #include "engine/ui/UIKit.h"
@@ -510,6 +511,7 @@ TEST_F(ResManagerTest, TheMainObjectCanCarryItByName) {
   auto* component = main->AddComponent("ResManager");
   ASSERT_TRUE(component);
   EXPECT_EQ(ResManager::Instance(), component);
+  EXPECT_EQ(engine::Screen::sleepTimeout(), engine::Screen::kNeverSleep);
   EXPECT_EQ(main->scene(), engine::World::kPersistentScene);
   EXPECT_EQ(updateStarts, 1);
   fixture->world.DestroyImmediate(main);
