@@ -1,5 +1,7 @@
 #include "engine/assets/SceneDocument.h"
 
+#include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/assets/AssetDecoder.h"
@@ -37,7 +39,7 @@ bool checkVector(const Json& o, const char* key, std::string* error, const std::
     return false;
   }
   for (auto& v : *it)
-    if (!v.is_number()) {
+    if (!v.is_number() || !(std::fabs(v.get<double>()) <= std::numeric_limits<float>::max())) {
       *error = where + ": \"" + key + "\" must be an array of 3 numbers";
       return false;
     }
@@ -341,7 +343,9 @@ std::vector<GameObject*> SceneDocument::Build(World& world, const BuildOptions& 
     auto fieldsJson = p.json->find("fields");
     if (fieldsJson == p.json->end()) continue;
     const auto& known = ComponentFields::Instance().Of(p.component->TypeName());
-    for (auto& [name, value] : fieldsJson->items()) {
+    for (auto& item : fieldsJson->items()) {
+      const std::string& name = item.key();
+      const Json& value = item.value();
       auto field = std::find_if(known.begin(), known.end(), [&](auto& f) { return f.name == name; });
       if (field == known.end() || !field->set) {
         EngineLog::Warning("Document: " + std::string(p.component->TypeName()) + " has no field " + name);

@@ -125,6 +125,7 @@ TEST(SceneDocumentTest, MalformedDocumentsAreRefused) {
       {"no objects", R"({"type":"Prefab"})"},
       {"nameless", R"({"objects":[{}]})"},
       {"bad vector", R"({"objects":[{"name":"a","position":[1,2]}]})"},
+      {"number beyond a float", R"({"objects":[{"name":"a","rotation":[1e300,0,0]}]})"},
       {"bad layer", R"({"objects":[{"name":"a","layer":99}]})"},
       {"component without type", R"({"objects":[{"name":"a","components":[{}]}]})"},
       {"children not array", R"({"objects":[{"name":"a","children":{}}]})"},
