@@ -22,6 +22,7 @@ engine::LuaTable LuaBehaviourBase::EnsureTable() {
 
 void LuaBehaviourBase::SetupTable() {
   const engine::LuaTable& table = scriptTable->table();
+  frameTable = table;
   if (!table) return;
   scriptTable->SetValue("gameObject", gameObject());
   scriptTable->SetValue("transform", transform());
@@ -34,6 +35,7 @@ void LuaBehaviourBase::DropTable() {
   scriptTable.reset();
   updateFunction.Reset();
   lateUpdateFunction.Reset();
+  frameTable.Reset();
 }
 
 void LuaBehaviourBase::Awake() {
@@ -45,11 +47,11 @@ void LuaBehaviourBase::OnEnable() { CallMethod("OnEnable"); }
 void LuaBehaviourBase::Start() { CallMethod("Start"); }
 
 void LuaBehaviourBase::Update() {
-  if (updateFunction && scriptTable) scriptTable->CallNoResult(updateFunction);
+  if (updateFunction) MyLuaTable::CallFrame(updateFunction, frameTable);
 }
 
 void LuaBehaviourBase::LateUpdate() {
-  if (lateUpdateFunction && scriptTable) scriptTable->CallNoResult(lateUpdateFunction);
+  if (lateUpdateFunction) MyLuaTable::CallFrame(lateUpdateFunction, frameTable);
 }
 
 void LuaBehaviourBase::OnDisable() { CallMethod("OnDisable"); }

@@ -40,6 +40,8 @@ class LuaBehaviourBase : public engine::Behaviour {
   std::unique_ptr<MyLuaTable> scriptTable;
   engine::LuaFunction updateFunction;
   engine::LuaFunction lateUpdateFunction;
+  // The table again, beside the per-frame functions, so a frame call touches this object only.
+  engine::LuaTable frameTable;
 
   void Update() override;
   void LateUpdate() override;

@@ -51,8 +51,22 @@ engine::LuaFunction MyLuaTable::GetFunction(const std::string& name) {
   return fn;
 }
 
+void MyLuaTable::PushHandler(lua_State* L) {
+  // The handler is made once per state and kept in the registry: pushing a C function makes a
+  // new closure each time, which per-frame calls cannot afford.
+  lua_pushlightuserdata(L, reinterpret_cast<void*>(&Handler));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushcfunction(L, &Handler);
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(&Handler));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+}
+
 int MyLuaTable::PushCall(lua_State* L, const engine::LuaFunction& fn) {
-  lua_pushcfunction(L, &Handler);
+  PushHandler(L);
   int base = lua_gettop(L);
   fn.Push(L);
   table_.Push(L);
@@ -73,10 +87,13 @@ engine::LuaRef MyLuaTable::FinishCall(lua_State* L, int base, int nargs) {
   return result;
 }
 
-void MyLuaTable::CallNoResult(const engine::LuaFunction& fn) {
-  if (!table_ || !fn) return;
+void MyLuaTable::CallFrame(const engine::LuaFunction& fn, const engine::LuaRef& table) {
   lua_State* L = fn.State();
-  int base = PushCall(L, fn);
+  if (!L || !table) return;
+  PushHandler(L);
+  int base = lua_gettop(L);
+  fn.Push(L);
+  table.Push(L);
   if (lua_pcall(L, 1, 0, base) != 0) {
     size_t len = 0;
     const char* s = lua_tolstring(L, -1, &len);

@@ -45,7 +45,9 @@ class MyLuaTable {
     return FinishCall(L, base, static_cast<int>(sizeof...(A)) + 1);
   }
   // The per-frame form: no result, no lookup.
-  void CallNoResult(const engine::LuaFunction& fn);
+  void CallNoResult(const engine::LuaFunction& fn) { CallFrame(fn, table_); }
+  // fn(table) with failures reported like CallMethod's; reads nothing but the two references.
+  static void CallFrame(const engine::LuaFunction& fn, const engine::LuaRef& table);
 
   template <class V>
   void SetValue(std::string_view key, V&& value) {
@@ -64,6 +66,7 @@ class MyLuaTable {
   static std::string FormatException(const LuaFailure& failure);
 
  private:
+  static void PushHandler(lua_State* L);
   // Pushes the error handler, the function and the table; returns the handler's index.
   int PushCall(lua_State* L, const engine::LuaFunction& fn);
   engine::LuaRef FinishCall(lua_State* L, int base, int nargs);

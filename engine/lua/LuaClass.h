@@ -95,10 +95,20 @@ struct Thunk {
   }
 
   template <size_t... I>
-  static int Invoke(lua_State* L, std::index_sequence<I...>) {
+  static int Invoke(lua_State* L, std::index_sequence<I...> seq) {
+    if constexpr (Tr::kMember) return InvokeOn(L, LuaToBox(L, 1), seq);
+    else return InvokeOn(L, nullptr, seq);
+  }
+
+  // `box` is the self box already checked against the class (member functions only).
+  template <size_t... I>
+  static int InvokeOn(lua_State* L, [[maybe_unused]] LuaBox* box, std::index_sequence<I...>) {
     using R = typename Tr::Ret;
     if constexpr (Tr::kMember) {
-      auto* self = LuaStack<typename Tr::Class*>::Get(L, 1);
+      using C = typename Tr::Class;
+      if (!box) LuaRaise(L, "No matched override function to call");
+      if (LuaBoxDead(box)) LuaRaiseDestroyed(L, box->cls);
+      auto* self = static_cast<C*>(box->cls == &LuaClassOf<C>() ? box->ptr : LuaCastBox(box, &LuaClassOf<C>()));
       if constexpr (std::is_void_v<R>) {
         (self->*F)(LuaStack<Plain<std::tuple_element_t<I, Args>>>::Get(L, 2 + static_cast<int>(I))...);
         return 0;
@@ -142,13 +152,21 @@ int LuaGuardedCall(lua_State* L, lua_CFunction call);
 
 template <auto F>
 int lua_detail::Thunk<F>::Single(lua_State* L) {
-  if (lua_gettop(L) != kArity || !Match(L)) {
+  LuaBox* box = nullptr;
+  bool fits = lua_gettop(L) == kArity;
+  if constexpr (Tr::kMember) {
+    if (fits) {
+      box = LuaToBox(L, 1);
+      fits = box && LuaBoxIs(box, &LuaClassOf<typename Tr::Class>());
+    }
+  }
+  if (!fits || !MatchArgs<Args>(L, 1 + kSelf, Seq{})) {
     auto* e = static_cast<LuaMethodEntry*>(lua_touserdata(L, lua_upvalueindex(1)));
     LuaRaise(L, "No matched override function %s to call", e->name.c_str());
   }
   ErrorText err;
   try {
-    return Invoke(L, Seq{});
+    return InvokeOn(L, box, Seq{});
   } catch (const std::exception& ex) {
     err.Set(ex.what());
   }

@@ -421,6 +421,8 @@ LuaRef::LuaRef(lua_State* L, int index) {
   slot_ = std::make_shared<Slot>();
   slot_->life = state->Life();
   slot_->ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  life_ = slot_->life.get();
+  ref_ = slot_->ref;
 }
 
 LuaRef::Slot::~Slot() {
@@ -432,12 +434,12 @@ void LuaRef::Push(lua_State* L) const {
     if (L) lua_pushnil(L);
     return;
   }
-  lua_rawgeti(L ? L : slot_->life->L, LUA_REGISTRYINDEX, slot_->ref);
+  lua_rawgeti(L ? L : life_->L, LUA_REGISTRYINDEX, ref_);
 }
 
 int LuaRef::Type() const {
   if (!Valid()) return LUA_TNIL;
-  lua_State* L = slot_->life->L;
+  lua_State* L = life_->L;
   Push(L);
   int t = lua_type(L, -1);
   lua_pop(L, 1);
