@@ -45,6 +45,9 @@ DownloadInfo InfoOf(MyManifest::Item item, Type type) {
 
 class DownLoadTaskTest : public ::testing::Test, public UpdateFixture {
  protected:
+  // Short frames where pauses are measured, so that the frames a loopback fetch spans add little.
+  static constexpr double kFineStep = 0.01;
+
   DownLoadTaskTest() {
     package.emplace();
     engine::Paths::SetPackagePath(package->path().string());
@@ -52,7 +55,7 @@ class DownLoadTaskTest : public ::testing::Test, public UpdateFixture {
     HelpLuaCommon::BytesLoader::ResetReader();
     behaviour = world.CreateGameObject("Main")->AddComponent<DownloadBehaviour>();
   }
-  ~DownLoadTaskTest() override { engine::Paths::ResetToDefaults(); }
+  void TearDown() override { engine::Paths::ResetToDefaults(); }
 
   void Add(DownloadInfo info, bool isRequired) {
     behaviour->AddTask(std::move(info), [this](const std::string& name, uint32_t priority) {
@@ -62,14 +65,27 @@ class DownLoadTaskTest : public ::testing::Test, public UpdateFixture {
   std::string Stored(const std::string& name) { return ReadFile(dir / name); }
 
   // Steps until the server has seen `count` requests, noting the virtual time of each.
-  bool StepUntilRequests(size_t count, double maxSeconds = 400) {
+  bool StepUntilRequests(size_t count, double maxSeconds = 400, double dt = 0.05) {
     return StepUntil([&] {
       while (arrivals.size() < server.RequestCount()) arrivals.push_back(Now());
       return server.RequestCount() >= count;
-    }, maxSeconds);
+    }, maxSeconds, dt);
+  }
+
+  // Virtual times at which fetches failed, from the task's error lines.
+  void RecordFailures() {
+    listener = Logger::AddListener([this](LogLevel level, std::string_view text) {
+      if (level == LogLevel::Error && (text.starts_with("download error: ") || text.starts_with("patch error: ")))
+        failures.push_back(Now());
+    });
+  }
+  ~DownLoadTaskTest() override {
+    if (listener) Logger::RemoveListener(listener);
   }
 
   std::optional<TempDir> package;
+  int listener = 0;
+  std::vector<double> failures;
   DownloadBehaviour* behaviour = nullptr;
   std::vector<std::string> reported;
   std::vector<double> arrivals;
@@ -152,19 +168,23 @@ TEST_F(DownLoadTaskTest, FourFailedPatchFetchesThenAWholeDownload) {
   server.Put("/b/ui", Pack(plain));
   DownloadInfo info = InfoOf(ItemOf("ui", 20, plain), Type::Patch);
   info.currentHash = Md5::OfText(oldPlain);
+  RecordFailures();
   Add(std::move(info), false);
   ASSERT_TRUE(StepUntil([&] {
     while (arrivals.size() < server.RequestCount()) arrivals.push_back(Now());
     return !reported.empty();
-  }, 120));
+  }, 120, kFineStep));
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 5u);
   // The patch address is fixed when the phase starts, even though the server switches.
   for (int i = 0; i < 4; ++i) EXPECT_EQ(requests[i], "/a/Patches/" + Md5::OfText(oldPlain)) << i;
-  EXPECT_LT(arrivals[1] - arrivals[0], 1.0);
-  EXPECT_GE(arrivals[2] - arrivals[1], 2.0);
-  EXPECT_LT(arrivals[2] - arrivals[1], 3.0);
-  EXPECT_GE(arrivals[3] - arrivals[2], 2.0);
+  // From each failed fetch to the next one: no pause, then 2 seconds before the third and fourth.
+  ASSERT_GE(failures.size(), 4u);
+  const std::vector<double> pauses = {0, 2, 2};
+  for (size_t i = 0; i < pauses.size(); ++i) {
+    EXPECT_GE(arrivals[i + 1] - failures[i], pauses[i]) << i;
+    EXPECT_LT(arrivals[i + 1] - failures[i], pauses[i] + 1.0) << i;
+  }
   // Two switches happened during the patch phase: the download goes to the first server again.
   EXPECT_EQ(requests[4], "/a/ui");
   EXPECT_EQ(Stored("ui"), plain);
@@ -172,8 +192,9 @@ TEST_F(DownLoadTaskTest, FourFailedPatchFetchesThenAWholeDownload) {
 
 TEST_F(DownLoadTaskTest, DownloadRetriesWithGrowingPausesAndSwitchesServers) {
   const std::string plain = Content(7);
+  RecordFailures();
   Add(InfoOf(ItemOf("bg", 30, plain), Type::Download), false);
-  ASSERT_TRUE(StepUntilRequests(7));
+  ASSERT_TRUE(StepUntilRequests(7, 400, kFineStep));
   server.Put("/a/bg", Pack(plain));
   server.Put("/b/bg", Pack(plain));
   ASSERT_TRUE(StepUntil([&] { return !reported.empty(); }, 60));
@@ -183,8 +204,9 @@ TEST_F(DownLoadTaskTest, DownloadRetriesWithGrowingPausesAndSwitchesServers) {
   for (size_t i = 0; i < servers.size(); ++i) EXPECT_EQ(requests[i], servers[i]) << i;
   // Attempts are separated by 0, 0, 2, 4, 8, 8 ... seconds: the first has no pause before it.
   const std::vector<double> pauses = {0, 2, 4, 8, 8, 8};
+  ASSERT_GE(failures.size(), pauses.size());
   for (size_t i = 0; i < pauses.size(); ++i) {
-    const double gap = arrivals[i + 1] - arrivals[i];
+    const double gap = arrivals[i + 1] - failures[i];
     EXPECT_GE(gap, pauses[i]) << i;
     EXPECT_LT(gap, pauses[i] + 1.0) << i;
   }

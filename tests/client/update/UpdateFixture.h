@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -21,13 +22,18 @@ class ContentServer {
  public:
   ContentServer() {
     server_.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard<std::mutex> hold(mutex_);
-      requests_.push_back(req.path);
+      {
+        std::lock_guard<std::mutex> hold(mutex_);
+        requests_.push_back(req.path);
+      }
       if (req.path.find("/slow/") != std::string::npos) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // past any virtual time-out
+        // Never answers while the test runs, whatever the time-out.
+        std::unique_lock<std::mutex> hold(slowMutex_);
+        slowWake_.wait_for(hold, std::chrono::seconds(30), [this] { return stopping_; });
         res.status = 404;
         return;
       }
+      std::lock_guard<std::mutex> hold(mutex_);
       auto it = files_.find(req.path);
       if (it == files_.end()) {
         res.status = 404;
@@ -41,6 +47,11 @@ class ContentServer {
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~ContentServer() {
+    {
+      std::lock_guard<std::mutex> hold(slowMutex_);
+      stopping_ = true;
+    }
+    slowWake_.notify_all();
     server_.stop();
     thread_.join();
   }
@@ -71,6 +82,9 @@ class ContentServer {
   mutable std::mutex mutex_;
   std::map<std::string, std::string> files_;
   std::vector<std::string> requests_;
+  std::mutex slowMutex_;
+  std::condition_variable slowWake_;
+  bool stopping_ = false;
 };
 
 class RecordingEnvironment : public UpdateEnvironment {
@@ -126,7 +140,7 @@ class UpdateFixture {
     for (double t = 0; t < maxSeconds; t += dt) {
       if (done()) return true;
       world.Step(dt);
-      std::this_thread::sleep_for(std::chrono::microseconds(300));
+      std::this_thread::sleep_for(std::chrono::microseconds(700));
     }
     return done();
   }
