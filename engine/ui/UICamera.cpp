@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/UIEventHandler.h"
@@ -21,6 +22,13 @@ struct PointerState {
   Ref<GameObject> hovered;
   Ref<GameObject> pressed;
   bool dragging = false;
+  // Input bookkeeping: the frame last read, whether the pointer follows the mouse, whether a
+  // touch pressed it.
+  const World* inputWorld = nullptr;
+  unsigned long long inputFrame = ~0ull;
+  bool followsMouse = false;
+  bool touchDown = false;
+  glm::vec2 lastMouse{0.0f};
 };
 
 PointerState& pointer() {
@@ -170,8 +178,61 @@ void UICamera::PointerLeave(World& world) {
 }
 
 bool UICamera::IsPointerOverUI(const World& world) {
+  if (Input::touchCount() > 0) return Raycast(world, Input::GetTouch(0).position) != nullptr;
   PointerState& p = pointer();
+  if (p.followsMouse) return Raycast(world, glm::vec2(Input::mousePosition())) != nullptr;
   return p.present && Raycast(world, p.position) != nullptr;
+}
+
+void UICamera::Update() {
+  World& w = gameObject()->world();
+  PointerState& p = pointer();
+  if (p.inputWorld == &w && p.inputFrame == w.time().frameCount) return;
+  p.inputWorld = &w;
+  p.inputFrame = w.time().frameCount;
+  ProcessInput(w);
+}
+
+void UICamera::ProcessInput(World& world) {
+  PointerState& p = pointer();
+  if (Input::touchCount() > 0) {
+    const Touch& t = Input::GetTouch(0);
+    p.followsMouse = false;
+    switch (t.phase) {
+      case TouchPhase::Began:
+        p.touchDown = true;
+        PointerDown(world, t.position);
+        break;
+      case TouchPhase::Moved:
+        if (p.touchDown) PointerMove(world, t.position);
+        break;
+      case TouchPhase::Stationary: break;
+      case TouchPhase::Ended:
+        // A tap that began and ended between two frames still presses first.
+        if (!std::exchange(p.touchDown, false)) PointerDown(world, t.position);
+        PointerUp(world, t.position);
+        PointerLeave(world);  // a lifted finger points at nothing
+        break;
+      case TouchPhase::Canceled:
+        p.touchDown = false;
+        PointerLeave(world);
+        break;
+    }
+    return;
+  }
+  glm::vec2 mouse(Input::mousePosition());
+  bool moved = mouse != p.lastMouse;
+  p.lastMouse = mouse;
+  if (Input::GetMouseButtonDown(0)) {
+    p.followsMouse = true;
+    PointerDown(world, mouse);
+  } else if (Input::GetMouseButtonUp(0)) {
+    p.followsMouse = true;
+    PointerUp(world, mouse);
+  } else if (moved) {
+    p.followsMouse = true;
+    PointerMove(world, mouse);
+  }
 }
 
 GameObject* UICamera::hoveredObject() { return pointer().hovered.Get(); }

@@ -6,10 +6,11 @@
 // centred on its position that is 2 x the orthographic size world units high (the engine
 // camera's, or `orthographicSize` without one) across the screen's height.
 //
-// The pointer (the mouse or the first touch; screen pixels, origin at the bottom-left) is fed
-// by whoever reads the input: PointerDown / PointerMove / PointerUp. The kit turns them into
-// press, hover, click, drag and drop events on the topmost hit widget's object and answers
-// whether the pointer is over the UI.
+// The pointer (the first touch, else the left mouse button; screen pixels, origin at the
+// bottom-left) comes from the frame's input: the first UI camera updated in a frame reads it.
+// Programs and tests may also feed it with PointerDown / PointerMove / PointerUp. The kit turns
+// it into press, hover, click, drag and drop events on the topmost hit widget's object and
+// answers whether the pointer is over the UI.
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -49,12 +50,15 @@ class UICamera : public Behaviour {
   // The object of the topmost widget that receives events at the screen point, or null.
   static GameObject* Raycast(const World& world, glm::vec2 screen);
 
+  // Turns the frame's input into pointer events (what a camera's Update does once a frame).
+  static void ProcessInput(World& world);
   static void PointerDown(World& world, glm::vec2 screen);
   static void PointerMove(World& world, glm::vec2 screen);
   static void PointerUp(World& world, glm::vec2 screen);
   // The pointer went away (mouse left the window, touch cancelled): hover ends, no click.
   static void PointerLeave(World& world);
-  // Whether the pointer is present and over a widget that receives events, now.
+  // Whether the pointer is over a widget that receives events, now: the first touch when a
+  // finger is down, else the mouse or the last fed position.
   static bool IsPointerOverUI(const World& world);
 
   static GameObject* hoveredObject();
@@ -69,6 +73,8 @@ class UICamera : public Behaviour {
   static void Notify(GameObject* object, const std::function<void(UIEventHandler&)>& event);
   // A full tap on the object: press, release, click.
   static void Click(GameObject* object);
+
+  void Update() override;
 
  private:
   float depth_ = 0.0f;

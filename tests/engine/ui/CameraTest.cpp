@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInputSource.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/UIButton.h"
@@ -141,6 +143,50 @@ TEST_F(CameraTest, ButtonRunsItsActionsUnlessDisabled) {
   EXPECT_EQ(go->GetComponent<UISprite>()->color(), button->disabledColor);
   EXPECT_EQ(clicks, 2);
   EXPECT_EQ(UIButton::current, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CameraTest, TheFramesInputDrivesThePointer) {
+  auto source = std::make_shared<ScriptedInputSource>();
+  Input::SetSource(source);
+  Input::Attach(world);
+  auto* root = MakeRoot("root", 0);
+  auto* go = MakeButton(root, "ok", {0, 0, 0}, 20, 20, 0);
+  int clicks = 0;
+  go->AddComponent<UIButton>()->AddOnClick([&] { ++clicks; });
+
+  source->TouchDown(0, {100, 50}).EndFrame();
+  world.Step(0.016);
+  EXPECT_TRUE(UICamera::IsPointerOverUI(world));
+  EXPECT_EQ(UICamera::pressedObject(), go);
+  source->TouchUp(0).EndFrame();
+  world.Step(0.016);
+  EXPECT_EQ(clicks, 1);
+  world.Step(0.016);
+  EXPECT_FALSE(UICamera::IsPointerOverUI(world));  // no finger down, no mouse seen
+
+  source->TouchDown(0, {10, 10}).EndFrame();  // off the button
+  world.Step(0.016);
+  EXPECT_FALSE(UICamera::IsPointerOverUI(world));
+  source->TouchUp(0).EndFrame();
+  world.Step(0.016);
+
+  source->MouseMove({100, 50}).EndFrame();
+  world.Step(0.016);
+  EXPECT_TRUE(UICamera::IsPointerOverUI(world));
+  source->MouseDown(0).EndFrame();
+  world.Step(0.016);
+  source->MouseUp(0).EndFrame();
+  world.Step(0.016);
+  EXPECT_EQ(clicks, 2);
+  source->MouseMove({190, 90}).EndFrame();
+  world.Step(0.016);
+  EXPECT_FALSE(UICamera::IsPointerOverUI(world));
+  EXPECT_EQ(events, (std::vector<std::string>{"ok.down", "ok.up", "ok.click", "ok.down", "ok.up", "ok.click"}));
+  Input::Reset();
 }
 
 }  // namespace
