@@ -1,6 +1,8 @@
 #include "client/script/ScriptBindings.h"
 
+#include "client/script/ClickButton.h"
 #include "client/script/Lua.h"
+#include "client/script/SimpleInputHandler.h"
 #include "client/script/LuaBehaviour.h"
 #include "client/script/SimpleBehavior.h"
 #include "engine/fx/LineRenderer.h"
@@ -17,6 +19,8 @@ namespace {
 
 engine::LuaTable BehaviourTable(LuaBehaviour* b) { return b->LuaTable(); }
 std::string BehaviourLua(LuaBehaviourBase* b) { return b->lua; }
+LuaBehaviourBase* ButtonBehaviour(ClickButton* c) { return c->luaBehaviour.Get(); }
+void SetButtonBehaviour(ClickButton* c, LuaBehaviourBase* b) { c->luaBehaviour = b; }
 
 // CallMethod(name, up to four values): the values pass through untouched.
 int CallMethodRaw(lua_State* L) {
@@ -40,6 +44,8 @@ int CallMethodRaw(lua_State* L) {
 void ScriptBindings::RegisterComponentTypes() {
   LuaBehaviour::RegisterComponentType();
   SimpleBehavior::RegisterComponentType();
+  SimpleInputHandler::RegisterComponentType();
+  ClickButton::RegisterComponentType();
   engine::BoxCollider::RegisterComponentType();
   engine::LineRenderer::RegisterComponentType();
   engine::TrailRenderer::RegisterComponentType();
@@ -60,5 +66,12 @@ void ScriptBindings::RegisterSystem(engine::LuaRegistrar& reg) {
       .Getter<&BehaviourTable>("LuaTable")
       .Method<&LuaBehaviour::ChangeLua>("ChangeLua");
   reg.Class<SimpleBehavior>("SimpleBehavior").Base<engine::Behaviour>();
+  reg.Class<SimpleInputHandler>("SimpleInputHandler").Base<LuaBehaviour>().Method<&SimpleInputHandler::AttachInput>("AttachInput");
+  reg.Class<ClickButton>("ClickButton")
+      .Base<engine::Behaviour>()
+      .Method<&ClickButton::OnClick>("OnClick")
+      .Property<&ButtonBehaviour, &SetButtonBehaviour>("luaBehaviour")
+      .Field<&ClickButton::luaFunction>("luaFunction");
+  reg.Class<CloseButton>("CloseButton").Base<ClickButton>();
   Lua::Register(reg);
 }
