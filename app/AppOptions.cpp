@@ -39,9 +39,12 @@ std::string AppOptions::Usage() {
          "  --resources DIR     the built-in resources folder\n"
          "  --settings FILE     deployment settings (JSON)\n"
          "  --set KEY=VALUE     override one setting (repeatable)\n"
-         "  --platform NAME     android, ios or other (default other)\n"
+         "  --platform NAME     android, ios or other (default: the settings' platform)\n"
          "  --sso URL[;URL...]  sign-on servers\n"
          "  --answer N          press button N of every prompt instead of asking\n"
+         "  --until game|idle   stop once the game has started (idle: and every download ended)\n"
+         "  --linger S          go on for S seconds after --until is met\n"
+         "  --scene NAME        the first scene (default Initial)\n"
          "  --fps N             frames per second (default 30)\n"
          "  --frames N          stop after N frames\n"
          "  --seconds S         stop after S seconds\n"
@@ -73,6 +76,13 @@ std::optional<std::string> AppOptions::Parse(int argc, char** argv, AppOptions& 
       if (out.ssoUrls.empty()) return "--sso needs at least one URL";
     } else if (a == "--answer") {
       if (!parseNumber(v, out.answer) || out.answer < 1) return "--answer needs a button number from 1";
+    } else if (a == "--until") {
+      if (v != "game" && v != "idle") return "--until must be game or idle";
+      out.until = v;
+    } else if (a == "--linger") {
+      if (!parseNumber(v, out.linger) || out.linger < 0) return "--linger needs a number of seconds";
+    } else if (a == "--scene") {
+      out.firstScene = v;
     } else if (a == "--fps") {
       if (!parseNumber(v, out.fps) || out.fps < 1 || out.fps > 1000) return "--fps needs a number from 1 to 1000";
     } else if (a == "--frames") {

@@ -10,7 +10,7 @@ struct AppOptions {
   std::string resourcesPath;  // --resources: the built-in resources folder
   std::string settingsPath;   // --settings: deployment settings file
   std::vector<std::string> settingOverrides;  // --set KEY=VALUE, repeatable
-  std::string platform = "other";  // --platform: android, ios or other
+  std::string platform;            // --platform: android, ios or other (default: the settings')
   int fps = 30;                    // --fps: frames per second of the real clock
   long long frames = -1;           // --frames: stop after this many frames (-1: no limit)
   double seconds = -1;             // --seconds: stop after this much real time (-1: no limit)
@@ -18,6 +18,9 @@ struct AppOptions {
   std::string logFile;             // --log-file: also write the log here
   std::vector<std::string> ssoUrls;  // --sso URL[;URL...]
   int answer = 0;                    // --answer N: press button N of every prompt (0: ask)
+  std::string until;                 // --until game|idle: stop once the game runs (and downloads ended)
+  double linger = 0;                 // --linger S: seconds to go on after --until is met
+  std::string firstScene = "Initial";  // --scene NAME: the first scene
   bool help = false;
 
   // Parses argv; on a bad option returns the error text.

@@ -1,12 +1,47 @@
-// The game client: headless, it runs the world from a real clock until the application quits.
+// The game client: headless, it runs the boot from the first scene on a real clock until the
+// application quits (or a limit given on the command line is met).
 #include <cstdio>
+#include <string>
 
 #include "app/AppOptions.h"
 #include "app/FrameClock.h"
+#include "app/GameProgress.h"
+#include "app/TerminalScreen.h"
+#include "client/boot/ClientWiring.h"
+#include "client/boot/Settings.h"
 #include "client/util/Logger.h"
+#include "engine/assets/SceneManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/World.h"
 #include "engine/io/Paths.h"
+#include "engine/web/ThreadPool.h"
+
+namespace {
+
+std::vector<std::string> settingOverrides(const AppOptions& options) {
+  std::vector<std::string> overrides = options.settingOverrides;
+  if (!options.ssoUrls.empty()) {
+    std::string list;
+    for (const auto& url : options.ssoUrls) list += (list.empty() ? "" : ";") + url;
+    overrides.push_back("sso.servers=" + list);
+  }
+  if (!options.platform.empty()) overrides.push_back("platform=" + options.platform);
+  return overrides;
+}
+
+bool configureFolders(const AppOptions& options) {
+  if (options.dataPath.empty() && options.packagePath.empty() && options.resourcesPath.empty()) return true;
+  engine::PathsConfig paths;
+  paths.dataPath = options.dataPath;
+  // On the desktop the data folder is also where preferences and caches live.
+  paths.persistentDataPath = options.dataPath;
+  paths.temporaryCachePath = options.dataPath.empty() ? "" : options.dataPath + "/tmp";
+  paths.packagePath = options.packagePath;
+  paths.resourcesPath = options.resourcesPath;
+  return engine::Paths::Configure(paths);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   AppOptions options;
@@ -15,7 +50,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::printf("%s", AppOptions::Usage().c_str());
+    std::printf("%s\nsettings (--settings FILE, --set KEY=VALUE):\n%s", AppOptions::Usage().c_str(),
+                Settings::Describe().c_str());
     return 0;
   }
   Logger::ConfigureFromEnvironment();
@@ -26,25 +62,38 @@ int main(int argc, char** argv) {
   if (!options.logFile.empty() && !Logger::AddFile(options.logFile))
     std::fprintf(stderr, "client: cannot write the log file %s\n", options.logFile.c_str());
 
-  engine::Application::SetPlatformByName(options.platform);
-  if (!options.dataPath.empty() || !options.packagePath.empty() || !options.resourcesPath.empty()) {
-    engine::PathsConfig paths;
-    paths.dataPath = options.dataPath;
-    // On the desktop the data folder is also where preferences and caches live.
-    paths.persistentDataPath = options.dataPath;
-    paths.temporaryCachePath = options.dataPath.empty() ? "" : options.dataPath + "/tmp";
-    paths.packagePath = options.packagePath;
-    paths.resourcesPath = options.resourcesPath;
-    if (!engine::Paths::Configure(paths)) {
-      std::fprintf(stderr, "client: cannot use the data folder %s\n", options.dataPath.c_str());
-      return 1;
-    }
+  std::string error;
+  auto settings = Settings::Load(options.settingsPath, settingOverrides(options), &error);
+  if (!settings) {
+    std::fprintf(stderr, "client: %s\n", error.c_str());
+    return 2;
+  }
+  settings->Apply();
+  engine::Application::SetPlatformByName(settings->GetString("platform"));
+  if (!configureFolders(options)) {
+    std::fprintf(stderr, "client: cannot use the data folder %s\n", options.dataPath.c_str());
+    return 1;
   }
 
+  ClientWiring::RegisterComponentTypes();
+  ClientWiring::ConnectSubsystems();
   engine::World world;
-  FrameClock clock(options.fps, options.frames, options.seconds < 0 && options.frames < 0 ? 3 : options.seconds);
-  long long frames = clock.Run(world);
+  ClientWiring::AttachTo(world);
+  if (!engine::SceneManager::LoadScene(options.firstScene, &world)) {
+    std::fprintf(stderr, "client: cannot load the first scene %s\n", options.firstScene.c_str());
+    return 1;
+  }
+
+  TerminalScreen screen(options.answer, stdout);
+  GameProgress progress(options.until, options.linger);
+  FrameClock clock(options.fps, options.frames, options.seconds);
+  long long frames = clock.Run(world, [&] {
+    screen.Frame(world);
+    if (progress.Done(world)) world.Quit(0);
+  });
   Logger::Log("ran " + std::to_string(frames) + " frames");
-  std::printf("client: ran %lld frames\n", frames);
-  return world.exitCode();
+  int code = world.exitCode();
+  // Blocking requests on pool threads end before the objects they report to go away.
+  engine::ThreadPool::Shutdown();
+  return code;
 }

@@ -16,6 +16,7 @@
 #include "client/script/ScriptBindings.h"
 #include "client/services/AdvertManager.h"
 #include "client/services/OfflineNotifier.h"
+#include "client/text/LocalizationManager.h"
 #include "client/ui/UICommon.h"
 #include "client/update/DownLoadTask.h"
 #include "client/update/DownloadBehaviour.h"
@@ -26,6 +27,7 @@
 #include "engine/assets/Instantiate.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Resources.h"
+#include "engine/assets/TextAsset.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/ui/UIKit.h"
 #include "engine/ui/UILabel.h"
@@ -117,13 +119,7 @@ void ClientWiring::ConnectSubsystems() {
     if (auto* screen = dynamic_cast<MyDownloadingUI*>(loadingUI)) screen->Attach(flow);
     flow->Download(std::move(onFinished));
   };
-  hooks.luaCanLoad = [] { return LuaManager::Instance().CanLoad(); };
-  hooks.luaInitiate = [] { LuaManager::Instance().Initiate(); };
-  hooks.luaLoadLuaBundle = [](std::shared_ptr<HelpLuaCommon::AssetsRes::AB> ab) {
-    if (ab) LuaManager::Instance().LoadLuaBundle(ab->bundle);
-  };
-  hooks.luaGC = [] { LuaManager::Instance().LuaGC(); };
-  hooks.attachLua = [](const std::string& script, engine::GameObject& object) { Lua::AttachLua(script, &object); };
+  LuaManager::ConnectResManagerHooks();
   hooks.openThePush = &OfflineNotifier::OpenThePush;
   hooks.cdnBaseUrl = [] { return BaseDefine::SERVER_CDN_URL(); };
 
@@ -132,6 +128,11 @@ void ClientWiring::ConnectSubsystems() {
   });
   UICommon::SetBuiltInTemplateSource([](std::string_view name) {
     return copyOf(engine::Resources::Load<engine::Prefab>(name, engine::AssetType::Object));
+  });
+  LocalizationManager::SetTableSource([](std::string_view name) -> std::optional<std::string> {
+    auto table = BundleManager::Instance().GetAsset<engine::TextAsset>(name, engine::AssetType::TextAsset);
+    if (!table) return std::nullopt;
+    return table->text();
   });
   LuaManager::Instance().SetBundleSource(
       {[](const std::string& name) { return BundleManager::Instance().OpenBundle(name); },

@@ -39,7 +39,9 @@ void Initial::Update() {
 engine::Routine Initial::LoadLogin() {
   auto manifest = ResManager::GetCurrentManifest();
   BundleManager& bundles = BundleManager::Instance();
-  co_await bundles.Initiate(*this, *manifest);
+  // Routines are awaited from named locals: a temporary in a co_await is not safe with GCC 12.
+  auto initiate = bundles.Initiate(*this, *manifest);
+  co_await std::move(initiate);
   bool failed = false;
   try {
     if (bundles.OpenBundle("Login")) bundles.LoadScene(*this, sceneName);
@@ -49,7 +51,8 @@ engine::Routine Initial::LoadLogin() {
   }
   if (!failed) co_return;
   // One more initiation, then the load once more without protection.
-  co_await bundles.Initiate(*this, *manifest);
+  auto again = bundles.Initiate(*this, *manifest);
+  co_await std::move(again);
   if (bundles.OpenBundle("Login")) bundles.LoadScene(*this, sceneName);
 }
 

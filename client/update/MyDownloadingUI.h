@@ -19,6 +19,9 @@ class MyDownloadingUI : public engine::Behaviour {
   static constexpr float kFinishRate = 0.1f;
 
   std::string_view TypeName() const override { return "MyDownloadingUI"; }
+  bool IsA(std::string_view typeName) const override {
+    return typeName == "MyDownloadingUI" || engine::Behaviour::IsA(typeName);
+  }
 
   // Remembers the flow and listens to its phase and progress reports.
   void Attach(DownloadOpenningBundles* flow);

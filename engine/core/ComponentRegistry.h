@@ -27,6 +27,15 @@ class ComponentRegistry {
     entries_[std::move(name)] = std::move(entry);
   }
 
+  // A type whose new instances need set-up beyond construction.
+  template <class T>
+  void Register(std::string name, std::function<std::unique_ptr<T>()> make) {
+    Entry entry;
+    entry.make = [make] { return std::unique_ptr<Component>(make()); };
+    if constexpr (std::is_base_of_v<Behaviour, T>) entry.hooks = Behaviour::HooksOf<T>();
+    entries_[std::move(name)] = std::move(entry);
+  }
+
   const Entry* Find(std::string_view name) const;
 
  private:

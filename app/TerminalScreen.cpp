@@ -1,0 +1,92 @@
+#include "app/TerminalScreen.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cmath>
+
+#include "client/ui/MessageBox.h"
+#include "client/ui/UICommon.h"
+#include "client/update/MyDownloadingUI.h"
+#include "engine/core/World.h"
+
+TerminalScreen::TerminalScreen(int answer, std::FILE* out)
+    : answer_(answer), out_(out), interactive_(isatty(fileno(out)) != 0) {
+  UICommon::Observer observer;
+  observer.onOpen = [this](MessageBox& box) {
+    EndProgressLine();
+    std::fprintf(out_, "\n[prompt] %s\n", box.text().c_str());
+    auto labels = box.buttonLabels();
+    for (size_t i = 0; i < labels.size(); ++i) std::fprintf(out_, "  %zu) %s\n", i + 1, labels[i].c_str());
+    if (answer_ > 0)
+      std::fprintf(out_, "  (answering %d)\n", answer_);
+    else
+      std::fprintf(out_, "  press a number: ");
+    std::fflush(out_);
+    prompts_.emplace_back(&box);
+  };
+  observer.onToast = [this](const std::string& text) {
+    EndProgressLine();
+    std::fprintf(out_, "[toast] %s\n", text.c_str());
+    std::fflush(out_);
+  };
+  observer_ = UICommon::AddObserver(std::move(observer));
+}
+
+TerminalScreen::~TerminalScreen() {
+  UICommon::RemoveObserver(observer_);
+  EndProgressLine();
+}
+
+void TerminalScreen::Frame(engine::World& world) {
+  Answer();
+  DrawProgress(world);
+}
+
+void TerminalScreen::Answer() {
+  std::erase_if(prompts_, [](const engine::Ref<MessageBox>& box) { return !box; });
+  if (prompts_.empty()) return;
+  MessageBox* box = prompts_.back().Get();
+  int number = answer_;
+  if (number <= 0) {
+    // Polled so the frames go on (countdowns, downloads) while the prompt waits for a key.
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    if (poll(&in, 1, 0) <= 0) return;
+    char c = 0;
+    if (read(STDIN_FILENO, &c, 1) != 1 || c < '1' || c > '9') return;
+    number = c - '0';
+  }
+  prompts_.pop_back();
+  std::fprintf(out_, "[answer] %d\n", number);
+  std::fflush(out_);
+  if (!box->PressButton(number)) std::fprintf(out_, "[answer] no button %d\n", number);
+}
+
+void TerminalScreen::DrawProgress(engine::World& world) {
+  engine::GameObject* go = world.Find(MyDownloadingUI::kObjectName);
+  auto* screen = go ? go->GetComponent<MyDownloadingUI>() : nullptr;
+  if (!screen) {
+    EndProgressLine();
+    return;
+  }
+  float p = std::clamp(screen->progress(), 0.0f, 1.0f);
+  constexpr int kWidth = 30;
+  int filled = static_cast<int>(std::lround(p * kWidth));
+  std::string line = "[" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "] " +
+                     std::to_string(static_cast<int>(std::lround(p * 100))) + "% " + screen->infoText();
+  if (line == lastLine_) return;
+  lastLine_ = line;
+  if (interactive_) {
+    std::fprintf(out_, "\r\033[K%s", line.c_str());
+    lineOpen_ = true;
+  } else {
+    std::fprintf(out_, "%s\n", line.c_str());
+  }
+  std::fflush(out_);
+}
+
+void TerminalScreen::EndProgressLine() {
+  if (lineOpen_) std::fprintf(out_, "\n");
+  lineOpen_ = false;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The headless client's screen: the progress screen's status line and bar, updated in place,
+// each prompt's text with its numbered buttons, and toasts. A prompt is answered by the button
+// number given with --answer, or by a digit typed on the terminal.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+
+class MessageBox;
+class MyDownloadingUI;
+
+namespace engine {
+class World;
+}
+
+class TerminalScreen {
+ public:
+  // `answer` 0 waits for a key; `out` is where the screen is drawn.
+  TerminalScreen(int answer, std::FILE* out);
+  ~TerminalScreen();
+  TerminalScreen(const TerminalScreen&) = delete;
+  TerminalScreen& operator=(const TerminalScreen&) = delete;
+
+  // Once per frame, before the world steps.
+  void Frame(engine::World& world);
+
+ private:
+  void DrawProgress(engine::World& world);
+  void EndProgressLine();
+  void Answer();
+
+  int answer_;
+  std::FILE* out_;
+  bool interactive_;
+  int observer_ = 0;
+  std::vector<engine::Ref<MessageBox>> prompts_;
+  std::string lastLine_;
+  bool lineOpen_ = false;
+};
