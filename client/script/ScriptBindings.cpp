@@ -3,6 +3,7 @@
 #include "client/script/ClickButton.h"
 #include "client/script/Lua.h"
 #include "client/script/SimpleInputHandler.h"
+#include "client/script/SystemBindings.h"
 #include "client/script/LuaBehaviour.h"
 #include "client/script/SimpleBehavior.h"
 #include "engine/fx/LineRenderer.h"
@@ -74,4 +75,5 @@ void ScriptBindings::RegisterSystem(engine::LuaRegistrar& reg) {
       .Field<&ClickButton::luaFunction>("luaFunction");
   reg.Class<CloseButton>("CloseButton").Base<ClickButton>();
   Lua::Register(reg);
+  SystemBindings::Register(reg);
 }
