@@ -41,13 +41,14 @@ std::string AppOptions::Usage() {
          "  --set KEY=VALUE     override one setting (repeatable)\n"
          "  --platform NAME     android, ios or other (default: the settings' platform)\n"
          "  --sso URL[;URL...]  sign-on servers\n"
-         "  --answer N          press button N of every prompt instead of asking\n"
+         "  --answer N[,N...]   press button N of every prompt instead of asking (a list: in turn)\n"
          "  --until game|idle   stop once the game has started (idle: and every download ended)\n"
          "  --linger S          go on for S seconds after --until is met\n"
          "  --scene NAME        the first scene (default Initial)\n"
          "  --fps N             frames per second (default 30)\n"
          "  --frames N          stop after N frames\n"
          "  --seconds S         stop after S seconds\n"
+         "  --virtual-dt S      each frame counts S seconds of game time, run without waiting\n"
          "  --log LEVEL         info, warning, error, exception or off (also CLIENT_LOG)\n"
          "  --log-file FILE     also write the log to FILE\n";
 }
@@ -75,7 +76,15 @@ std::optional<std::string> AppOptions::Parse(int argc, char** argv, AppOptions& 
       out.ssoUrls = splitUrls(v);
       if (out.ssoUrls.empty()) return "--sso needs at least one URL";
     } else if (a == "--answer") {
-      if (!parseNumber(v, out.answer) || out.answer < 1) return "--answer needs a button number from 1";
+      out.answers.clear();
+      std::stringstream list(v);
+      std::string item;
+      while (std::getline(list, item, ',')) {
+        int n = 0;
+        if (!parseNumber(item, n) || n < 1) return "--answer needs button numbers from 1, separated by commas";
+        out.answers.push_back(n);
+      }
+      if (out.answers.empty()) return "--answer needs a button number";
     } else if (a == "--until") {
       if (v != "game" && v != "idle") return "--until must be game or idle";
       out.until = v;
@@ -89,6 +98,9 @@ std::optional<std::string> AppOptions::Parse(int argc, char** argv, AppOptions& 
       if (!parseNumber(v, out.frames) || out.frames < 0) return "--frames needs a whole number";
     } else if (a == "--seconds") {
       if (!parseNumber(v, out.seconds) || out.seconds < 0) return "--seconds needs a number of seconds";
+    } else if (a == "--virtual-dt") {
+      if (!parseNumber(v, out.virtualDt) || out.virtualDt <= 0 || out.virtualDt > 10)
+        return "--virtual-dt needs seconds per frame, above 0 and at most 10";
     } else if (a == "--log") out.logLevel = v;
     else if (a == "--log-file") out.logFile = v;
     else return "unknown option " + a;

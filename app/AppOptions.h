@@ -14,10 +14,14 @@ struct AppOptions {
   int fps = 30;                    // --fps: frames per second of the real clock
   long long frames = -1;           // --frames: stop after this many frames (-1: no limit)
   double seconds = -1;             // --seconds: stop after this much real time (-1: no limit)
+  double virtualDt = 0;            // --virtual-dt S: every frame lasts S seconds of game time, however
+                                   // long it really takes (tests skip pauses and time-outs quickly)
   std::string logLevel;            // --log: info, warning, error, exception or off
   std::string logFile;             // --log-file: also write the log here
   std::vector<std::string> ssoUrls;  // --sso URL[;URL...]
-  int answer = 0;                    // --answer N: press button N of every prompt (0: ask)
+  // --answer N[,N...]: press button N of every prompt (a list: one per prompt in turn, the last
+  // one for every later prompt); none: ask on the terminal.
+  std::vector<int> answers;
   std::string until;                 // --until game|idle: stop once the game runs (and downloads ended)
   double linger = 0;                 // --linger S: seconds to go on after --until is met
   std::string firstScene = "Initial";  // --scene NAME: the first scene

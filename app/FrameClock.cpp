@@ -13,6 +13,12 @@ long long FrameClock::Run(engine::World& world, const std::function<void()>& bef
     auto now = clock::now();
     if (maxSeconds_ >= 0 && std::chrono::duration<double>(now - start).count() >= maxSeconds_) break;
     if (beforeFrame) beforeFrame();
+    if (virtualDt_ > 0) {
+      world.Step(virtualDt_, virtualDt_);
+      ++frames;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
     // A long stall (a debugger, a slow disk) must not turn into one huge simulation step.
     double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.25);
     last = now;

@@ -9,6 +9,9 @@ class FrameClock {
  public:
   FrameClock(int fps, long long maxFrames, double maxSeconds)
       : frame_(1.0 / fps), maxFrames_(maxFrames), maxSeconds_(maxSeconds) {}
+  // Every frame then lasts `dt` of game time, and frames follow each other with only a short
+  // real pause so that network and pool threads make progress.
+  void SetVirtualFrameTime(double dt) { virtualDt_ = dt; }
 
   // Runs frames; `beforeFrame` runs ahead of each (input, terminal). Returns the frames run.
   long long Run(engine::World& world, const std::function<void()>& beforeFrame = {});
@@ -17,4 +20,5 @@ class FrameClock {
   std::chrono::duration<double> frame_;
   long long maxFrames_;
   double maxSeconds_;
+  double virtualDt_ = 0;
 };

@@ -11,18 +11,16 @@
 #include "client/update/MyDownloadingUI.h"
 #include "engine/core/World.h"
 
-TerminalScreen::TerminalScreen(int answer, std::FILE* out)
-    : answer_(answer), out_(out), interactive_(isatty(fileno(out)) != 0) {
+TerminalScreen::TerminalScreen(std::vector<int> answers, std::FILE* out)
+    : answers_(std::move(answers)), out_(out), interactive_(isatty(fileno(out)) != 0) {
   UICommon::Observer observer;
   observer.onOpen = [this](MessageBox& box) {
     EndProgressLine();
     std::fprintf(out_, "\n[prompt] %s\n", box.text().c_str());
+    if (box.countdown > 0) std::fprintf(out_, "  countdown %s\n", MessageBox::FormatCountdown(box.countdown).c_str());
     auto labels = box.buttonLabels();
     for (size_t i = 0; i < labels.size(); ++i) std::fprintf(out_, "  %zu) %s\n", i + 1, labels[i].c_str());
-    if (answer_ > 0)
-      std::fprintf(out_, "  (answering %d)\n", answer_);
-    else
-      std::fprintf(out_, "  press a number: ");
+    if (answers_.empty()) std::fprintf(out_, "  press a number: ");
     std::fflush(out_);
     prompts_.emplace_back(&box);
   };
@@ -48,7 +46,7 @@ void TerminalScreen::Answer() {
   std::erase_if(prompts_, [](const engine::Ref<MessageBox>& box) { return !box; });
   if (prompts_.empty()) return;
   MessageBox* box = prompts_.back().Get();
-  int number = answer_;
+  int number = NextAnswer();
   if (number <= 0) {
     // Polled so the frames go on (countdowns, downloads) while the prompt waits for a key.
     pollfd in{STDIN_FILENO, POLLIN, 0};
@@ -61,6 +59,11 @@ void TerminalScreen::Answer() {
   std::fprintf(out_, "[answer] %d\n", number);
   std::fflush(out_);
   if (!box->PressButton(number)) std::fprintf(out_, "[answer] no button %d\n", number);
+}
+
+int TerminalScreen::NextAnswer() {
+  if (answers_.empty()) return 0;
+  return answers_[std::min(answered_++, answers_.size() - 1)];
 }
 
 void TerminalScreen::DrawProgress(engine::World& world) {

@@ -17,8 +17,8 @@ class World;
 
 class TerminalScreen {
  public:
-  // `answer` 0 waits for a key; `out` is where the screen is drawn.
-  TerminalScreen(int answer, std::FILE* out);
+  // No answers: each prompt waits for a key. `out` is where the screen is drawn.
+  TerminalScreen(std::vector<int> answers, std::FILE* out);
   ~TerminalScreen();
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
@@ -31,7 +31,10 @@ class TerminalScreen {
   void EndProgressLine();
   void Answer();
 
-  int answer_;
+  int NextAnswer();
+
+  std::vector<int> answers_;
+  size_t answered_ = 0;
   std::FILE* out_;
   bool interactive_;
   int observer_ = 0;

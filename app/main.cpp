@@ -84,9 +84,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  TerminalScreen screen(options.answer, stdout);
+  TerminalScreen screen(options.answers, stdout);
   GameProgress progress(options.until, options.linger);
   FrameClock clock(options.fps, options.frames, options.seconds);
+  if (options.virtualDt > 0) clock.SetVirtualFrameTime(options.virtualDt);
   long long frames = clock.Run(world, [&] {
     screen.Frame(world);
     if (progress.Done(world)) world.Quit(0);
