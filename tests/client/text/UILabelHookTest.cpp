@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "client/text/UILabelHook.h"
+#include "engine/assets/TrueTypeFont.h"
 #include "engine/core/World.h"
 #include "engine/ui/UILabel.h"
 
 namespace {
 
-// The hook only passes fonts along, so any distinct pointer stands for a font here.
-std::shared_ptr<engine::TrueTypeFont> FontHandle() {
-  auto holder = std::make_shared<int>(0);
-  return std::shared_ptr<engine::TrueTypeFont>(holder, reinterpret_cast<engine::TrueTypeFont*>(holder.get()));
+std::shared_ptr<engine::TrueTypeFont> FontHandle(const char* name) {
+  return std::make_shared<engine::TrueTypeFont>(name, std::vector<uint8_t>{});
 }
 
 class UILabelHookTest : public ::testing::Test {
@@ -35,8 +34,8 @@ class UILabelHookTest : public ::testing::Test {
   }
 
   engine::World world;
-  std::shared_ptr<engine::TrueTypeFont> preferred = FontHandle();
-  std::shared_ptr<engine::TrueTypeFont> own = FontHandle();
+  std::shared_ptr<engine::TrueTypeFont> preferred = FontHandle("Arial.ttf");
+  std::shared_ptr<engine::TrueTypeFont> own = FontHandle("own.ttf");
   std::shared_ptr<engine::UIFont> bitmapFont = std::make_shared<engine::UIFont>("numbers");
 };
 
