@@ -13,6 +13,8 @@ UIWidget* UIButton::tweenTarget() const {
   return gameObject() ? gameObject()->GetComponent<UIWidget>() : nullptr;
 }
 
+void UIButton::SetTweenTarget(UIWidget* widget) { tweenTarget_ = widget; }
+
 void UIButton::Start() {
   if (UIWidget* w = tweenTarget(); w && !defaultTaken_) {
     defaultColor = w->color();

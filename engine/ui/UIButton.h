@@ -40,7 +40,7 @@ class UIButton : public Behaviour, public UIEventHandler {
 
   // The widget tinted by state (default: the first widget on the object).
   UIWidget* tweenTarget() const;
-  void SetTweenTarget(UIWidget* widget) { tweenTarget_ = widget; }
+  void SetTweenTarget(UIWidget* widget);
   glm::vec4 defaultColor{1.0f};
   glm::vec4 hover{225 / 255.0f, 200 / 255.0f, 150 / 255.0f, 1.0f};
   glm::vec4 pressed{183 / 255.0f, 163 / 255.0f, 123 / 255.0f, 1.0f};
