@@ -1,4 +1,56 @@
--- The main script; the game scripts replace this placeholder.
-local Game = {}
-function Game.Start() end
+-- The main script, attached to the persistent object "DontDestroyGo" once the script bundles
+-- are read. It builds a small scene that shows the script host at work: modules through
+-- require, a script behaviour per object with Update, a gesture receiver, a button that calls
+-- a script function, and objects made from bundle assets.
+local util = require("common.util")
+
+local Game = { frames = 0, clicks = 0 }
+-- Buttons call global functions by dotted name ("Game.OnButton").
+Game_Main = Game
+
+local GameObject = UnityEngine.GameObject
+
+function Game:Awake()
+  print("Game awake", ChannelName or "", RELEASE or "")
+  Lua.DontDestroyOnLoad(self.gameObject)
+end
+
+function Game:Start()
+  self.spinners = {}
+  for i = 1, 3 do
+    local go = GameObject("Spinner" .. i)
+    Lua.SetGameObjectPosition(go, i * 2 - 4, 0, 0)
+    local spinner = Lua.AttachLua("demo/Spinner", go)
+    spinner.speed = util.clamp(45 * i, 0, 120)
+    self.spinners[i] = spinner
+  end
+
+  local input = GameObject("GestureInput")
+  input:AddComponent("SimpleInputHandler"):ChangeLua("demo/GestureLog")
+
+  local button = GameObject("PlayButton")
+  button:AddComponent("ClickButton").luaFunction = "Game_Main.OnButton"
+  self.button = button
+
+  self.network = Lua.AttachLua("Network/NetworkManager", GameObject("network"))
+
+  local toast = Lua.CreateGoFromRes("ToastUI")
+  if Lua.IsNull(toast) then
+    print("Game: no ToastUI prefab among the bundles")
+  else
+    print("Game: made " .. toast.name .. " from the bundles")
+    UnityEngine.Object.Destroy(toast)
+  end
+  print("Game started with " .. #self.spinners .. " spinners")
+end
+
+function Game:Update()
+  self.frames = self.frames + 1
+end
+
+function Game.OnButton()
+  Game.clicks = Game.clicks + 1
+  print("Game: play button clicked", Game.clicks)
+end
+
 return Game

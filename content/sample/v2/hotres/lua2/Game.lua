@@ -1,4 +1,40 @@
--- The main script; the game scripts replace this placeholder (content version 2).
-local Game = { version = 2 }
-function Game.Start() end
+-- The main script of content version 2: version 1's scene, and it says which version it is.
+local util = require("common.util")
+
+local Game = { frames = 0, clicks = 0, version = 2 }
+Game_Main = Game
+
+local GameObject = UnityEngine.GameObject
+
+function Game:Awake()
+  print("Game awake (content version 2)", ChannelName or "", RELEASE or "")
+  Lua.DontDestroyOnLoad(self.gameObject)
+end
+
+function Game:Start()
+  self.spinners = {}
+  for i = 1, 4 do
+    local go = GameObject("Spinner" .. i)
+    Lua.SetGameObjectPosition(go, i * 2 - 5, 0, 0)
+    local spinner = Lua.AttachLua("demo/Spinner", go)
+    spinner.speed = util.clamp(30 * i, 0, 120)
+    self.spinners[i] = spinner
+  end
+  GameObject("GestureInput"):AddComponent("SimpleInputHandler"):ChangeLua("demo/GestureLog")
+  local button = GameObject("PlayButton")
+  button:AddComponent("ClickButton").luaFunction = "Game_Main.OnButton"
+  self.button = button
+  self.network = Lua.AttachLua("Network/NetworkManager", GameObject("network"))
+  print("Game started with " .. #self.spinners .. " spinners")
+end
+
+function Game:Update()
+  self.frames = self.frames + 1
+end
+
+function Game.OnButton()
+  Game.clicks = Game.clicks + 1
+  print("Game: play button clicked", Game.clicks)
+end
+
 return Game

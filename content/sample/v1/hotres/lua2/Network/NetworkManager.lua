@@ -1,4 +1,24 @@
--- Placeholder for the network script.
-local NetworkManager = {}
-function NetworkManager.Receive(message) end
+-- The network processor's script: one received message per frame, connection states as they
+-- change. Messages are byte strings; this sample reads a leading text from each.
+local NetworkManager = { received = 0, state = 0 }
+
+function NetworkManager:Receive(message)
+  self.received = self.received + 1
+  local ok, text = pcall(function() return ByteBuffer(message):ReadString() end)
+  print("network: message", self.received, ok and text or "(binary)")
+end
+
+function NetworkManager:OnConnStateChanged(state)
+  self.state = state
+  print("network: state", state)
+end
+
+-- Builds a message: a text and a number, in the byte buffer's format.
+function NetworkManager.Pack(text, number)
+  local b = ByteBuffer()
+  b:WriteString(text)
+  b:WriteInt(number)
+  return b:ToBytes()
+end
+
 return NetworkManager
