@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto table = LocalizationManager::ReadTable(text, &error);
   if (!error.empty() && !table.empty()) std::abort();
   for (auto& [key, value] : table)
-    // Plain keys (no escapes) appear verbatim between quotes.
-    if (key.find('\\') == std::string::npos && key.find('"') == std::string::npos &&
+    // Keys of an input without escapes appear verbatim between quotes ("\/" reads as "/").
+    if (text.find('\\') == std::string_view::npos &&
         text.find("\"" + key + "\"") == std::string_view::npos && !key.empty())
       std::abort();
   return 0;
