@@ -89,6 +89,19 @@ TEST_F(DownloadBehaviourTest, MadeWithoutANetworkItStartsOnceOneIsReachable) {
   EXPECT_GE(b->RunnerCount(), 1);
 }
 
+TEST_F(DownloadBehaviourTest, ATaskAddedToADrainedQueueIsStillServed) {
+  auto* b = MakeBehaviour();
+  engine::Reachability::Force(engine::NetworkReachability::NotReachable);
+  b->AddTask(Info("", 0), nullptr, true);  // ends at once, so its queue drains and leaves the order
+  Add(b, "waiting", 5);                    // keeps a runner busy, so nothing is cleared
+  world.Step(0.05);
+  world.Step(0.05);
+  ASSERT_EQ(RunningPriorities(b), std::vector<uint32_t>{5});
+  Add(b, "late", 0);
+  world.Step(0.05);
+  EXPECT_EQ(RunningPriorities(b), (std::vector<uint32_t>{5, 0}));
+}
+
 TEST_F(DownloadBehaviourTest, QueueNamesAndSizes) {
   DownloadQueue queue(3);
   queue.AddTask(nullptr, Info("dir/a", 3, 10), true);
