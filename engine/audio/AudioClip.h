@@ -21,7 +21,7 @@ class AudioClip : public Object {
  public:
   // Sizes beyond these are refused before anything is allocated.
   static constexpr size_t kMaxEncodedBytes = 64u << 20;
-  static constexpr uint64_t kMaxSamples = 1ull << 28;  // per clip, all channels
+  static constexpr uint64_t kMaxSamples = 1ull << 26;  // per clip, all channels (128 MiB of samples)
 
   // A clip over encoded bytes (WAV or Ogg, told by their first bytes); nothing is decoded yet.
   static std::shared_ptr<AudioClip> FromEncoded(std::string name, std::vector<uint8_t> encoded,

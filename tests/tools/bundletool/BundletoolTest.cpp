@@ -14,7 +14,9 @@
 #include "client/assets/FullManifest.h"
 #include "client/assets/MyManifest.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/Prefab.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/render/Texture2D.h"
 #include "tools/bundletool/Md5Digest.h"
 
 extern char** environ;
@@ -274,4 +276,26 @@ TEST(BundletoolTest, SampleContentBuildsInTwoVersions) {
   ASSERT_NE(emoji, images->end());
   EXPECT_TRUE(emoji->isAtlas);
   EXPECT_TRUE(emoji->isTransparent);
+
+  // The built bundles hold what the client asks for by name.
+  auto bundle = engine::AssetBundle::Open((out / "v2/bundles/emoji").string(), nullptr);
+  ASSERT_TRUE(bundle);
+  auto atlas = bundle->LoadAsset<engine::Prefab>("EmojiAtlas.prefab", engine::AssetType::GameObject);
+  ASSERT_TRUE(atlas);
+  const auto* component = atlas->FindRootComponent("UIAtlas");
+  ASSERT_TRUE(component);
+  EXPECT_EQ((*component)["fields"]["sprites"].size(), 16u);
+  auto texture = bundle->LoadAsset<engine::Texture2D>("EmojiAtlas.png", engine::AssetType::Texture2D);
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(texture->width(), 128);
+  bundle->Unload(false);
+  auto text = engine::AssetBundle::Open((out / "v2/bundles/text").string(), nullptr);
+  ASSERT_TRUE(text);
+  auto table = text->LoadAsset<engine::TextAsset>("string_zh_CN.txt", engine::AssetType::TextAsset);
+  ASSERT_TRUE(table);
+  for (const char* key : {"download_fail", "leave_game", "retry", "download_res", "confirm", "manifest_not_match", "ok",
+                          "first_download_tip", "FetchManifest", "ManifestSuccess", "ManifestFail", "login_game",
+                          "downloading", "ask_leave_game", "yes", "no", "connect_not_reachable", "gameTips_4"})
+    EXPECT_NE(table->text().find(std::string("[\"") + key + "\""), std::string::npos) << key;
+  text->Unload(false);
 }
