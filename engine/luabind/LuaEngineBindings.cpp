@@ -13,7 +13,9 @@
 #include "engine/fx/LineRenderer.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/TrailRenderer.h"
+#include "engine/input/Input.h"
 #include "engine/io/PlayerPrefs.h"
+#include "engine/luabind/LuaRoutines.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/lua/StringBytes.h"
 #include "engine/render/Camera.h"
@@ -128,6 +130,19 @@ void LookAtTransform(Transform* t, Transform* target) {
 }
 Transform* Root(Transform* t) { return t->root(); }
 bool IsChildOf(Transform* t, Transform* a) { return t->IsChildOf(a); }
+
+// ---- Routines and input ----
+int StopAllCoroutines(lua_State* L) {
+  if (auto* b = LuaStack<Behaviour*>::Get(L, 1)) b->StopAllCoroutines();
+  return 0;
+}
+int TouchPhaseOf(Touch* t) { return static_cast<int>(t->phase); }
+glm::vec2 TouchPosition(Touch* t) { return t->position; }
+glm::vec2 TouchDelta(Touch* t) { return t->deltaPosition; }
+Touch* GetTouch(int i) { return const_cast<Touch*>(&Input::GetTouch(i)); }
+bool GetKey(int k) { return Input::GetKey(static_cast<KeyCode>(k)); }
+bool GetKeyDown(int k) { return Input::GetKeyDown(static_cast<KeyCode>(k)); }
+bool GetKeyUp(int k) { return Input::GetKeyUp(static_cast<KeyCode>(k)); }
 
 // ---- Time, screen, application ----
 void SetTimeScale(double s) { Time::SetTimeScale(s); }
@@ -244,7 +259,37 @@ void LuaEngineBindings::Register(LuaRegistrar& reg) {
   reg.Class<Behaviour>("UnityEngine.Behaviour")
       .Base<Component>()
       .Property<&Behaviour::enabled, &Behaviour::SetEnabled>("enabled")
-      .Getter<&Behaviour::isActiveAndEnabled>("isActiveAndEnabled");
+      .Getter<&Behaviour::isActiveAndEnabled>("isActiveAndEnabled")
+      .RawMethod("StartCoroutine", &LuaRoutines::StartCoroutine)
+      .RawMethod("StopAllCoroutines", &StopAllCoroutines);
+  LuaRoutines::Register(reg);
+
+  reg.Enum("UnityEngine.TouchPhase", {{"Began", 0}, {"Moved", 1}, {"Stationary", 2}, {"Ended", 3}, {"Canceled", 4}});
+  reg.Class<Touch>("UnityEngine.Touch")
+      .Field<&Touch::fingerId>("fingerId")
+      .Getter<&TouchPhaseOf>("phase")
+      .Getter<&TouchPosition>("position")
+      .Getter<&TouchDelta>("deltaPosition")
+      .Field<&Touch::deltaTime>("deltaTime")
+      .Field<&Touch::tapCount>("tapCount");
+  reg.Class<Input>("UnityEngine.Input")
+      .StaticGetter<&Input::touchCount>("touchCount")
+      .Static<&GetTouch>("GetTouch")
+      .StaticGetter<&Input::mousePosition>("mousePosition")
+      .StaticGetter<&Input::mouseScrollDelta>("mouseScrollDelta")
+      .Static<&Input::GetMouseButton>("GetMouseButton")
+      .Static<&Input::GetMouseButtonDown>("GetMouseButtonDown")
+      .Static<&Input::GetMouseButtonUp>("GetMouseButtonUp")
+      .Static<&GetKey>("GetKey")
+      .Static<&GetKeyDown>("GetKeyDown")
+      .Static<&GetKeyUp>("GetKeyUp")
+      .StaticGetter<&Input::anyKey>("anyKey")
+      .StaticGetter<&Input::anyKeyDown>("anyKeyDown")
+      .Static<&Input::GetAxis>("GetAxis");
+  reg.Enum("UnityEngine.KeyCode",
+           {{"None", 0}, {"Backspace", 8}, {"Tab", 9}, {"Return", 13}, {"Escape", 27}, {"Space", 32},
+            {"A", 97}, {"D", 100}, {"S", 115}, {"W", 119}, {"UpArrow", 256}, {"DownArrow", 257}, {"RightArrow", 258},
+            {"LeftArrow", 259}});
 
   reg.Class<Transform>("UnityEngine.Transform")
       .Base<Component>()

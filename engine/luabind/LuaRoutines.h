@@ -1,0 +1,28 @@
+#pragma once
+// Script routines: a script function run as a Lua coroutine on a behaviour's routine host.
+// Each value it yields says what to wait for: WaitForSeconds(s), WaitForSecondsRealtime(s),
+// WaitForEndOfFrame(), a number of seconds, an object with a true `keepWaiting` property
+// (checked every frame), or anything else (nil) for the next frame. The routine ends when the
+// function returns or fails (the failure is logged with its traceback), or when its host stops it.
+#include "engine/lua/LuaClass.h"
+
+namespace engine {
+
+class Behaviour;
+
+struct WaitForSeconds {
+  double seconds = 0;
+};
+struct WaitForSecondsRealtime {
+  double seconds = 0;
+};
+struct WaitForEndOfFrame {};
+
+class LuaRoutines {
+ public:
+  // behaviour:StartCoroutine(fn, ...) -- raw: reads the stack.
+  static int StartCoroutine(lua_State* L);
+  static void Register(LuaRegistrar& reg);
+};
+
+}  // namespace engine
