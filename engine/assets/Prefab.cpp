@@ -30,6 +30,17 @@ std::shared_ptr<Prefab> Prefab::Parse(std::string name, std::string_view text, A
 Prefab::Prefab(std::string name, SceneDocument document, AssetResolver resolver)
     : Object(std::move(name)), document_(std::move(document)), resolver_(std::move(resolver)) {}
 
+Prefab::~Prefab() {
+  GameObject* made = template_.Get();
+  if (!made) return;
+  // Free the template now; stepping the asset world (which runs nothing) empties its graveyard.
+  World& world = assetWorld();
+  World* current = World::Current();
+  world.DestroyImmediate(made);
+  world.Step(0);
+  if (current && current != &world) current->MakeCurrent();
+}
+
 GameObject* Prefab::Instantiate(Transform* parent, World* world, bool keepName) const {
   if (!world) world = parent ? parent->world() : World::Current();
   if (!world) return nullptr;

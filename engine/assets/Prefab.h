@@ -17,6 +17,7 @@ class Prefab : public Object {
                                        std::string* error = nullptr);
 
   Prefab(std::string name, SceneDocument document, AssetResolver resolver);
+  ~Prefab() override;
 
   const SceneDocument& document() const { return document_; }
   // A copy of the tree in the world's current scene (World::Current() when none is given),

@@ -227,4 +227,12 @@ TEST(PrefabTest, InstantiatesIndependentCopiesAndResolvesAssetsInItsBundle) {
   EXPECT_EQ(World::Current(), &world);
   ASSERT_TRUE(prefab->FindRootComponent("Linker"));
   EXPECT_EQ((*prefab->FindRootComponent("Linker"))["fields"]["speed"], 3);
+
+  // The template goes with its prefab, and the current world stays.
+  Ref<GameObject> held = tmpl;
+  bundle->Unload(false);
+  prefab.reset();
+  EXPECT_FALSE(held);
+  EXPECT_EQ(World::Current(), &world);
+  EXPECT_TRUE(a->GetComponent<Linker>());
 }
