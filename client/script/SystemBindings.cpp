@@ -4,6 +4,9 @@
 #include "client/assets/ResManager.h"
 #include "client/net/MyHttpWebResponse.h"
 #include "client/net/TranslateApi.h"
+#include "client/services/AdvertManager.h"
+#include "client/services/OfflineNotifier.h"
+#include "client/services/Tracker.h"
 #include "client/sound/SoundManager.h"
 #include "client/sprites/SpriteManager.h"
 #include "client/util/DateTimeUtility.h"
@@ -115,4 +118,32 @@ void SystemBindings::Register(engine::LuaRegistrar& reg) {
       .Method<&SoundManager::Clear>("Clear")
       .Method<&SoundManager::ClearLoopsAndStopped>("ClearLoopsAndStopped");
   reg.Class<SpriteManager>("SpriteManager").StaticGetter<&SpriteInstance>("Instance");
+
+  reg.Class<Tracker>("Tracker")
+      .Static<&Tracker::PostAppsFlyerData>("PostAppsFlyerData")
+      .Static<&Tracker::PostAppsFlyerData2>("PostAppsFlyerData2")
+      .Static<&Tracker::PostAppsFlyerData3>("PostAppsFlyerData3")
+      .Static<&Tracker::PostGAEvent>("PostGAEvent")
+      .Static<&Tracker::PostGAScreen>("PostGAScreen")
+      .Static<&Tracker::PostGATiming>("PostGATiming")
+      .Static<&Tracker::PostGASocial>("PostGASocial")
+      .Static<&Tracker::PostAdwroksEventConversion>("PostAdwroksEventConversion")
+      .Static<&Tracker::PostAdworkdsRemarketConversion>("PostAdworkdsRemarketConversion")
+      .Static<&Tracker::TalkingDataRegister>("TalkingDataRegister")
+      .Static<&Tracker::TalkingDataLogin>("TalkingDataLogin")
+      .Static<&Tracker::TalkingDataCustEvent>("TalkingDataCustEvent")
+      .Static<&Tracker::TrakingIORegister>("TrakingIORegister")
+      .Static<&Tracker::TrakingIOLogin>("TrakingIOLogin")
+      .Static<&Tracker::TrakingIOSetEvent>("TrakingIOSetEvent")
+      .Static<&Tracker::InitFirebase>("InitFirebase")
+      .Static<&Tracker::FirebaseLogEventString>("FirebaseLogEventString")
+      .Static<&Tracker::FirebaseLogEventInt>("FirebaseLogEventInt")
+      .Static<&Tracker::FirebaseLogEventDouble>("FirebaseLogEventDouble")
+      .Static<&Tracker::FirebaseLogEvent>("FirebaseLogEvent")
+      .Static<&Tracker::InitFacebook>("InitFacebook")
+      .Static<&Tracker::FacebookLogEvent>("FacebookLogEvent")
+      .Static<&Tracker::FacebookLogEventString>("FacebookLogEventString")
+      .Static<&Tracker::FacebookLogEventCompletedTutorial>("FacebookLogEventCompletedTutorial");
+  reg.Class<OfflineNotifier>("OfflineNotifier").Static<&OfflineNotifier::OpenThePush>("OpenThePush");
+  reg.Class<AdvertManager>("AdvertManager").Static<&AdvertManager::ShowAgeTip>("ShowAgeTip");
 }
