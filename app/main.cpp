@@ -94,6 +94,10 @@ int main(int argc, char** argv) {
   });
   Logger::Log("ran " + std::to_string(frames) + " frames");
   int code = world.exitCode();
+  if (!options.until.empty() && !progress.Done(world) && !world.quitRequested()) {
+    std::fprintf(stderr, "client: stopped before the game was %s\n", options.until == "game" ? "started" : "idle");
+    code = 3;
+  }
   // Blocking requests on pool threads end before the objects they report to go away.
   engine::ThreadPool::Shutdown();
   return code;

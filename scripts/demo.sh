@@ -1,9 +1,70 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the main job: the headless client.
+# The main job: the client against the bundled dev server and the sample content.
+# Builds everything, builds the sample content (version 1 is the app package, version 2 the
+# content servers' version), then runs the headless client three times on one data folder:
+#   1. a fresh install meeting a version 1 server (fills the store, including a background bundle),
+#   2. the same install meeting version 2 (every way of fetching a bundle: unpacked from the
+#      package, unpacked and patched, patched the stored version, downloaded whole),
+#   3. the same again (fetches nothing).
+# Everything it made stays in build/demo/: the content builds, the data folder and the logs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 export CCACHE_BASEDIR="$PWD"
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
-./build/bin/client --seconds 3
+cmake --build --preset default -j "$(nproc)" --target client bundletool devserver
+
+bin="$PWD/build/bin"
+work="$PWD/build/demo"
+rm -rf "$work"
+mkdir -p "$work"
+bash scripts/content.sh "$work/content" "$bin/bundletool" >"$work/content.log"
+data="$work/data"
+server_pid=""
+
+stop_server() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+    server_pid=""
+  fi
+}
+trap stop_server EXIT
+
+start_server() {  # version, log name
+  "$bin/devserver" --content "$work/content/$1" --port 0 >"$work/$2.out" 2>"$work/$2.log" &
+  server_pid=$!
+  for _ in $(seq 100); do
+    if grep -q '^listening ' "$work/$2.out" 2>/dev/null; then break; fi
+    sleep 0.05
+  done
+  url=$(sed -n 's/^listening //p' "$work/$2.out")
+  [ -n "$url" ] || { echo "demo: the dev server did not start" >&2; exit 1; }
+}
+
+run_client() {  # title, version, name
+  local title=$1 version=$2 name=$3
+  echo
+  echo "== $title"
+  cp "$data/manifest_" "$work/$name.manifest-before" 2>/dev/null || rm -f "$work/$name.manifest-before"
+  start_server "$version" "$name-server"
+  local started end
+  started=$(date +%s.%N)
+  "$bin/client" --data "$data" --package "$work/content/v1/package" --resources "$work/content/v1/resources" \
+    --sso "${url}/sso" --answer 1 --until idle --linger 3 --seconds 120 \
+    --log info --log-file "$work/$name-client.log" 2>"$work/$name-client.stderr" || { echo "demo: the client failed (exit $?), see $work/$name-client.log" >&2; exit 1; }
+  end=$(date +%s.%N)
+  stop_server
+  echo
+  python3 scripts/demo_report.py --package "$work/content/v1/package" --stored-before "$work/$name.manifest-before" \
+    --listed "$work/content/$version/manifest" --server-log "$work/$name-server.log" --client-log "$work/$name-client.log"
+  python3 -c "print('time: %.2f s' % ($end - $started))"
+
+}
+
+run_client "1. fresh install, content servers at version 1" v1 run1
+run_client "2. the same install, content servers at version 2" v2 run2
+run_client "3. started again, nothing to fetch" v2 run3
+
+echo
+echo "demo: everything is in $work (content builds, data folder, logs)"
