@@ -1,6 +1,8 @@
 #include "engine/render/Shader.h"
 
+#include <map>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 
 namespace engine {
@@ -37,7 +39,69 @@ Registry& registry() {
   return *r;
 }
 
+struct Globals {
+  std::mutex lock;
+  std::map<std::string, float, std::less<>> floats;
+  std::map<std::string, glm::vec4, std::less<>> vectors;
+  std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures;
+  std::set<std::string, std::less<>> keywords;
+};
+
+Globals& globals() {
+  static Globals g;
+  return g;
+}
+
 }  // namespace
+
+void Shader::SetGlobalFloat(std::string_view name, float value) {
+  std::lock_guard guard(globals().lock);
+  globals().floats[std::string(name)] = value;
+}
+
+float Shader::GetGlobalFloat(std::string_view name) {
+  std::lock_guard guard(globals().lock);
+  auto it = globals().floats.find(name);
+  return it == globals().floats.end() ? 0.0f : it->second;
+}
+
+void Shader::SetGlobalVector(std::string_view name, const glm::vec4& value) {
+  std::lock_guard guard(globals().lock);
+  globals().vectors[std::string(name)] = value;
+}
+
+glm::vec4 Shader::GetGlobalVector(std::string_view name) {
+  std::lock_guard guard(globals().lock);
+  auto it = globals().vectors.find(name);
+  return it == globals().vectors.end() ? glm::vec4(0) : it->second;
+}
+
+void Shader::SetGlobalTexture(std::string_view name, std::shared_ptr<Texture> texture) {
+  std::lock_guard guard(globals().lock);
+  globals().textures[std::string(name)] = std::move(texture);
+}
+
+std::shared_ptr<Texture> Shader::GetGlobalTexture(std::string_view name) {
+  std::lock_guard guard(globals().lock);
+  auto it = globals().textures.find(name);
+  return it == globals().textures.end() ? nullptr : it->second;
+}
+
+void Shader::EnableKeyword(std::string_view keyword) {
+  std::lock_guard guard(globals().lock);
+  globals().keywords.insert(std::string(keyword));
+}
+
+void Shader::DisableKeyword(std::string_view keyword) {
+  std::lock_guard guard(globals().lock);
+  auto it = globals().keywords.find(keyword);
+  if (it != globals().keywords.end()) globals().keywords.erase(it);
+}
+
+bool Shader::IsKeywordEnabled(std::string_view keyword) {
+  std::lock_guard guard(globals().lock);
+  return globals().keywords.find(keyword) != globals().keywords.end();
+}
 
 Shader::Shader(std::string name, int renderQueue) : Object(std::move(name)), renderQueue_(renderQueue) {}
 

@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Object.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
@@ -37,6 +38,17 @@ class Shader : public Object {
   static void Unregister(const Shader* shader);
   // The names of the built-in shaders.
   static std::vector<std::string> BuiltinNames();
+
+  // Values every shader sees unless its material sets its own (grab and depth textures, fog).
+  static void SetGlobalFloat(std::string_view name, float value);
+  static float GetGlobalFloat(std::string_view name);
+  static void SetGlobalVector(std::string_view name, const glm::vec4& value);
+  static glm::vec4 GetGlobalVector(std::string_view name);
+  static void SetGlobalTexture(std::string_view name, std::shared_ptr<Texture> texture);
+  static std::shared_ptr<Texture> GetGlobalTexture(std::string_view name);
+  static void EnableKeyword(std::string_view keyword);
+  static void DisableKeyword(std::string_view keyword);
+  static bool IsKeywordEnabled(std::string_view keyword);
 
   int renderQueue() const { return renderQueue_; }
   void SetRenderQueue(int queue) { renderQueue_ = queue; }

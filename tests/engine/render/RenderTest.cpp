@@ -104,6 +104,22 @@ TEST(ShaderTest, BuiltinsAreFoundByNameAndBundleShadersWhileHeld) {
   EXPECT_EQ(Shader::Find("Mobile/Diffuse")->renderQueue(), Shader::kGeometryQueue);
 }
 
+TEST(ShaderTest, GlobalValuesAndKeywords) {
+  auto grab = std::make_shared<RenderTexture>(8, 8);
+  Shader::SetGlobalTexture("_GrabTexture", grab);
+  Shader::SetGlobalFloat("_FogDensity", 0.25f);
+  Shader::SetGlobalVector("_ScanCenter", {1, 2, 3, 4});
+  Shader::EnableKeyword("_MOBILEDEPTH_ON");
+  EXPECT_EQ(Shader::GetGlobalTexture("_GrabTexture"), grab);
+  EXPECT_FLOAT_EQ(Shader::GetGlobalFloat("_FogDensity"), 0.25f);
+  EXPECT_EQ(Shader::GetGlobalVector("_ScanCenter"), glm::vec4(1, 2, 3, 4));
+  EXPECT_TRUE(Shader::IsKeywordEnabled("_MOBILEDEPTH_ON"));
+  Shader::DisableKeyword("_MOBILEDEPTH_ON");
+  EXPECT_FALSE(Shader::IsKeywordEnabled("_MOBILEDEPTH_ON"));
+  EXPECT_FALSE(Shader::GetGlobalTexture("_Nothing"));
+  Shader::SetGlobalTexture("_GrabTexture", nullptr);
+}
+
 TEST(MaterialTest, PropertiesDefaultsQueueAndClone) {
   auto material = std::make_shared<Material>(Shader::Find("Custom/BlurOnce"), "blur");
   EXPECT_TRUE(material->HasProperty("_Light"));
