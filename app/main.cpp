@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "client: %s\n%s", error->c_str(), AppOptions::Usage().c_str());
     return 2;
   }
+  ClientWiring::RegisterSettings();
   if (options.help) {
     std::printf("%s\nsettings (--settings FILE, --set KEY=VALUE):\n%s", AppOptions::Usage().c_str(),
                 Settings::Describe().c_str());
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   settings->Apply();
+  ClientWiring::ApplySettings(*settings);
   engine::Application::SetPlatformByName(settings->GetString("platform"));
   if (!configureFolders(options)) {
     std::fprintf(stderr, "client: cannot use the data folder %s\n", options.dataPath.c_str());

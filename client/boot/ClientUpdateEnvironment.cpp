@@ -1,5 +1,7 @@
 #include "client/boot/ClientUpdateEnvironment.h"
 
+#include <algorithm>
+
 #include "client/assets/BundleManager.h"
 #include "client/assets/ResManager.h"
 #include "client/boot/BaseDefine.h"
@@ -64,6 +66,13 @@ std::optional<std::vector<uint8_t>> ClientUpdateEnvironment::TakeManifestFromSSO
   auto bytes = BaseDefine::ManifestFromSSO();
   BaseDefine::SetManifestFromSSO(std::nullopt);
   return bytes;
+}
+
+uint32_t ClientUpdateEnvironment::DownloadShowTipSizeWifi() {
+  return static_cast<uint32_t>(std::max(0, BaseDefine::DOWNLOAD_SHOWTIP_SIZE_WIFI()));
+}
+uint32_t ClientUpdateEnvironment::DownloadShowTipSize4G() {
+  return static_cast<uint32_t>(std::max(0, BaseDefine::DOWNLOAD_SHOWTIP_SIZE_4G()));
 }
 
 engine::Routine ClientUpdateEnvironment::InitiateBundleManager(engine::Behaviour& host,

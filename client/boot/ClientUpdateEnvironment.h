@@ -25,5 +25,7 @@ class ClientUpdateEnvironment : public UpdateEnvironment {
   std::optional<std::string> GetInpackHash(std::string_view bundle) override;
   void AddAB(std::shared_ptr<HelpLuaCommon::AssetsRes::AB> ab) override;
   std::optional<std::vector<uint8_t>> TakeManifestFromSSO() override;
+  uint32_t DownloadShowTipSizeWifi() override;
+  uint32_t DownloadShowTipSize4G() override;
   engine::Routine InitiateBundleManager(engine::Behaviour& host, HelpLuaCommon::AssetsRes::ABFetcher& fetcher) override;
 };

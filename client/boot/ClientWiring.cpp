@@ -1,5 +1,6 @@
 #include "client/boot/ClientWiring.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -11,17 +12,20 @@
 #include "client/boot/GameStart.h"
 #include "client/boot/Initial.h"
 #include "client/boot/LoginProcess.h"
+#include "client/boot/Settings.h"
 #include "client/script/Lua.h"
 #include "client/script/LuaManager.h"
 #include "client/script/ScriptBindings.h"
 #include "client/services/AdvertManager.h"
 #include "client/services/OfflineNotifier.h"
 #include "client/text/LocalizationManager.h"
+#include "client/text/UILabelHook.h"
 #include "client/ui/UICommon.h"
 #include "client/update/DownLoadTask.h"
 #include "client/update/DownloadBehaviour.h"
 #include "client/update/DownloadOpenningBundles.h"
 #include "client/update/MyDownloadingUI.h"
+#include "client/update/lzma.h"
 #include "engine/android/AndroidBridge.h"
 #include "engine/assets/ComponentFields.h"
 #include "engine/assets/Instantiate.h"
@@ -83,6 +87,18 @@ void RegisterLoadingScreenFields() {
 
 }  // namespace
 
+void ClientWiring::RegisterSettings() {
+  Settings::Register("limits.lzma_memory_mib", 256, "memory the decoder of a packed file may use, in MiB");
+  Settings::Register("limits.unpacked_file_mib", 2048, "largest file a packed file may unpack to, in MiB");
+}
+
+void ClientWiring::ApplySettings(const Settings& settings) {
+  lzma::Limits limits;
+  limits.memoryLimit = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.lzma_memory_mib"))) << 20;
+  limits.maxOutputSize = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.unpacked_file_mib"))) << 20;
+  lzma::SetLimits(limits);
+}
+
 void ClientWiring::RegisterComponentTypes() {
   engine::ComponentFields::RegisterBuiltins();
   engine::UIKit::RegisterComponentTypes();
@@ -128,6 +144,11 @@ void ClientWiring::ConnectSubsystems() {
   });
   UICommon::SetBuiltInTemplateSource([](std::string_view name) {
     return copyOf(engine::Resources::Load<engine::Prefab>(name, engine::AssetType::Object));
+  });
+  UILabelHook::Install();
+  UILabelHook::SetPreferredFontSource([]() -> std::shared_ptr<engine::TrueTypeFont> {
+    ResManager* res = ResManager::Instance();
+    return res ? res->PreferredFont() : nullptr;
   });
   LocalizationManager::SetTableSource([](std::string_view name) -> std::optional<std::string> {
     auto table = BundleManager::Instance().GetAsset<engine::TextAsset>(name, engine::AssetType::TextAsset);

@@ -7,8 +7,14 @@ namespace engine {
 class World;
 }
 
+class Settings;
+
 class ClientWiring {
  public:
+  // Settings of the subsystems wired here; before Settings::Load.
+  static void RegisterSettings();
+  // Pushes those settings into their subsystems; after Settings::Apply.
+  static void ApplySettings(const Settings& settings);
   static void RegisterComponentTypes();
   static void ConnectSubsystems();
   // Per world: delivery of the phone's answers each frame.
