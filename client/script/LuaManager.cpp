@@ -58,6 +58,10 @@ void LuaManager::ConnectResManagerHooks() {
 void LuaManager::CreateState() {
   state_ = std::make_unique<engine::LuaState>();
   state_->SetLogSink(&ToLog);
+  CreateHost();
+}
+
+void LuaManager::CreateHost() {
   // The host that ticks the state each frame survives scene loads.
   if (engine::World* world = engine::World::Current()) {
     engine::GameObject* go = world->CreateGameObject("LuaStateHost");
@@ -87,6 +91,7 @@ void LuaManager::RegisterClasses() {
 
 void LuaManager::StartInit() {
   if (!state_) CreateState();
+  if (!host_) CreateHost();  // the world may have been made after the state
   if (!state_->HasLoader()) InstallLoader();
   if (initState != State::Unknown) return;
   initState = State::InitLuaState;

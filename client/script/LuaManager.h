@@ -80,6 +80,7 @@ class LuaManager {
  private:
   LuaManager();
   void CreateState();
+  void CreateHost();
   void InstallLoader();
   void RegisterClasses();
   bool RunChunk(std::string_view bytes, const std::string& name, const char* what);

@@ -3,6 +3,10 @@
 // types, byte buffer, frame tick) and the script environment: require, dofile and loadfile
 // through a module loader, print/printerror/warn, import, a reporting coroutine.resume and
 // __main_state. Classes are registered through Registrar() (see LuaClass.h).
+//
+// Debian's LuaJIT is built with 64-bit GC references (GC64), so its memory may live anywhere in
+// the address space: the state runs unchanged under AddressSanitizer (leak checking stays off,
+// as LeakSanitizer does not see LuaJIT's own allocator at exit).
 #include <functional>
 #include <memory>
 #include <optional>
