@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -235,6 +236,19 @@ std::optional<std::string> ContentBuilder::Build(const Options& options, std::os
   for (auto* b : order)
     for (auto& dep : b->dependencies)
       if (!content->bundles.count(dep)) return b->name + ": unknown dependency " + dep;
+  // The client loads dependencies depth first, so a cycle must never reach a manifest.
+  std::map<std::string, int> state;  // 1 visiting, 2 done
+  std::function<std::optional<std::string>(const std::string&)> visit = [&](const std::string& name) -> std::optional<std::string> {
+    if (state[name] == 2) return std::nullopt;
+    if (state[name] == 1) return "dependency cycle through " + name;
+    state[name] = 1;
+    for (auto& dep : content->bundles.at(name).dependencies)
+      if (auto e = visit(dep)) return e;
+    state[name] = 2;
+    return std::nullopt;
+  };
+  for (auto* b : order)
+    if (auto e = visit(b->name)) return *e;
 
   FullManifest manifest;
   std::vector<TexInfo> images;
@@ -319,6 +333,7 @@ std::optional<std::string> ContentBuilder::Build(const Options& options, std::os
     list.ClearPatches();
   }
   if (!list.WriteTo((out / "serverlist").string())) return "cannot write the server list";
+  if (auto e = LzmaAloneWriter::EncodeFile((out / "serverlist").string(), (out / "serverlist.lzma").string())) return *e;
 
   // The in-package copies: required bundles unless a description says otherwise.
   FullManifest inpack;

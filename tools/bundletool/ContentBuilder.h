@@ -5,6 +5,7 @@
 //   OUT/cdn/PLATFORM/Patches/HASH  BSDIFF40 patch from the previous version's bundle of hash HASH
 //   OUT/package/NAME, manifest_in  the in-package copies (packed) and their manifest
 //   OUT/serverlist                 the server bundle list with its patch block
+//   OUT/serverlist.lzma            the same, packed as the sign-on answer carries it (in Base64)
 //   OUT/manifest, OUT/bundles/NAME the full manifest and the unpacked bundles, for the next build
 //   OUT/resources/                 the app's built-in resources
 #include <optional>

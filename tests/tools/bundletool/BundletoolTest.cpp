@@ -216,6 +216,8 @@ TEST(BundletoolTest, BuildWritesTheLayoutAndPatchesThatBspatchApplies) {
   EXPECT_EQ(names, (std::vector<std::string>{"global_p", "login", "luamain"}));
   EXPECT_FALSE(fs::exists(out / "package/bg"));
   EXPECT_TRUE(fs::exists(out / "resources/Main.prefab"));
+  ASSERT_EQ(tool({"unpack", (out / "serverlist.lzma").string(), (root / "list").string()}).code, 0);
+  EXPECT_EQ(readFile(root / "list"), readFile(out / "serverlist"));
   auto printed = tool({"manifest", (out / "serverlist").string()});
   EXPECT_EQ(printed.code, 0);
   EXPECT_NE(printed.out.find("patch " + oldHash), std::string::npos);
@@ -231,6 +233,7 @@ TEST(BundletoolTest, BuildRefusesBadContent) {
                  Case{"escaping asset", "a", R"({"assets":["../content.json"]})"},
                  Case{"unknown dependency", "a", R"({"assets":["x.txt"],"dependencies":["zz"]})"},
                  Case{"bad name", "Bad-Name", R"({"assets":["x.txt"]})"},
+                 Case{"dependency cycle", "a", R"({"assets":["x.txt"],"dependencies":["a"]})"},
                  Case{"no assets", "a", R"({"assets":[]})"}}) {
     auto root = tempDir("bad");
     writeFile(root / "content.json", "{}");
