@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "BootFixture.h"
-#include "TestServers.h"
+#include "tests/support/TestServers.h"
 #include "client/boot/Base64.h"
 #include "client/boot/GameConfig.h"
 #include "client/boot/GameStartJsonObject.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "NetFixture.h"
-#include "TestServers.h"
+#include "tests/support/TestServers.h"
 
 namespace {
 

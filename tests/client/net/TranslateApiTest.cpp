@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TestServers.h"
+#include "tests/support/TestServers.h"
 #include "client/util/Logger.h"
 
 TEST(TranslateApi, TokensMatchTheEndpointsAlgorithm) {

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "NetFixture.h"
-#include "TestServers.h"
+#include "tests/support/TestServers.h"
 
 using HelpLuaCommon::Network::WWWTimer;
 

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "NetFixture.h"
-#include "TestServers.h"
+#include "tests/support/TestServers.h"
 #include "client/util/Logger.h"
 
 using HelpLuaCommon::Network::WebClientTimer;

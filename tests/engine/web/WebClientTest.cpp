@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "TestServers.h"
+#include "tests/support/TestServers.h"
 #include "engine/web/HttpRequest.h"
 #include "engine/web/ThreadPool.h"
 #include "engine/web/WebClient.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Loopback servers for the web tests: a cpp-httplib server on a free port, a listener that
+// Loopback servers for tests that talk HTTP: a cpp-httplib server on a free port, a listener that
 // accepts connections and never answers, and a port that refuses connections.
 #include <arpa/inet.h>
 #include <httplib.h>
