@@ -142,6 +142,7 @@ void LuaManager::LoadLuaBundle(const std::string& bundle) {
     }
     const auto& bytes = text->bytes();
     (*scripts)[path] = std::string(bytes.begin(), bytes.end());
+    compiled_.erase(path);
   }
   if (bundleSource_.unload) bundleSource_.unload(bundle);
 }
@@ -188,12 +189,28 @@ engine::LuaTable LuaManager::DoTable(std::string_view bytes, const std::string& 
 }
 
 engine::LuaTable LuaManager::Fetch(std::string_view path) {
-  std::optional<std::string> bytes = GetBytes(path);
-  if (!bytes) {
-    Logger::LogError("No lua: " + std::string(path));
+  lua_State* L = state_->L();
+  auto it = compiled_.find(path);
+  if (it == compiled_.end() || !it->second) {
+    std::optional<std::string> bytes = GetBytes(path);
+    if (!bytes) {
+      Logger::LogError("No lua: " + std::string(path));
+      return {};
+    }
+    std::string error;
+    if (!state_->Load(*bytes, std::string(path), &error)) throw std::runtime_error(error);
+    engine::LuaFunction chunk(L, -1);
+    lua_pop(L, 1);
+    it = compiled_.insert_or_assign(std::string(path), std::move(chunk)).first;
+  }
+  it->second.Push(L);
+  if (!state_->PCall(0, 1)) {
+    Logger::LogError("Failed to do LuaState.DoTable: " + std::string(path));
     return {};
   }
-  return DoTable(*bytes, std::string(path));
+  engine::LuaTable table = lua_istable(L, -1) ? engine::LuaTable(L, -1) : engine::LuaTable();
+  lua_pop(L, 1);
+  return table;
 }
 
 engine::LuaFunction LuaManager::GetFunction(std::string_view name) {
@@ -222,6 +239,7 @@ bool LuaManager::AddGlobalValue(const std::string& name, const std::string& valu
 void LuaManager::DestroyLuaState() {
   if (!state_) return;
   functionCache.clear();
+  compiled_.clear();
   if (engine::LuaStateHost* host = host_.Get()) {
     host->SetState(nullptr);
     if (engine::World* world = host->world()) world->DestroyImmediate(host->gameObject());

@@ -85,6 +85,11 @@ class LuaManager {
   void RegisterClasses();
   bool RunChunk(std::string_view bytes, const std::string& name, const char* what);
 
+  // Compiled chunks of fetched scripts by module path: every fetch still runs the chunk afresh
+  // (a new table and new closures), but behaviours of one script share its compiled code.
+  std::unordered_map<std::string, engine::LuaFunction, HelpLuaCommon::AssetsRes::IgnoreCaseHash,
+                     HelpLuaCommon::AssetsRes::IgnoreCaseEqual>
+      compiled_;
   std::unique_ptr<engine::LuaState> state_;
   engine::Ref<engine::LuaStateHost> host_;
   BundleSource bundleSource_;

@@ -40,8 +40,19 @@ TEST_F(LuaManagerTest, BundlesBeforeInitiateAreQueuedAndLaterOnesReadAtOnce) {
   EXPECT_EQ(opened, (std::vector<std::string>{"lua_a"}));
   EXPECT_EQ(unloaded, (std::vector<std::string>{"lua_a"}));
   EXPECT_TRUE(m.queuedBundles.empty());
+  auto* L = m.state()->L();
+  auto fieldV = [&](const engine::LuaTable& t) {
+    t.Push(L);
+    lua_getfield(L, -1, "v");
+    std::string v = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 2);
+    return v;
+  };
+  EXPECT_EQ(fieldV(m.Fetch("shared")), "from a");
+  EXPECT_NE(m.Fetch("shared") , m.Fetch("shared"));  // every fetch makes a fresh table
   m.LoadLuaBundle("lua_b");  // read at once; the later bundle wins
   EXPECT_EQ(Eval("require('shared').v"), "from b");
+  EXPECT_EQ(fieldV(m.Fetch("shared")), "from b");
   m.LoadLuaBundle("lua_missing");
   EXPECT_TRUE(Logged(LogLevel::Error, "No lua bundle for lua_missing"));
 }
