@@ -17,7 +17,7 @@
 #include "engine/assets/BundleWriter.h"
 #include "engine/render/Texture2D.h"
 #include "tools/bundletool/BundleTool.h"
-#include "tools/bundletool/Md5Digest.h"
+#include "client/update/Md5.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -277,7 +277,7 @@ std::optional<std::string> ContentBuilder::Build(const Options& options, std::os
     }
     const fs::path unpacked = out / "bundles" / b->name;
     if (!writer.WriteTo(unpacked.string(), &error)) return error;
-    auto hash = Md5Digest::OfFile(unpacked.string());
+    auto hash = Md5::OfFile(unpacked.string());
     if (!hash) return "cannot read " + unpacked.string();
     record->hash = *hash;
     if (auto e = LzmaAloneWriter::EncodeFile(unpacked.string(), (cdn / b->name).string())) return b->name + ": " + *e;
@@ -323,7 +323,7 @@ std::optional<std::string> ContentBuilder::Build(const Options& options, std::os
       auto old = previous->Get(ab->bundle);
       if (!old || !old->hash || old->hash == ab->hash) continue;
       const fs::path oldFile = prev / "bundles" / ab->bundle;
-      if (Md5Digest::OfFile(oldFile.string()) != old->hash) return "previous bundle " + oldFile.string() + " does not match its hash";
+      if (Md5::OfFile(oldFile.string()) != old->hash) return "previous bundle " + oldFile.string() + " does not match its hash";
       const fs::path patch = cdn / "Patches" / *old->hash;
       if (auto e = BundleTool::Diff(oldFile.string(), (out / "bundles" / ab->bundle).string(), patch.string())) return *e;
       list.SetPatch(*old->hash, kib(fs::file_size(patch)));

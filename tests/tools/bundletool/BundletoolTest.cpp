@@ -17,7 +17,7 @@
 #include "engine/assets/Prefab.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/render/Texture2D.h"
-#include "tools/bundletool/Md5Digest.h"
+#include "client/update/Md5.h"
 
 extern char** environ;
 
@@ -102,9 +102,9 @@ fs::path makeContent(const fs::path& root) {
 
 }  // namespace
 
-TEST(Md5DigestTest, KnownDigests) {
-  EXPECT_EQ(Md5Digest::OfBytes(""), "D41D8CD98F00B204E9800998ECF8427E");
-  EXPECT_EQ(Md5Digest::OfBytes("abc"), "900150983CD24FB0D6963F7D28E17F72");
+TEST(Md5Test, KnownDigestsAsTheContentServersWriteThem) {
+  EXPECT_EQ(Md5::OfText(""), "D41D8CD98F00B204E9800998ECF8427E");
+  EXPECT_EQ(Md5::OfText("abc"), "900150983CD24FB0D6963F7D28E17F72");
   // Against md5sum over a file of several blocks.
   auto dir = tempDir("md5");
   writeFile(dir / "f", std::string(100000, 'q'));
@@ -112,7 +112,7 @@ TEST(Md5DigestTest, KnownDigests) {
   ASSERT_EQ(r.code, 0);
   std::string expected = r.out.substr(0, 32);
   for (auto& c : expected) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_EQ(Md5Digest::OfFile((dir / "f").string()), expected);
+  EXPECT_EQ(Md5::OfFile((dir / "f").string()), expected);
 }
 
 TEST(BundletoolTest, PackListCompressUnpackDiffPatch) {
@@ -178,7 +178,7 @@ TEST(BundletoolTest, BuildWritesTheLayoutAndPatchesThatBspatchApplies) {
   for (auto& ab : manifest.GetABs()) {
     ASSERT_TRUE(fs::exists(cdn / ab->bundle)) << ab->bundle;
     ASSERT_EQ(tool({"unpack", (cdn / ab->bundle).string(), (root / "u").string()}).code, 0);
-    EXPECT_EQ(Md5Digest::OfFile((root / "u").string()), ab->hash) << ab->bundle;
+    EXPECT_EQ(Md5::OfFile((root / "u").string()), ab->hash) << ab->bundle;
     EXPECT_EQ(ab->hash2, "2");
     EXPECT_GE(ab->size, 1u);
   }
@@ -202,7 +202,7 @@ TEST(BundletoolTest, BuildWritesTheLayoutAndPatchesThatBspatchApplies) {
   // Debian's bspatch turns the old bundle and the patch into the new bundle.
   ASSERT_EQ(tool({"unpack", (root / "out1/cdn/android/global_p").string(), (root / "old").string()}).code, 0);
   ASSERT_EQ(run({"bspatch", (root / "old").string(), (root / "new").string(), (cdn / "Patches" / oldHash).string()}).code, 0);
-  EXPECT_EQ(Md5Digest::OfFile((root / "new").string()), manifest.Get("global_p")->hash);
+  EXPECT_EQ(Md5::OfFile((root / "new").string()), manifest.Get("global_p")->hash);
 
   // The package: the required bundles, packed as on the content servers, and their manifest.
   FullManifest inpack;
