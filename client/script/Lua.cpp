@@ -60,7 +60,8 @@ bool Lua::IsNullObject(const engine::Object* object) { return !object || object-
 int Lua::IsNull(lua_State* L) {
   bool isNull = true;
   if (lua_type(L, 1) == LUA_TTABLE) {
-    lua_getfield(L, 1, "gameObject");
+    lua_pushliteral(L, "gameObject");
+    lua_rawget(L, 1);  // raw: value tables answer unknown keys with an error
     engine::LuaBox* box = engine::LuaToBox(L, -1);
     isNull = !box || engine::LuaBoxDead(box) || !engine::LuaBoxIs(box, &engine::LuaClassOf<GameObject>());
     lua_pop(L, 1);

@@ -61,6 +61,8 @@ TEST_F(LuaHelperTest, IsNullCases) {
   EXPECT_EQ(Eval("Lua.IsNull(1)"), "true");
   EXPECT_EQ(Eval("Lua.IsNull('text')"), "true");
   EXPECT_EQ(Eval("Lua.IsNull(nil)"), "true");
+  EXPECT_EQ(Eval("Lua.IsNull(Vector3.zero)"), "true");
+  EXPECT_EQ(Eval("Lua.IsNull({})"), "true");
   EXPECT_EQ(Eval("Lua.IsNull(UnityEngine.GameObject.Find('target'))"), "false");
   EXPECT_EQ(Run("t = Lua.GetLua(UnityEngine.GameObject.Find('target'))"), "");
   EXPECT_EQ(Eval("t.kind .. tostring(t.awoken)"), "probetrue");
