@@ -45,6 +45,7 @@ std::string AppOptions::Usage() {
          "  --until game|idle   stop once the game has started (idle: and every download ended)\n"
          "  --linger S          go on for S seconds after --until is met\n"
          "  --scene NAME        the first scene (default Initial)\n"
+         "  --demo-input        once the game runs: a tap, a drag and a click on its PlayButton\n"
          "  --fps N             frames per second (default 30)\n"
          "  --frames N          stop after N frames\n"
          "  --seconds S         stop after S seconds\n"
@@ -58,6 +59,10 @@ std::optional<std::string> AppOptions::Parse(int argc, char** argv, AppOptions& 
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       out.help = true;
+      continue;
+    }
+    if (a == "--demo-input") {
+      out.demoInput = true;
       continue;
     }
     if (i + 1 >= argc) return "option " + a + " needs a value (or is unknown)";

@@ -25,6 +25,7 @@ struct AppOptions {
   std::string until;                 // --until game|idle: stop once the game runs (and downloads ended)
   double linger = 0;                 // --linger S: seconds to go on after --until is met
   std::string firstScene = "Initial";  // --scene NAME: the first scene
+  bool demoInput = false;              // --demo-input: tap, drag and click once the game runs
   bool help = false;
 
   // Parses argv; on a bad option returns the error text.

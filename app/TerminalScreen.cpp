@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "client/script/LuaManager.h"
 #include "client/ui/MessageBox.h"
 #include "client/ui/UICommon.h"
 #include "client/update/MyDownloadingUI.h"
@@ -30,10 +31,16 @@ TerminalScreen::TerminalScreen(std::vector<int> answers, std::FILE* out)
     std::fflush(out_);
   };
   observer_ = UICommon::AddObserver(std::move(observer));
+  LuaManager::SetPrintEcho([this](std::string_view text) {
+    EndProgressLine();
+    std::fprintf(out_, "[script] %.*s\n", static_cast<int>(text.size()), text.data());
+    std::fflush(out_);
+  });
 }
 
 TerminalScreen::~TerminalScreen() {
   UICommon::RemoveObserver(observer_);
+  LuaManager::SetPrintEcho(nullptr);
   EndProgressLine();
 }
 

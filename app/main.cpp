@@ -1,9 +1,11 @@
 // The game client: headless, it runs the boot from the first scene on a real clock until the
 // application quits (or a limit given on the command line is met).
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/AppOptions.h"
+#include "app/DemoInput.h"
 #include "app/FrameClock.h"
 #include "app/GameProgress.h"
 #include "app/TerminalScreen.h"
@@ -87,11 +89,14 @@ int main(int argc, char** argv) {
   }
 
   TerminalScreen screen(options.answers, stdout);
+  std::unique_ptr<DemoInput> demoInput;
+  if (options.demoInput) demoInput = std::make_unique<DemoInput>(world, stdout);
   GameProgress progress(options.until, options.linger);
   FrameClock clock(options.fps, options.frames, options.seconds);
   if (options.virtualDt > 0) clock.SetVirtualFrameTime(options.virtualDt);
   long long frames = clock.Run(world, [&] {
     screen.Frame(world);
+    if (demoInput) demoInput->Frame(world);
     if (progress.Done(world)) world.Quit(0);
   });
   Logger::Log("ran " + std::to_string(frames) + " frames");

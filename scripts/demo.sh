@@ -42,8 +42,9 @@ start_server() {  # version, log name
   [ -n "$url" ] || { echo "demo: the dev server did not start" >&2; exit 1; }
 }
 
-run_client() {  # title, version, name
+run_client() {  # title, version, name, extra client options
   local title=$1 version=$2 name=$3
+  shift 3
   echo
   echo "== $title"
   cp "$data/manifest_" "$work/$name.manifest-before" 2>/dev/null || rm -f "$work/$name.manifest-before"
@@ -52,7 +53,7 @@ run_client() {  # title, version, name
   started=$(date +%s.%N)
   "$bin/client" --data "$data" --package "$work/content/v1/package" --resources "$work/content/v1/resources" \
     --sso "${url}/sso" --answer 1 --until idle --linger 3 --seconds 120 \
-    --log info --log-file "$work/$name-client.log" 2>"$work/$name-client.stderr" || { echo "demo: the client failed (exit $?), see $work/$name-client.log" >&2; exit 1; }
+    --log info --log-file "$work/$name-client.log" "$@" 2>"$work/$name-client.stderr" || { echo "demo: the client failed (exit $?), see $work/$name-client.log" >&2; exit 1; }
   end=$(date +%s.%N)
   stop_server
   echo
@@ -64,7 +65,7 @@ run_client() {  # title, version, name
 
 run_client "1. fresh install, content servers at version 1" v1 run1
 run_client "2. the same install, content servers at version 2" v2 run2
-run_client "3. started again, nothing to fetch" v2 run3
+run_client "3. started again, nothing to fetch; the game's scripts answer a tap, a drag and a click" v2 run3 --demo-input
 
 echo
 echo "demo: everything is in $work (content builds, data folder, logs)"

@@ -13,6 +13,7 @@
 #include "client/boot/Initial.h"
 #include "client/boot/LoginProcess.h"
 #include "client/boot/Settings.h"
+#include "client/input/InputManager.h"
 #include "client/script/Lua.h"
 #include "client/script/LuaManager.h"
 #include "client/script/ScriptBindings.h"
@@ -33,6 +34,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/lua/LuaClass.h"
 #include "engine/ui/UIKit.h"
 #include "engine/ui/UILabel.h"
 
@@ -85,6 +87,20 @@ void RegisterLoadingScreenFields() {
               }});
 }
 
+std::string MainGOName() { return GameStart::MainGOName; }
+std::string GATrackerName() { return GameStart::GATrackerName; }
+
+// The boot's script-visible members; the script host cannot name the boot itself.
+void RegisterBootBindings(engine::LuaRegistrar& reg) {
+  reg.Class<GameStart>("GameStart")
+      .Base<engine::Behaviour>()
+      .Method<&GameStart::RestartGame>("RestartGame")
+      .Method<&GameStart::ChangeAccount>("ChangeAccount")
+      .Method<&GameStart::CaptureError>("CaptureError")
+      .StaticGetter<&MainGOName>("MainGOName")
+      .StaticGetter<&GATrackerName>("GATrackerName");
+}
+
 }  // namespace
 
 void ClientWiring::RegisterSettings() {
@@ -110,6 +126,7 @@ void ClientWiring::RegisterComponentTypes() {
   LoginProcess::RegisterType();
   auto& registry = engine::ComponentRegistry::Instance();
   registry.Register<DownloadBehaviour>("DownloadBehaviour");
+  registry.Register<InputManager>("InputManager");
   registry.Register<DownloadOpenningBundles>("DownloadOpenningBundles");
   registry.Register<MyDownloadingUI>("MyDownloadingUI", [] {
     auto screen = std::make_unique<MyDownloadingUI>();
@@ -136,6 +153,7 @@ void ClientWiring::ConnectSubsystems() {
     flow->Download(std::move(onFinished));
   };
   LuaManager::ConnectResManagerHooks();
+  LuaManager::AddRegistration(&RegisterBootBindings);
   hooks.openThePush = &OfflineNotifier::OpenThePush;
   hooks.cdnBaseUrl = [] { return BaseDefine::SERVER_CDN_URL(); };
 

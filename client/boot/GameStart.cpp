@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <mutex>
+
 #include "client/assets/BundleManager.h"
 #include "client/assets/ResManager.h"
 #include "client/boot/Base64.h"
@@ -10,6 +12,7 @@
 #include "client/boot/HttpProtocol.h"
 #include "client/boot/HttpServerApis.h"
 #include "client/script/LuaManager.h"
+#include "client/script/ScriptErrorRelay.h"
 #include "client/services/SocialNetworkConnector.h"
 #include "client/services/Tracker.h"
 #include "client/sound/SoundManager.h"
@@ -37,18 +40,9 @@ using HelpLuaCommon::AssetsRes::BundleManager;
 
 namespace {
 
-// The error sink lives across boot components, as the script that installed it does.
-struct ErrorCapture {
-  std::mutex logLock;
-  GameStart::ErrorCallback errorCallback;
-  int handlerId = 0;
-  std::deque<std::string> pending;  // texts waiting for the main thread
-};
-
-ErrorCapture& capture() {
-  static ErrorCapture* c = new ErrorCapture();
-  return *c;
-}
+// Serialises the error-log handler, which the engine may call on any thread.
+std::mutex logLock;
+int logHandlerId = 0;
 
 std::string text(std::string_view key) { return LocalizationManager::GetString(key); }
 
@@ -56,10 +50,7 @@ void quit(MessageBox*) { engine::Application::Quit(0); }
 
 }  // namespace
 
-bool GameStart::HasErrorCallback() {
-  std::lock_guard guard(capture().logLock);
-  return static_cast<bool>(capture().errorCallback);
-}
+bool GameStart::HasErrorCallback() { return ScriptErrorRelay::Instance().HasCallback(); }
 
 void GameStart::Awake() {
   engine::ThreadPool::SetMaxThreads(16, 16);
@@ -90,8 +81,6 @@ void GameStart::LateUpdate() {
     StartCoroutine(Connect());
   }
 }
-
-void GameStart::Update() { DeliverCapturedErrors(); }
 
 engine::Routine GameStart::Connect() {
   std::string url;
@@ -219,47 +208,28 @@ engine::Routine GameStart::RestartInternal() {
 
 void GameStart::ChangeAccount(const std::string& authKey, int64_t userId) { BaseDefine::SaveAuthKey(authKey, userId); }
 
-void GameStart::CaptureError(ErrorCallback callback) {
+void GameStart::CaptureError(engine::LuaFunction callback) {
   Logger::Log("open error");
-  ErrorCapture& c = capture();
-  std::lock_guard guard(c.logLock);
-  if (c.errorCallback) return;
-  c.errorCallback = std::move(callback);
-  // The engine may log from any thread, but the script may only run on the main thread: the
-  // handler queues the text and the next frame hands it over, in the order it came.
-  c.handlerId = engine::EngineLog::AddHandler([](const std::string& message, const std::string&, engine::LogType type) {
-    if (type != engine::LogType::Error && type != engine::LogType::Exception) return;
-    ErrorCapture& cap = capture();
-    std::lock_guard lock(cap.logLock);
-    if (cap.errorCallback) cap.pending.push_back(message);
-  });
+  std::lock_guard guard(logLock);
+  // The script may only run on the main thread: the relay queues what the handler sees and
+  // hands it over at the next frame, in the order it came.
+  if (!ScriptErrorRelay::Instance().Install(std::move(callback), *world())) return;
+  logHandlerId = engine::EngineLog::AddHandler(
+      [](const std::string& message, const std::string& stack, engine::LogType type) {
+        std::lock_guard lock(logLock);
+        ScriptErrorRelay::Instance().HandleLog(message, stack, type);
+      });
 }
 
 void GameStart::UninstallErrorHandler() {
-  ErrorCapture& c = capture();
   int id;
   {
-    std::lock_guard guard(c.logLock);
-    if (!c.errorCallback) return;
-    c.errorCallback = nullptr;
-    c.pending.clear();
-    id = std::exchange(c.handlerId, 0);
+    std::lock_guard guard(logLock);
+    if (!ScriptErrorRelay::Instance().HasCallback()) return;
+    ScriptErrorRelay::Instance().Reset();
+    id = std::exchange(logHandlerId, 0);
   }
   engine::EngineLog::RemoveHandler(id);
-}
-
-void GameStart::DeliverCapturedErrors() {
-  ErrorCapture& c = capture();
-  std::deque<std::string> texts;
-  ErrorCallback callback;
-  {
-    std::lock_guard guard(c.logLock);
-    if (c.pending.empty()) return;
-    texts.swap(c.pending);
-    callback = c.errorCallback;
-  }
-  if (!callback) return;
-  for (auto& t : texts) callback(t);
 }
 
 engine::Routine GameStart::DelayedConnect() {

@@ -2,16 +2,15 @@
 // The boot component of the login scene: prepares the device and the script state, asks the
 // sign-on server for the client's settings, applies the answer, offers an upgrade, and creates
 // the game's main object "Main", whose resource manager runs the start-up update.
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "client/boot/GameStartJsonObject.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
+#include "engine/lua/LuaStack.h"
 #include "engine/routine/Routine.h"
 
 class MyDownloadingUI;
@@ -19,7 +18,6 @@ class MyDownloadingUI;
 class GameStart : public engine::Behaviour {
  public:
   using JsonObject = GameStartJsonObject;
-  using ErrorCallback = std::function<void(const std::string& text)>;
 
   static constexpr const char* MainGOName = "Main";
   static constexpr const char* GATrackerName = "GATracker";
@@ -43,7 +41,7 @@ class GameStart : public engine::Behaviour {
   void RestartGame();
   void ChangeAccount(const std::string& authKey, int64_t userId);
   // Installs the script's error sink; a second call keeps the first sink.
-  void CaptureError(ErrorCallback callback);
+  void CaptureError(engine::LuaFunction callback);
 
   engine::Routine DelayedConnect();
 
@@ -52,7 +50,6 @@ class GameStart : public engine::Behaviour {
 
  public:
   // Frame calls (public so the world can tell which ones a type has).
-  void Update() override;
   void LateUpdate() override;
 
  protected:
@@ -67,7 +64,6 @@ class GameStart : public engine::Behaviour {
   void StartGame();
   engine::Routine RestartInternal();
   void DetectionConnect();
-  void DeliverCapturedErrors();
   static void UninstallErrorHandler();
 
   void ShowNotReachable();

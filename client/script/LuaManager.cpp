@@ -19,15 +19,25 @@ std::vector<LuaManager::Registration>& Registrations() {
   return list;
 }
 
+std::function<void(std::string_view)>& PrintEcho() {
+  static std::function<void(std::string_view)> echo;
+  return echo;
+}
+
 void ToLog(engine::LuaLogLevel level, std::string_view text) {
   switch (level) {
-    case engine::LuaLogLevel::Info: Logger::Log(text); break;
+    case engine::LuaLogLevel::Info:
+      Logger::Log(text);
+      if (PrintEcho()) PrintEcho()(text);
+      break;
     case engine::LuaLogLevel::Warning: Logger::LogWarning(text); break;
     case engine::LuaLogLevel::Error: Logger::LogError(text); break;
   }
 }
 
 }  // namespace
+
+void LuaManager::SetPrintEcho(std::function<void(std::string_view)> echo) { PrintEcho() = std::move(echo); }
 
 void LuaManager::AddRegistration(Registration registration) { Registrations().push_back(std::move(registration)); }
 

@@ -34,6 +34,8 @@ class LuaManager {
   // the widget kit's, then the system's own); see engine/lua/LuaClass.h.
   using Registration = std::function<void(engine::LuaRegistrar&)>;
   static void AddRegistration(Registration registration);
+  // Also hands what scripts print to `echo` (a terminal); main thread.
+  static void SetPrintEcho(std::function<void(std::string_view)> echo);
 
   static LuaManager& Instance();
   // Connects the resource manager's calls into the script host (can-load, initiate, script

@@ -26,6 +26,7 @@ function Game:Start()
   end
 
   local input = GameObject("GestureInput")
+  input:AddComponent("InputManager")
   input:AddComponent("SimpleInputHandler"):ChangeLua("demo/GestureLog")
 
   local button = GameObject("PlayButton")

@@ -20,7 +20,9 @@ function Game:Start()
     spinner.speed = util.clamp(30 * i, 0, 120)
     self.spinners[i] = spinner
   end
-  GameObject("GestureInput"):AddComponent("SimpleInputHandler"):ChangeLua("demo/GestureLog")
+  local input = GameObject("GestureInput")
+  input:AddComponent("InputManager")
+  input:AddComponent("SimpleInputHandler"):ChangeLua("demo/GestureLog")
   local button = GameObject("PlayButton")
   button:AddComponent("ClickButton").luaFunction = "Game_Main.OnButton"
   self.button = button
