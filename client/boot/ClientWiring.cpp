@@ -13,7 +13,6 @@
 #include "client/boot/Initial.h"
 #include "client/boot/LoginProcess.h"
 #include "client/boot/Settings.h"
-#include "client/input/InputManager.h"
 #include "client/script/Lua.h"
 #include "client/script/LuaManager.h"
 #include "client/script/ScriptBindings.h"
@@ -126,7 +125,6 @@ void ClientWiring::RegisterComponentTypes() {
   LoginProcess::RegisterType();
   auto& registry = engine::ComponentRegistry::Instance();
   registry.Register<DownloadBehaviour>("DownloadBehaviour");
-  registry.Register<InputManager>("InputManager");
   registry.Register<DownloadOpenningBundles>("DownloadOpenningBundles");
   registry.Register<MyDownloadingUI>("MyDownloadingUI", [] {
     auto screen = std::make_unique<MyDownloadingUI>();

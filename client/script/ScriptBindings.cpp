@@ -1,5 +1,8 @@
 #include "client/script/ScriptBindings.h"
 
+#include "client/input/InputManager.h"
+#include "engine/core/ComponentRegistry.h"
+
 #include "client/script/ClickButton.h"
 #include "client/script/Lua.h"
 #include "client/script/SimpleInputHandler.h"
@@ -46,6 +49,8 @@ void ScriptBindings::RegisterComponentTypes() {
   LuaBehaviour::RegisterComponentType();
   SimpleBehavior::RegisterComponentType();
   SimpleInputHandler::RegisterComponentType();
+  // The recogniser that feeds a script input handler on the same object.
+  engine::ComponentRegistry::Instance().Register<InputManager>("InputManager");
   ClickButton::RegisterComponentType();
   engine::BoxCollider::RegisterComponentType();
   engine::LineRenderer::RegisterComponentType();
