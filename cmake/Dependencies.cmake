@@ -11,6 +11,7 @@ find_package(BZip2 REQUIRED)
 find_package(LibLZMA REQUIRED)
 find_package(CURL REQUIRED)
 pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 
 find_path(GLM_INCLUDE_DIR glm/glm.hpp REQUIRED)
 add_library(third_glm INTERFACE)

@@ -346,7 +346,7 @@ std::vector<GameObject*> SceneDocument::Build(World& world, const BuildOptions& 
     for (auto& item : fieldsJson->items()) {
       const std::string& name = item.key();
       const Json& value = item.value();
-      auto field = std::find_if(known.begin(), known.end(), [&](auto& f) { return f.name == name; });
+      auto field = std::find_if(known.begin(), known.end(), [&, &key = name](auto& f) { return f.name == key; });
       if (field == known.end() || !field->set) {
         EngineLog::Warning("Document: " + std::string(p.component->TypeName()) + " has no field " + name);
         continue;

@@ -1,9 +1,10 @@
 #include "engine/audio/AudioClip.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 namespace engine {
 namespace {
@@ -88,39 +89,74 @@ bool decodeWav(const std::vector<uint8_t>& in, Pcm& out, std::string& error) {
   return true;
 }
 
+// libvorbisfile reads the stream from memory through these callbacks; a damaged header is
+// refused by the library instead of sizing tables from it.
+struct OggMemory {
+  const std::vector<uint8_t>* bytes;
+  size_t position = 0;
+};
+
+size_t oggRead(void* target, size_t size, size_t count, void* source) {
+  auto* m = static_cast<OggMemory*>(source);
+  if (size == 0) return 0;
+  size_t left = m->bytes->size() - m->position;
+  size_t take = std::min(size * count, left) / size * size;
+  std::memcpy(target, m->bytes->data() + m->position, take);
+  m->position += take;
+  return take / size;
+}
+
+int oggSeek(void* source, ogg_int64_t offset, int whence) {
+  auto* m = static_cast<OggMemory*>(source);
+  ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(m->position)
+                                                                  : static_cast<ogg_int64_t>(m->bytes->size());
+  ogg_int64_t target = base + offset;
+  if (target < 0 || target > static_cast<ogg_int64_t>(m->bytes->size())) return -1;
+  m->position = static_cast<size_t>(target);
+  return 0;
+}
+
+long oggTell(void* source) { return static_cast<long>(static_cast<OggMemory*>(source)->position); }
+
 bool decodeOgg(const std::vector<uint8_t>& in, Pcm& out, std::string& error) {
-  if (in.size() > static_cast<size_t>(INT32_MAX)) {
-    error = "file too large";
+  OggMemory memory{&in};
+  OggVorbis_File file;
+  ov_callbacks callbacks{&oggRead, &oggSeek, nullptr, &oggTell};
+  if (int code = ov_open_callbacks(&memory, &file, nullptr, 0, callbacks); code != 0) {
+    error = "not an Ogg Vorbis stream (" + std::to_string(code) + ")";
     return false;
   }
-  int vorbisError = 0;
-  stb_vorbis* v = stb_vorbis_open_memory(in.data(), static_cast<int>(in.size()), &vorbisError, nullptr);
-  if (!v) {
-    error = "not an Ogg Vorbis stream (" + std::to_string(vorbisError) + ")";
-    return false;
-  }
-  stb_vorbis_info info = stb_vorbis_get_info(v);
-  out.channels = info.channels;
-  out.frequency = static_cast<int>(info.sample_rate);
+  vorbis_info* info = ov_info(&file, -1);
+  out.channels = info ? info->channels : 0;
+  out.frequency = info ? static_cast<int>(info->rate) : 0;
   if (out.channels < 1 || out.channels > 8 || out.frequency < 1) {
-    stb_vorbis_close(v);
+    ov_clear(&file);
     error = "unsupported channel count or rate";
     return false;
   }
   // Decode in blocks and stop at the bound, whatever length the stream claims.
-  std::vector<int16_t> block(4096 * static_cast<size_t>(out.channels));
+  std::vector<char> block(16384);
   for (;;) {
-    int frames = stb_vorbis_get_samples_short_interleaved(v, out.channels, block.data(), static_cast<int>(block.size()));
-    if (frames <= 0) break;
-    const size_t n = static_cast<size_t>(frames) * out.channels;
+    int section = 0;
+    long bytes = ov_read(&file, block.data(), static_cast<int>(block.size()), 0, 2, 1, &section);
+    if (bytes == OV_HOLE) continue;  // a gap in the data; decoding goes on after it
+    if (bytes < 0) {
+      ov_clear(&file);
+      error = "damaged Ogg Vorbis data (" + std::to_string(bytes) + ")";
+      return false;
+    }
+    if (bytes == 0) break;
+    const size_t n = static_cast<size_t>(bytes) / 2;
     if (out.samples.size() + n > AudioClip::kMaxSamples) {
-      stb_vorbis_close(v);
+      ov_clear(&file);
       error = "too many samples";
       return false;
     }
-    out.samples.insert(out.samples.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
+    size_t at = out.samples.size();
+    out.samples.resize(at + n);
+    std::memcpy(out.samples.data() + at, block.data(), n * 2);
   }
-  stb_vorbis_close(v);
+  ov_clear(&file);
   if (out.samples.empty()) {
     error = "no audio in the stream";
     return false;

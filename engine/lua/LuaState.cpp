@@ -49,6 +49,10 @@ end
 coroutine.resume = function(co, ...)
   return report(co, resume(co, ...))
 end
+-- Scripts compile source text only: precompiled chunks are not checked by the loader.
+local rawload = load
+load = function(chunk, name, mode, env) return rawload(chunk, name, "t", env) end
+loadstring = function(text, name) return rawload(text, name, "t") end
 function import(path)
   local t = _G
   for part in string.gmatch(path, "[^%.]+") do
@@ -314,7 +318,9 @@ std::string_view LuaState::StripByteOrderMark(std::string_view bytes) {
 
 bool LuaState::Load(std::string_view bytes, const std::string& chunkName, std::string* error) {
   bytes = StripByteOrderMark(bytes);
-  if (luaL_loadbuffer(L_, bytes.data(), bytes.size(), chunkName.c_str()) != 0) {
+  // Scripts come from downloaded bundles: only source text is compiled, since precompiled chunks
+  // are not checked by the loader and a damaged one corrupts memory.
+  if (luaL_loadbufferx(L_, bytes.data(), bytes.size(), chunkName.c_str(), "t") != 0) {
     if (error) *error = lua_tostring(L_, -1) ? lua_tostring(L_, -1) : "compile error";
     lua_pop(L_, 1);
     return false;

@@ -122,3 +122,18 @@ TEST_F(EnvironmentTest, FrameTicksRunFromTheHostComponent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bundled scripts are compiled from source only; a precompiled chunk never reaches the loader.
+TEST_F(EnvironmentTest, PrecompiledChunksAreRefusedEverywhere) {
+  std::string error;
+  const std::string bytecode("\x1bLJ\x02\x00\x00", 6);
+  EXPECT_EQ(state.Run(bytecode, "@bundle", &error), LuaState::RunResult::CompileError);
+  EXPECT_NE(error.find("wrong mode"), std::string::npos) << error;
+  EXPECT_EQ(Number("(load(string.dump(function() return 1 end)) == nil) and 1 or 0"), 1);
+  EXPECT_EQ(Number("(load('return 1', 'x', 'b') or function() return 0 end)()"), 1);
+  EXPECT_EQ(Number("loadstring('return 5')()"), 5);
+}
+
+}  // namespace
