@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_map>
 
 #include "client/assets/BundleManager.h"
 #include "client/assets/ResManager.h"
@@ -46,6 +45,13 @@ engine::GameObject* copyOf(const std::shared_ptr<engine::Prefab>& prefab) {
   return prefab ? engine::Instantiate(*prefab) : nullptr;
 }
 
+struct BarCallback {
+  engine::Ref<LoginProcess> bar;
+  void operator()(float value) const {
+    if (LoginProcess* b = bar.Get()) b->SetProcess(value);
+  }
+};
+
 // The loading screen's scene fields; its bar is the login screen's progress bar.
 void RegisterLoadingScreenFields() {
   auto& fields = engine::ComponentFields::Instance();
@@ -69,20 +75,17 @@ void RegisterLoadingScreenFields() {
               [](const engine::Component& c, const engine::FieldWriter& w) {
                 return w.RefTo(static_cast<const MyDownloadingUI&>(c).bansuSprite.Get());
               }});
-  // The document names the bar component; the screen drives it through a callback.
-  auto bars = std::make_shared<std::unordered_map<const engine::Component*, engine::Ref<LoginProcess>>>();
+  // The document names the bar component; the screen drives it through a callback that keeps
+  // the bar, so the field can be written back too.
   fields.Add("MyDownloadingUI",
              {"loginProcess",
-              [bars](engine::Component& c, const engine::Json& j, const engine::FieldReader& r) {
-                engine::Ref<LoginProcess> bar(dynamic_cast<LoginProcess*>(r.ResolveComponent(j)));
-                (*bars)[&c] = bar;
-                static_cast<MyDownloadingUI&>(c).loginProcess = [bar](float value) {
-                  if (LoginProcess* b = bar.Get()) b->SetProcess(value);
-                };
+              [](engine::Component& c, const engine::Json& j, const engine::FieldReader& r) {
+                static_cast<MyDownloadingUI&>(c).loginProcess =
+                    BarCallback{engine::Ref<LoginProcess>(dynamic_cast<LoginProcess*>(r.ResolveComponent(j)))};
               },
-              [bars](const engine::Component& c, const engine::FieldWriter& w) {
-                auto it = bars->find(&c);
-                return w.RefTo(it == bars->end() ? nullptr : it->second.Get());
+              [](const engine::Component& c, const engine::FieldWriter& w) {
+                auto* callback = static_cast<const MyDownloadingUI&>(c).loginProcess.target<BarCallback>();
+                return w.RefTo(callback ? callback->bar.Get() : nullptr);
               }});
 }
 
