@@ -76,17 +76,19 @@ engine::Routine DownLoadTask::ReqWWW(DownloadBehaviour& behaviour) {
   auto& env = UpdateEnvironment::Current();
 
   if (info.type == Info::Type::Decompress) {
-    co_await RunInpack(name, [this](const std::string& n) { Verify(n); });
+    auto unpack = RunInpack(name, [this](const std::string& n) { Verify(n); });
+    co_await std::move(unpack);
     if (done) {
       Logger::Log("Cache in streamingassets: " + name);
       co_return;
     }
     info.type = Info::Type::Download;
   } else if (info.type == Info::Type::DecompressThenPatch) {
-    co_await RunInpack(name, [this](const std::string&) {
+    auto unpack = RunInpack(name, [this](const std::string&) {
       info.type = Info::Type::Patch;
       info.currentHash = info.inpackHash;
     });
+    co_await std::move(unpack);
     if (info.type != Info::Type::Patch) info.type = Info::Type::Download;
   }
 
@@ -99,9 +101,11 @@ engine::Routine DownLoadTask::ReqWWW(DownloadBehaviour& behaviour) {
     Logger::LogGreen("Start patch:" + name);
     const std::string patchUrl = env.GetCdnUrl("Patches/" + *info.currentHash);
     for (int attempt = 0;;) {
-      co_await CheckNetworkReachable();
+      auto network = CheckNetworkReachable();
+      co_await std::move(network);
       if (attempt > 1) env.ChangeCDNPath();
-      co_await PatchStep(patchUrl, name);
+      auto step = PatchStep(patchUrl, name);
+      co_await std::move(step);
       if (done) co_return;
       attempt += 1;
       if (attempt >= kMaxPatchAttempts) {
@@ -117,10 +121,12 @@ engine::Routine DownLoadTask::ReqWWW(DownloadBehaviour& behaviour) {
   for (;;) {
     if (*attempt >= kMaxDownloadAttempts) co_return;
     if (*attempt > 1) co_await engine::Seconds{static_cast<double>(1 << std::min(3, *attempt - 1))};
-    co_await CheckNetworkReachable();
+    auto network = CheckNetworkReachable();
+    co_await std::move(network);
     if (*attempt > 1) env.ChangeCDNPath();
     const std::string url = env.GetCdnUrl(name);
-    co_await DownloadStep(url);
+    auto step = DownloadStep(url);
+    co_await std::move(step);
     if (done) co_return;
     if (verifyFailed || (isRequired && *attempt > 4)) {
       behaviour.SetEnabled(false);

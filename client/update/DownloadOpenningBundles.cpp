@@ -86,7 +86,8 @@ engine::Routine DownloadOpenningBundles::DownloadFromSSO() {
     co_return;
   }
 
-  co_await env.InitiateBundleManager(*this, env.GetCurrentManifest());
+  auto initiate = env.InitiateBundleManager(*this, env.GetCurrentManifest());
+  co_await std::move(initiate);
 
   std::vector<DownloadInfo> plan;
   try {

@@ -10,6 +10,7 @@ engine::Routine RunningTask::Run(std::shared_ptr<DownloadQueue> queue) {
       behaviour_.RemoveRunner(this);
       co_return;
     }
-    co_await current_->ReqWWW(behaviour_);
+    auto task = current_->ReqWWW(behaviour_);
+    co_await std::move(task);
   }
 }
