@@ -1,0 +1,69 @@
+// The question before a large start-up download, by network kind and threshold.
+#include <regex>
+
+#include "E2eTest.h"
+
+namespace {
+
+struct SizeCase {
+  const char* name;
+  const char* network;              // CLIENT_REACHABILITY
+  std::vector<std::string> settings;  // --set KEY=VALUE
+  bool asks;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+class SizePrompt : public E2eTest, public ::testing::WithParamInterface<SizeCase> {};
+
+}  // namespace
+
+TEST_P(SizePrompt, AsksWithTheSizeInMegabytesWhenTheRequiredSetIsLarge) {
+  const SizeCase& c = GetParam();
+  auto server = Serve(2);
+  ClientRun run;
+  run.ssoUrls = {server->ssoUrl()};
+  run.answers = "2";  // "confirm"
+  run.env = {{"CLIENT_REACHABILITY", c.network}};
+  for (const auto& s : c.settings) run.extraArgs.insert(run.extraArgs.end(), {"--set", s});
+  ClientOutcome out = Run(run);
+  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  EXPECT_TRUE(out.GameStarted()) << out.Tail();
+  if (!c.asks) {
+    EXPECT_TRUE(out.prompts.empty()) << out.prompts.front().text;
+    return;
+  }
+  ASSERT_EQ(out.prompts.size(), 1u) << out.Tail();
+  // The required set is what the log reports as required; "manifest2" is counted as 7 KiB.
+  unsigned kib = 0;
+  const std::regex required(R"(Download required bundle: (\S+))");
+  for (const auto& line : out.lines) {
+    std::smatch m;
+    if (!std::regex_search(line, m, required)) continue;
+    if (m[1] == "manifest2") kib += 7;
+    else if (const ListedBundle* bundle = sample.Find(2, m[1])) kib += sample.Estimate(2, *bundle);
+    else ADD_FAILURE() << "not listed: " << m[1];
+  }
+  std::string expected = T("download_res");
+  expected.replace(expected.find("{0}"), 3, MegabytesText(kib));
+  EXPECT_EQ(out.prompts[0].text, expected) << kib << " KiB";
+  EXPECT_EQ(out.prompts[0].buttons, (std::vector<std::string>{T("leave_game"), T("confirm")}));
+  // Nothing was fetched before the answer: the prompt comes before the first content request.
+  EXPECT_EQ(out.Count("Connect " + server->baseUrl() + "/cdn/", out.prompts[0].line), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Networks, SizePrompt,
+    ::testing::Values(SizeCase{"CarrierAboveItsThreshold", "carrier", {"download.tip_carrier_kib=1"}, true},
+                      SizeCase{"CarrierBelowTheDefault", "carrier", {}, false},
+                      SizeCase{"LocalNetworkIgnoresTheCarrierThreshold", "lan", {"download.tip_carrier_kib=1"}, false},
+                      SizeCase{"LocalNetworkAboveItsThreshold", "lan", {"download.tip_wifi_kib=1"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MegabytesText, OneDigitAfterThePoint) {
+  EXPECT_EQ(MegabytesText(10), ".0M");
+  EXPECT_EQ(MegabytesText(12000), "11.7M");
+  EXPECT_EQ(MegabytesText(16000), "15.6M");
+  EXPECT_EQ(MegabytesText(512), ".5M");
+  EXPECT_EQ(MegabytesText(1024), "1.0M");
+}
