@@ -105,3 +105,16 @@ TEST_F(E2eTest, ANewManifestOfOtherVersionsPromptsAndOnlyQuits) {
   EXPECT_EQ(out.prompts[0].buttons, std::vector<std::string>{T("ok")});
   EXPECT_EQ(out.prompts[0].answer, 1);
 }
+
+TEST_F(DownloadFailure, TheContentServerChangesBeforeTheThirdAndEveryLaterAttempt) {
+  auto server = Serve(2, {"--mirrors", "2", "--fail-first", "1000:luamain"});
+  ClientOutcome out = Run(FromTheServer(*server, "1"));  // leave the game at the prompt
+  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ASSERT_FALSE(out.prompts.empty()) << out.Tail();
+  std::vector<std::string> bases;
+  for (const auto& r : server->Stop()) {
+    if (!r.target.ends_with("/android/luamain")) continue;
+    bases.push_back(r.target.substr(0, r.target.find("/android/")));
+  }
+  EXPECT_EQ(bases, (std::vector<std::string>{"/cdn", "/cdn", "/cdn1", "/cdn", "/cdn1", "/cdn"}));
+}

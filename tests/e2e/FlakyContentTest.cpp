@@ -70,7 +70,9 @@ TEST_F(E2eTest, FirstContentServerDownSwitchesToTheSecond) {
 TEST_F(E2eTest, APatchCutOffEveryTimeEndsInAWholeDownload) {
   const std::string base = *sample.PackageHash("text");
   ASSERT_TRUE(sample.PatchSizeFrom(2, base));
-  auto server = Serve(2, {"--cut", base});
+  // Two content servers: the server switches during the patch attempts do not move the patch
+  // address, which is fixed when patching starts.
+  auto server = Serve(2, {"--cut", base, "--mirrors", "2"});
   ClientRun run;
   run.ssoUrls = {server->ssoUrl()};
   run.answers = "1";
@@ -78,6 +80,7 @@ TEST_F(E2eTest, APatchCutOffEveryTimeEndsInAWholeDownload) {
   ASSERT_EQ(out.exitCode, 0) << out.Tail();
   EXPECT_TRUE(out.GameStarted()) << out.Tail();
   EXPECT_EQ(server->RequestsTo("/cdn/android/Patches/" + base).size(), 4u);
+  EXPECT_TRUE(server->RequestsTo("/cdn1/android/Patches/").empty());
   EXPECT_EQ(out.Count("patch error: "), 4u) << out.Tail();
   EXPECT_TRUE(out.Has("Failed to patch:"));
   const auto whole = server->RequestsTo("/cdn/android/text");
