@@ -118,3 +118,14 @@ TEST_F(DownloadFailure, TheContentServerChangesBeforeTheThirdAndEveryLaterAttemp
   }
   EXPECT_EQ(bases, (std::vector<std::string>{"/cdn", "/cdn", "/cdn1", "/cdn", "/cdn1", "/cdn"}));
 }
+
+TEST_F(DownloadFailure, AStalledDownloadTimesOutInGameTime) {
+  auto server = Serve(2, {"--stall", "luamain"});
+  ClientRun run = FromTheServer(*server, "1");
+  run.virtualDt = 0.5;  // six 90-second time-outs and their pauses in about 1,200 frames
+  ClientOutcome out = Run(run);
+  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ASSERT_FALSE(out.prompts.empty()) << out.Tail();
+  EXPECT_EQ(out.prompts[0].text, FailurePrompt("luamain"));
+  EXPECT_EQ(out.Count("/cdn/android/luamain:timeout", out.prompts[0].line), 6u) << out.Tail();
+}
