@@ -1,4 +1,6 @@
 // A fresh install, an install that already holds version 1, and a start with nothing to fetch.
+#include <fstream>
+#include <map>
 #include <set>
 
 #include "E2eTest.h"
@@ -26,6 +28,19 @@ class StartUpdate : public E2eTest {
     }
     for (const auto& leftover : {"temp", "manifest2_@temp@"})
       EXPECT_FALSE(std::filesystem::exists(Stored(leftover))) << leftover;
+    // The current manifest records every stored bundle at its listed version.
+    std::map<std::string, std::string> recorded;
+    std::ifstream manifest(Stored("manifest_"));
+    std::string line;
+    while (std::getline(manifest, line)) {
+      if (line.starts_with("I:")) continue;
+      const std::string name = line.substr(0, line.find('='));
+      recorded[name] = line.substr(line.rfind('=') + 1);
+    }
+    for (const auto& bundle : sample.List(version)) {
+      if (bundle.priority < 100) EXPECT_EQ(recorded[bundle.name], bundle.hash) << bundle.name;
+      else EXPECT_FALSE(recorded.count(bundle.name)) << bundle.name;
+    }
   }
 };
 
