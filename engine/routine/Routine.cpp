@@ -1,11 +1,37 @@
 #include "engine/routine/Routine.h"
 
+#include "engine/routine/RoutineControl.h"
 #include "engine/routine/RoutineHost.h"
 #include "engine/routine/RoutineScheduler.h"
 
 namespace engine {
 
-bool Coroutine::IsRunning() const { return state_ && !state_->finished && !state_->stopped; }
+Coroutine::Coroutine(RoutineControl* control) noexcept : control_(control) {
+  if (control_) control_->AddRef();
+}
+
+Coroutine::Coroutine(const Coroutine& other) noexcept : Coroutine(other.control_) {}
+
+Coroutine& Coroutine::operator=(const Coroutine& other) noexcept {
+  if (other.control_) other.control_->AddRef();
+  if (control_) control_->Release();
+  control_ = other.control_;
+  return *this;
+}
+
+Coroutine& Coroutine::operator=(Coroutine&& other) noexcept {
+  if (this != &other) {
+    if (control_) control_->Release();
+    control_ = std::exchange(other.control_, nullptr);
+  }
+  return *this;
+}
+
+Coroutine::~Coroutine() {
+  if (control_) control_->Release();
+}
+
+bool Coroutine::IsRunning() const { return control_ && control_->Running(); }
 
 Routine& Routine::operator=(Routine&& other) noexcept {
   if (this != &other) {
@@ -19,68 +45,48 @@ Routine::~Routine() {
   if (handle_) handle_.destroy();
 }
 
+void Routine::promise_type::unhandled_exception() noexcept {
+  if (control) control->error = std::current_exception();
+}
+
 using Awaiter = Routine::Awaiter;
 
 Awaiter Routine::promise_type::await_transform(EndOfFrame) { return {WaitKind::EndOfFrame}; }
-Awaiter Routine::promise_type::await_transform(Seconds s) { return {WaitKind::Time, s.value}; }
-Awaiter Routine::promise_type::await_transform(SecondsRealtime s) { return {WaitKind::Realtime, s.value}; }
+Awaiter Routine::promise_type::await_transform(Seconds s) { return {WaitKind::Time, false, s.value}; }
+Awaiter Routine::promise_type::await_transform(SecondsRealtime s) { return {WaitKind::Realtime, false, s.value}; }
 
 Awaiter Routine::promise_type::await_transform(Until until) {
-  auto predicate = std::move(until.predicate);
-  return await_transform(std::function<bool()>([predicate] { return !predicate(); }));
+  Awaiter awaiter{WaitKind::Predicate, true};
+  awaiter.predicate = std::move(until.predicate);
+  return awaiter;
 }
 
-Awaiter Routine::promise_type::await_transform(While w) {
-  return await_transform(std::move(w.predicate));
-}
+Awaiter Routine::promise_type::await_transform(While w) { return await_transform(std::move(w.predicate)); }
 
 Awaiter Routine::promise_type::await_transform(std::function<bool()> keepWaiting) {
   Awaiter awaiter{WaitKind::Predicate};
-  awaiter.keepWaiting = std::move(keepWaiting);
+  awaiter.predicate = std::move(keepWaiting);
   return awaiter;
 }
 
 Awaiter Routine::promise_type::await_transform(Coroutine other) {
   Awaiter awaiter{WaitKind::Nested};
-  awaiter.child = other.State();
+  awaiter.child = std::move(other);
   return awaiter;
 }
 
 Awaiter Routine::promise_type::await_transform(Routine nested) {
   Awaiter awaiter{WaitKind::Nested};
-  awaiter.child = state->scheduler->Start(*state->host, std::move(nested));
+  awaiter.child = control->scheduler->Start(*control->host, std::move(nested));
   return awaiter;
 }
 
-bool Routine::Awaiter::await_ready() const noexcept {
+bool Routine::Awaiter::await_ready() const {
   switch (kind) {
-    case WaitKind::Nested: return !child || child->finished || child->stopped;
-    case WaitKind::Predicate: return !keepWaiting || !keepWaiting();
+    case WaitKind::Nested: return !child.IsRunning();
+    case WaitKind::Predicate: return !predicate || !KeepWaiting();
     default: return false;
   }
-}
-
-void FileFrameWait(RoutineState& state) {
-  state.waitFrame = state.scheduler->Frame();
-  state.scheduler->File(state);
-}
-
-void Routine::Awaiter::await_suspend(Handle handle) {
-  RoutineState& state = *handle.promise().state;
-  RoutineScheduler& scheduler = *state.scheduler;
-  state.wait = kind;
-  switch (kind) {
-    case WaitKind::Frame: state.waitFrame = scheduler.Frame(); break;
-    case WaitKind::Time: state.readyTime = scheduler.Time() + seconds; break;
-    case WaitKind::Realtime: state.readyTime = scheduler.Realtime() + seconds; break;
-    case WaitKind::Predicate: state.keepWaiting = std::move(keepWaiting); break;
-    case WaitKind::Nested:
-      state.child = child;
-      child->parent = &state;
-      return;  // woken when the child ends
-    default: break;
-  }
-  scheduler.File(state);
 }
 
 }  // namespace engine

@@ -10,8 +10,12 @@
 // over. Waits: NextFrame, Seconds (scaled time), SecondsRealtime, Until, While, EndOfFrame, any
 // object with `bool keepWaiting()`, a Coroutine started elsewhere, or a Routine (run nested on
 // the same host). A routine stops when its host stops it, is destroyed or is deactivated.
+//
+// Everything a waiting routine needs lives in its coroutine frame: the promise says what it waits
+// for, and the awaiter of a longer wait (its end time, its predicate, the routine it waits on)
+// stays in the frame until the wait is over. The scheduler's lists hold bare coroutine handles.
 #include <coroutine>
-#include <exception>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -21,7 +25,7 @@ namespace engine {
 
 class RoutineScheduler;
 class RoutineHost;
-struct RoutineState;
+struct RoutineControl;
 
 struct NextFrame {};
 struct EndOfFrame {};
@@ -33,18 +37,31 @@ struct While { std::function<bool()> predicate; };
 template <class T>
 concept WaitObject = requires(T& t) { { t.keepWaiting() } -> std::convertible_to<bool>; };
 
+// What a suspended routine waits for. Frame, Time, Realtime and Predicate waits are polled by the
+// frame-list pass; EndOfFrame waits run after rendering; a Nested wait is woken by its child.
+enum class WaitKind : uint8_t { None, Frame, Time, Realtime, Predicate, EndOfFrame, Nested };
+
 // A started routine: what StartCoroutine returns, what StopCoroutine takes, and a wait of its own.
+// It stays valid (and says the routine is no longer running) after the routine has ended.
+// Routines and their handles belong to the main thread.
 class Coroutine {
  public:
   Coroutine() = default;
-  explicit Coroutine(std::shared_ptr<RoutineState> state) : state_(std::move(state)) {}
+  Coroutine(const Coroutine& other) noexcept;
+  Coroutine(Coroutine&& other) noexcept : control_(std::exchange(other.control_, nullptr)) {}
+  Coroutine& operator=(const Coroutine& other) noexcept;
+  Coroutine& operator=(Coroutine&& other) noexcept;
+  ~Coroutine();
+
   bool IsRunning() const;
-  explicit operator bool() const { return state_ != nullptr; }
-  const std::shared_ptr<RoutineState>& State() const { return state_; }
-  bool operator==(const Coroutine& other) const { return state_ == other.state_; }
+  explicit operator bool() const { return control_ != nullptr; }
+  bool operator==(const Coroutine& other) const { return control_ == other.control_; }
+  RoutineControl* Control() const { return control_; }
 
  private:
-  std::shared_ptr<RoutineState> state_;
+  friend class RoutineScheduler;
+  explicit Coroutine(RoutineControl* control) noexcept;  // takes a reference of its own
+  RoutineControl* control_ = nullptr;
 };
 
 class Routine {
@@ -54,28 +71,40 @@ class Routine {
 
   struct FinalAwaiter {
     bool await_ready() noexcept { return false; }
-    void await_suspend(Handle) noexcept {}
+    void await_suspend(Handle handle) noexcept;
     void await_resume() noexcept {}
   };
 
-  struct Awaiter;  // generic suspension that files the routine with the scheduler
+  struct Awaiter;  // the longer waits, which carry data across the suspension
 
-  // The one-frame wait, the most common one, kept small: nothing to carry across the suspension.
+  // The one-frame wait, the most common one, does nothing at all: whoever resumes a routine
+  // marks it as about to wait one frame, and every other suspension says what it waits for.
   struct FrameAwaiter {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Handle handle);
+    void await_suspend(Handle) const noexcept {}
     void await_resume() const noexcept {}
   };
 
+  // What the scheduler reads on every pass.
+  struct Status {
+    static constexpr uint8_t kRunning = 1;        // between resume and suspension
+    static constexpr uint8_t kStopRequested = 2;  // stopped while running; ends once it suspends
+    WaitKind wait = WaitKind::None;
+    uint8_t flags = 0;
+  };
+
   struct promise_type {
-    RoutineState* state = nullptr;
-    std::exception_ptr error;
+    static constexpr uint32_t kUnlisted = ~0u;
+    RoutineControl* control = nullptr;  // set when the routine is started
+    Awaiter* awaiter = nullptr;         // the current wait when it is not a Frame wait
+    uint32_t slot = kUnlisted;          // position in the scheduler list it is filed in
+    Status status;
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
-    void unhandled_exception() noexcept { error = std::current_exception(); }
+    void unhandled_exception() noexcept;
 
     FrameAwaiter await_transform(NextFrame) noexcept { return {}; }
     Awaiter await_transform(EndOfFrame);
@@ -110,47 +139,24 @@ class Routine {
   Handle handle_;
 };
 
-enum class WaitKind { None, Frame, Time, Realtime, Predicate, EndOfFrame, Nested };
-
-struct RoutineState : std::enable_shared_from_this<RoutineState> {
-  Routine::Handle handle;
-  RoutineScheduler* scheduler = nullptr;
-  RoutineHost* host = nullptr;
-  size_t hostIndex = 0;  // position in the host's list, for removal in constant time
-  WaitKind wait = WaitKind::None;
-  unsigned long long waitFrame = 0;
-  double readyTime = 0;
-  std::function<bool()> keepWaiting;   // Predicate waits: wait while this returns true
-  std::shared_ptr<RoutineState> child;  // Nested waits
-  RoutineState* parent = nullptr;       // the routine waiting for this one to end
-  bool running = false;
-  bool finished = false;
-  bool stopped = false;
-  bool resumingInPlace = false;  // resumed by the frame-list pass, which keeps its slot if it waits again
-  bool refiled = false;          // waits on the frame list again after such a resume
-};
-
-// Files a routine that waits one frame with its scheduler (the slow path of FrameAwaiter).
-void FileFrameWait(RoutineState& state);
-
-inline void Routine::FrameAwaiter::await_suspend(Handle handle) {
-  RoutineState& state = *handle.promise().state;
-  state.wait = WaitKind::Frame;
-  if (state.resumingInPlace) {  // the frame-list pass has set waitFrame to the current frame
-    state.refiled = true;
-    return;
-  }
-  FileFrameWait(state);
+inline void Routine::FinalAwaiter::await_suspend(Handle handle) noexcept {
+  handle.promise().status.wait = WaitKind::None;
 }
 
 struct Routine::Awaiter {
   WaitKind kind = WaitKind::None;
-  double seconds = 0;
-  std::function<bool()> keepWaiting = {};
-  std::shared_ptr<RoutineState> child = {};
+  bool until = false;  // Predicate: wait until the predicate holds rather than while it does
+  double seconds = 0;  // Time and Realtime: the length, then (once filed) the time the wait ends
+  std::function<bool()> predicate = {};
+  Coroutine child = {};  // Nested
 
-  bool await_ready() const noexcept;
-  void await_suspend(Handle handle);
+  bool KeepWaiting() const { return predicate() != until; }
+  bool await_ready() const;
+  void await_suspend(Handle handle) noexcept {
+    promise_type& promise = handle.promise();
+    promise.status.wait = kind;
+    promise.awaiter = this;
+  }
   void await_resume() const noexcept {}
 };
 

@@ -1,6 +1,5 @@
 #pragma once
 // What a routine runs on: a component that may run routines, and stops them all when it goes.
-#include <memory>
 #include <vector>
 
 #include "engine/routine/Routine.h"
@@ -27,7 +26,7 @@ class RoutineHost {
 
  private:
   friend class RoutineScheduler;
-  std::vector<std::shared_ptr<RoutineState>> routines_;
+  std::vector<RoutineControl*> routines_;
 };
 
 }  // namespace engine

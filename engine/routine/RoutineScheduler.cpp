@@ -1,169 +1,282 @@
 #include "engine/routine/RoutineScheduler.h"
 
+#include <bit>
+#include <cstring>
+#include <type_traits>
+
 #include "engine/log/EngineLog.h"
+#include "engine/routine/RoutineControl.h"
 #include "engine/routine/RoutineHost.h"
 
 namespace engine {
+namespace {
+
+using Handle = Routine::Handle;
+using Status = Routine::Status;
+
+// Waits the frame-list pass polls.
+bool Polled(WaitKind kind) { return kind >= WaitKind::Frame && kind <= WaitKind::Predicate; }
+
+Handle FrameOf(Routine::promise_type& promise) { return Handle::from_promise(promise); }
+
+// How a routine is resumed: marked running, and waiting one frame unless its next suspension
+// says otherwise.
+constexpr Status kResuming{WaitKind::Frame, Status::kRunning};
+
+// The status is written and read whole on the pass's fast path, so that the read after the
+// resume is served straight from the write before it.
+using Word = uint16_t;
+static_assert(sizeof(Status) == sizeof(Word) && std::is_trivially_copyable_v<Status>);
+constexpr Word kResumingWord = std::bit_cast<Word>(kResuming);
+Word WordOf(const Status& status) { return std::bit_cast<Word>(status); }
+void SetWord(Status& status, Word word) { std::memcpy(static_cast<void*>(&status), &word, sizeof word); }
+
+}  // namespace
 
 RoutineScheduler::RoutineScheduler()
     : errorSink_([](const std::string& text) { EngineLog::Exception(text); }) {}
 
 RoutineScheduler::~RoutineScheduler() {
-  auto waiting = frameWaiters_;
-  waiting.insert(waiting.end(), endOfFrameWaiters_.begin(), endOfFrameWaiters_.end());
-  for (auto& state : waiting) Stop(*state);
+  std::vector<Coroutine> waiting;
+  for (auto* list : {&frameWaiters_, &endOfFrameWaiters_})
+    for (Handle handle : *list)
+      if (handle) waiting.push_back(HandleOf(*handle.promise().control));
+  for (auto& routine : waiting) Stop(*routine.Control());
 }
 
 void RoutineScheduler::SetClock(unsigned long long frame, double time, double realtime) {
+  // A new frame: every routine on the list now waited through an earlier one.
+  if (frame != frame_) settled_ = frameWaiters_.size();
   frame_ = frame;
   time_ = time;
   realtime_ = realtime;
 }
 
-std::shared_ptr<RoutineState> RoutineScheduler::Start(RoutineHost& host, Routine routine) {
-  if (!routine) return nullptr;
-  auto state = std::make_shared<RoutineState>();
-  state->handle = routine.Release();
-  state->handle.promise().state = state.get();
-  state->scheduler = this;
-  state->host = &host;
-  state->hostIndex = host.routines_.size();
-  host.routines_.push_back(state);
-  Resume(*state);
-  return state;
+size_t RoutineScheduler::WaitingCount() const {
+  size_t count = 0;
+  for (auto* list : {&frameWaiters_, &endOfFrameWaiters_})
+    for (Handle handle : *list) count += handle ? 1 : 0;
+  return count;
 }
 
-void RoutineScheduler::Resume(RoutineState& state) {
-  state.running = true;
-  state.handle.resume();
-  state.running = false;
-  if (state.handle.done() || state.stopped) Finish(state);
+Coroutine RoutineScheduler::Start(RoutineHost& host, Routine routine) {
+  if (!routine) return {};
+  auto* control = new RoutineControl;
+  control->refs = 1;  // the routine's own, given back when it ends
+  control->handle = routine.Release();
+  control->scheduler = this;
+  control->host = &host;
+  control->hostIndex = static_cast<uint32_t>(host.routines_.size());
+  host.routines_.push_back(control);
+  Promise& promise = control->handle.promise();
+  promise.control = control;
+  Coroutine started(control);
+  Resume(promise);
+  return started;
 }
 
-void RoutineScheduler::Finish(RoutineState& state) {
-  std::shared_ptr<RoutineState> keep = state.shared_from_this();
-  if (state.host) {
-    auto& list = state.host->routines_;
-    size_t i = state.hostIndex;
-    if (i < list.size() && list[i].get() == &state) {
+void RoutineScheduler::Resume(Promise& promise) {
+  promise.status = kResuming;
+  FrameOf(promise).resume();
+  promise.status.flags &= ~Status::kRunning;
+  Settle(promise);
+}
+
+// Files a routine that has just suspended (or ends one that has finished or was stopped).
+void RoutineScheduler::Settle(Promise& promise) {
+  if ((promise.status.flags & Status::kStopRequested) || FrameOf(promise).done()) return Finish(promise);
+  switch (promise.status.wait) {
+    case WaitKind::Frame:
+    case WaitKind::Time:
+    case WaitKind::Realtime:
+    case WaitKind::Predicate:
+      Arm(promise);
+      return File(frameWaiters_, promise);
+    case WaitKind::EndOfFrame: return File(endOfFrameWaiters_, promise);
+    case WaitKind::Nested: {
+      // Woken when the child ends; await_ready has seen it running.
+      RoutineControl& self = *promise.control;
+      RoutineControl& child = *promise.awaiter->child.Control();
+      self.awaiting = &child;
+      RoutineControl** last = &child.waiters;  // waiters go on in the order they began to wait
+      while (*last) last = &(*last)->nextWaiter;
+      *last = &self;
+      return;
+    }
+    case WaitKind::None: return Finish(promise);  // not reached: only the final suspension has no wait
+  }
+}
+
+void RoutineScheduler::File(std::vector<Handle>& list, Promise& promise) {
+  promise.slot = static_cast<uint32_t>(list.size());
+  list.push_back(FrameOf(promise));
+}
+
+void RoutineScheduler::Unlist(Promise& promise) {
+  if (promise.slot == Promise::kUnlisted) return;
+  auto& list = promise.status.wait == WaitKind::EndOfFrame ? endOfFrameWaiters_ : frameWaiters_;
+  list[promise.slot] = {};
+  promise.slot = Promise::kUnlisted;
+}
+
+void RoutineScheduler::ReportError(const char* what, const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    errorSink_(std::string(what) + ": " + e.what());
+  } catch (...) {
+    errorSink_(what);
+  }
+}
+
+void RoutineScheduler::Finish(Promise& promise) {
+  RoutineControl& control = *promise.control;
+  Unlist(promise);
+  promise.status.flags |= Status::kStopRequested;  // no longer running, whatever happens next
+  if (RoutineHost* host = std::exchange(control.host, nullptr)) {
+    auto& list = host->routines_;
+    size_t i = control.hostIndex;
+    if (i < list.size() && list[i] == &control) {
       if (i + 1 != list.size()) {
-        list[i] = std::move(list.back());
-        list[i]->hostIndex = i;
+        list[i] = list.back();
+        list[i]->hostIndex = static_cast<uint32_t>(i);
       }
       list.pop_back();
     }
   }
-  if (state.handle) {
-    if (auto error = state.handle.promise().error) {
-      try {
-        std::rethrow_exception(error);
-      } catch (const std::exception& e) {
-        errorSink_(std::string("routine failed: ") + e.what());
-      } catch (...) {
-        errorSink_("routine failed");
+  // Leave the child's waiters before the frame (and the awaiter holding the child) goes.
+  if (RoutineControl* child = std::exchange(control.awaiting, nullptr)) {
+    for (RoutineControl** link = &child->waiters; *link; link = &(*link)->nextWaiter)
+      if (*link == &control) {
+        *link = control.nextWaiter;
+        break;
       }
-    }
-    state.handle.destroy();
-    state.handle = {};
+    control.nextWaiter = nullptr;
   }
-  if (!state.stopped) state.finished = true;
-  state.host = nullptr;
-  state.keepWaiting = nullptr;
-  if (state.child) {
-    state.child->parent = nullptr;
-    state.child.reset();
+  if (auto error = std::exchange(control.error, nullptr)) ReportError("routine failed", error);
+  // The frame's locals may stop or start routines as they go; the handle is empty by then.
+  std::exchange(control.handle, {}).destroy();
+  // The routines waiting for this one go on, unless their own host is going away.
+  while (RoutineControl* waiter = control.waiters) {
+    control.waiters = waiter->nextWaiter;
+    waiter->nextWaiter = nullptr;
+    waiter->awaiting = nullptr;
+    Coroutine keep = HandleOf(*waiter);
+    if (!waiter->Running() || !waiter->host || !waiter->host->RoutinesMayRun()) continue;
+    Promise& parent = waiter->handle.promise();
+    if (parent.status.wait != WaitKind::Nested || (parent.status.flags & Status::kRunning)) continue;
+    waiter->scheduler->Resume(parent);  // the waiter may belong to another world
   }
-  RoutineState* parent = std::exchange(state.parent, nullptr);
-  // The waiting routine goes on once this one has ended, unless its own host is going away.
-  if (parent && !parent->stopped && !parent->finished && parent->wait == WaitKind::Nested && parent->host &&
-      parent->host->RoutinesMayRun()) {
-    parent->wait = WaitKind::None;
-    parent->child.reset();
-    Resume(*parent);
-  }
+  control.Release();
 }
 
-void RoutineScheduler::Stop(RoutineState& state) {
-  if (state.finished || state.stopped) return;
-  state.stopped = true;
+void RoutineScheduler::Stop(RoutineControl& control) {
+  if (!control.handle) return;
+  Status& status = control.handle.promise().status;
+  if (status.flags & Status::kStopRequested) return;
+  status.flags |= Status::kStopRequested;
   // A routine that stops itself (or its host) is torn down once it has suspended again.
-  if (state.running) return;
-  Finish(state);
+  if (status.flags & Status::kRunning) return;
+  Finish(control.handle.promise());
 }
 
-void RoutineScheduler::FileShared(RoutineState& state) {
-  auto shared = state.shared_from_this();
-  if (state.wait == WaitKind::EndOfFrame)
-    endOfFrameWaiters_.push_back(std::move(shared));
-  else
-    (inPass_ ? incoming_ : frameWaiters_).push_back(std::move(shared));
-}
-
-bool RoutineScheduler::Ready(const RoutineState& state) const {
-  switch (state.wait) {
-    case WaitKind::Frame: return frame_ > state.waitFrame;
-    case WaitKind::Time: return time_ >= state.readyTime;
-    case WaitKind::Realtime: return realtime_ >= state.readyTime;
-    case WaitKind::Predicate: return !state.keepWaiting();
+bool RoutineScheduler::Ready(const Promise& promise) const {
+  switch (promise.status.wait) {
+    case WaitKind::Time: return time_ >= promise.awaiter->seconds;
+    case WaitKind::Realtime: return realtime_ >= promise.awaiter->seconds;
+    case WaitKind::Predicate: return !promise.awaiter->KeepWaiting();
     default: return true;
   }
 }
 
+// Moves the entries in [from, end) down to start at `to`, skipping empty slots, and drops the rest.
+void RoutineScheduler::Shift(std::vector<Handle>& list, size_t from, size_t to) {
+  for (size_t i = from, n = list.size(); i < n; ++i)
+    if (Handle handle = list[i]) {
+      handle.promise().slot = static_cast<uint32_t>(to);
+      list[to++] = handle;
+    }
+  list.resize(to);
+}
+
 void RoutineScheduler::RunFrameWaits() {
   // One pass over the list, compacting in place: a routine resumed here that waits on the list
-  // again keeps its slot (no reference counting, no second list); routines filed by others
-  // during the pass go to incoming_ and wait for the next frame.
-  inPass_ = true;
+  // again keeps its slot; routines filed during the pass are appended behind the entries the
+  // pass walks and so wait for the next frame, as do one-frame waits filed earlier in this frame
+  // (at or after settled_). The list may grow (and move) during a resume, so it is indexed afresh
+  // each time. The one-frame wait is the common case and is kept short.
   size_t keep = 0;
-  for (size_t i = 0, n = frameWaiters_.size(); i < n; ++i) {
-    RoutineState& state = *frameWaiters_[i];
-    bool stays = false;
-    if (!state.stopped && !state.finished) {
-      bool ready = false;
-      if (state.wait == WaitKind::Frame) {
-        ready = frame_ > state.waitFrame;
-      } else {
-        try {
-          ready = Ready(state);
-        } catch (const std::exception& e) {
-          errorSink_(std::string("routine wait failed: ") + e.what());
-          Stop(state);
+  const size_t n = frameWaiters_.size();
+  const size_t settled = settled_;
+  for (size_t i = 0; i < n; ++i) {
+    Handle handle = frameWaiters_[i];
+    if (!handle) continue;
+    Promise& promise = handle.promise();
+    if (promise.status.wait == WaitKind::Frame) [[likely]] {
+      if (i < settled) {
+        SetWord(promise.status, kResumingWord);
+        handle.resume();
+        if (WordOf(promise.status) == kResumingWord) [[likely]] {
+          promise.status.flags = 0;  // waits one more frame
+        } else if (!StaysAfterResume(promise)) {
+          continue;
         }
       }
-      if (!ready) {
-        stays = !state.stopped && !state.finished;
-      } else {
-        state.wait = WaitKind::None;
-        state.waitFrame = frame_;
-        state.refiled = false;
-        state.resumingInPlace = true;
-        state.running = true;
-        state.handle.resume();
-        state.running = false;
-        state.resumingInPlace = false;
-        if (state.handle.done() || state.stopped) Finish(state);
-        stays = state.refiled && !state.stopped && !state.finished;
-      }
+    } else if (!PollAndStay(i)) {
+      continue;
     }
-    if (stays) {
-      if (keep != i) frameWaiters_[keep] = std::move(frameWaiters_[i]);
-      ++keep;
+    if (keep != i) {
+      promise.slot = static_cast<uint32_t>(keep);
+      frameWaiters_[keep] = handle;
     }
+    ++keep;
   }
-  frameWaiters_.resize(keep);
-  inPass_ = false;
-  for (auto& state : incoming_) frameWaiters_.push_back(std::move(state));
-  incoming_.clear();
+  Shift(frameWaiters_, n, keep);
+  settled_ = 0;  // what is on the list now has waited through no frame since
+}
+
+// The longer waits in the frame list: polled, and resumed when they are over. Whether the
+// routine still waits in its slot afterwards.
+bool RoutineScheduler::PollAndStay(size_t i) {
+  Handle handle = frameWaiters_[i];
+  Promise& promise = handle.promise();
+  bool ready;
+  try {
+    ready = Ready(promise);
+  } catch (...) {
+    ReportError("routine wait failed", std::current_exception());
+    Stop(*promise.control);
+    return false;
+  }
+  if (!frameWaiters_[i]) return false;  // its predicate stopped it
+  if (!ready) return true;
+  promise.status = kResuming;
+  handle.resume();
+  return StaysAfterResume(promise);
+}
+
+bool RoutineScheduler::StaysAfterResume(Promise& promise) {
+  promise.status.flags &= ~Status::kRunning;
+  if (Polled(promise.status.wait) && !(promise.status.flags & Status::kStopRequested) && !FrameOf(promise).done()) {
+    Arm(promise);
+    return true;
+  }
+  promise.slot = Promise::kUnlisted;
+  Settle(promise);
+  return false;
 }
 
 void RoutineScheduler::RunEndOfFrame() {
-  auto pending = std::move(endOfFrameWaiters_);
-  endOfFrameWaiters_ = {};
-  for (auto& state : pending) {
-    if (state->stopped || state->finished) continue;
-    state->wait = WaitKind::None;
-    Resume(*state);
+  // Routines that wait for the end of the frame again are appended and run at the next one.
+  const size_t n = endOfFrameWaiters_.size();
+  if (n == 0) return;
+  for (size_t i = 0; i < n; ++i) {
+    Handle handle = std::exchange(endOfFrameWaiters_[i], {});
+    if (!handle) continue;
+    handle.promise().slot = Promise::kUnlisted;
+    Resume(handle.promise());
   }
+  Shift(endOfFrameWaiters_, n, 0);
 }
 
 }  // namespace engine

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -277,6 +280,150 @@ TEST_F(RoutinePassTest, ANestedRoutineResumesItsParentInTheSamePass) {
   EXPECT_EQ(steps, (std::vector<std::string>{"child0", "child1", "parent"}));
   world.Step(0.01);
   EXPECT_EQ(steps.back(), "parent-next");
+}
+
+}  // namespace
+
+// Handles that outlive their routine, several routines waiting on one, and routines stopped or
+// failing at awkward moments.
+namespace {
+
+class RoutineHandleTest : public RoutineTest {
+ protected:
+  Routine Ticker(std::string name, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      co_await NextFrame{};
+      steps.push_back(name + std::to_string(i));
+    }
+  }
+};
+
+TEST_F(RoutineHandleTest, AKeptHandleOutlivesTheRoutineAndItsWorld) {
+  Coroutine kept;
+  {
+    World local;
+    auto* other = local.CreateGameObject("other")->AddComponent<Host>();
+    kept = other->StartCoroutine(Ticker("t", 1));
+    Coroutine copy = kept;
+    EXPECT_TRUE(copy.IsRunning());
+    EXPECT_TRUE(copy == kept);
+  }
+  EXPECT_TRUE(kept);
+  EXPECT_FALSE(kept.IsRunning());
+  host->StopCoroutine(kept);  // not this host's: nothing happens
+  world.MakeCurrent();
+}
+
+TEST_F(RoutineHandleTest, EveryRoutineWaitingOnOneGoesOnWhenItEnds) {
+  Coroutine shared = host->StartCoroutine(Ticker("shared", 2));
+  auto waiter = [&](std::string name) -> Routine {
+    co_await shared;
+    steps.push_back(name);
+  };
+  host->StartCoroutine(waiter("first"));
+  host->StartCoroutine(waiter("second"));
+  world.Step(0.01);
+  world.Step(0.01);
+  EXPECT_EQ(steps, (std::vector<std::string>{"shared0", "shared1", "first", "second"}));
+  EXPECT_EQ(host->RunningCoroutineCount(), 0u);
+}
+
+TEST_F(RoutineHandleTest, AStoppedParentStaysStoppedWhileItsChildGoesOn) {
+  auto parent = [this]() -> Routine {
+    Routine child = Ticker("child", 2);
+    co_await std::move(child);
+    steps.push_back("parent");
+  };
+  Coroutine started = host->StartCoroutine(parent());
+  EXPECT_EQ(host->RunningCoroutineCount(), 2u);
+  host->StopCoroutine(started);
+  EXPECT_FALSE(started.IsRunning());
+  world.Step(0.01);
+  world.Step(0.01);
+  world.Step(0.01);
+  EXPECT_EQ(steps, (std::vector<std::string>{"child0", "child1"}));
+  EXPECT_EQ(host->RunningCoroutineCount(), 0u);
+}
+
+TEST_F(RoutineHandleTest, AFailingWaitEndsOnlyItsRoutineAndIsReported) {
+  std::vector<std::string> errors;
+  world.routines().SetErrorSink([&](const std::string& text) { errors.push_back(text); });
+  int polls = 0;
+  auto failing = [&]() -> Routine {
+    co_await While{[&]() -> bool {
+      if (++polls > 1) throw std::runtime_error("broken wait");
+      return true;
+    }};
+    steps.push_back("never");
+  };
+  host->StartCoroutine(failing());
+  host->StartCoroutine(Ticker("ok", 2));
+  world.Step(0.01);
+  world.Step(0.01);
+  EXPECT_EQ(steps, (std::vector<std::string>{"ok0", "ok1"}));
+  EXPECT_EQ(errors, (std::vector<std::string>{"routine wait failed: broken wait"}));
+  EXPECT_EQ(world.routines().WaitingCount(), 0u);
+}
+
+TEST_F(RoutineHandleTest, LocalsThatStopOtherRoutinesAsTheyGo) {
+  struct StopOnExit {
+    Host* host;
+    Coroutine* other;
+    ~StopOnExit() { host->StopCoroutine(*other); }
+  };
+  Coroutine other = host->StartCoroutine(Ticker("other", 5));
+  auto guarded = [&]() -> Routine {
+    StopOnExit guard{host, &other};
+    for (;;) co_await NextFrame{};
+  };
+  Coroutine self = host->StartCoroutine(guarded());
+  world.Step(0.01);
+  host->StopCoroutine(self);
+  EXPECT_FALSE(other.IsRunning());
+  world.Step(0.01);
+  EXPECT_EQ(steps, (std::vector<std::string>{"other0"}));
+  EXPECT_EQ(world.routines().WaitingCount(), 0u);
+}
+
+TEST_F(RoutineHandleTest, ARoutineStoppingAllOfItsHostEndsAtItsNextWait) {
+  auto stopper = [this]() -> Routine {
+    co_await NextFrame{};
+    host->StopAllCoroutines();
+    steps.push_back("still here");
+    co_await NextFrame{};
+    steps.push_back("never");
+  };
+  host->StartCoroutine(Ticker("a", 3));
+  Coroutine self = host->StartCoroutine(stopper());
+  host->StartCoroutine(Ticker("b", 3));
+  world.Step(0.01);
+  EXPECT_FALSE(self.IsRunning());
+  world.Step(0.01);
+  EXPECT_EQ(steps, (std::vector<std::string>{"a0", "still here"}));
+  EXPECT_EQ(host->RunningCoroutineCount(), 0u);
+  EXPECT_EQ(world.routines().WaitingCount(), 0u);
+}
+
+TEST_F(RoutineHandleTest, RoutinesStartedInUpdateWaitTheirFrameButNotTheirTime) {
+  struct Starter : Behaviour {
+    std::function<void()> onUpdate;
+    void Update() override {
+      if (onUpdate) std::exchange(onUpdate, nullptr)();
+    }
+  };
+  auto* starter = host->gameObject()->AddComponent<Starter>();
+  auto timed = [this]() -> Routine {
+    co_await Seconds{0};
+    steps.push_back("seconds");
+  };
+  starter->onUpdate = [&] {
+    host->StartCoroutine(Ticker("frame", 1));
+    host->StartCoroutine(timed());
+  };
+  world.Step(0.01);
+  EXPECT_EQ(steps, (std::vector<std::string>{"seconds"}));
+  world.Step(0.01);
+  EXPECT_EQ(steps, (std::vector<std::string>{"seconds", "frame0"}));
 }
 
 }  // namespace
