@@ -249,3 +249,24 @@ TEST_F(SignOn, AClosedServerBoxOutlastsItsCountdownAndNothingElseHappens) {
   EXPECT_TRUE(server->RequestsTo("/cdn").empty());
   EXPECT_FALSE(out.GameStarted());
 }
+
+TEST_F(SignOn, AfterUpgradeTheOfferCanStillBePutOff) {
+  GTEST_SKIP() << "the terminal screen forgets a box once it has answered it, so the upgrade offer, "
+                  "which stays open after \"upgrade\", can never be answered \"update_later\" afterwards";
+  const auto bin = root / "bin";
+  std::filesystem::create_directories(bin);
+  {
+    std::ofstream script(bin / "xdg-open");
+    script << "#!/bin/sh\nexit 0\n";
+  }
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  auto server = Serve(2, {"--c-d-url", "http://127.0.0.1:9/app.apk"});
+  ClientRun run = Against({server->ssoUrl()}, "1,2");  // "upgrade", then "update_later"
+  run.frames = 3000;                                   // a start-up that stops at the box ends here
+  run.env = {{"PATH", bin.string() + ":" + std::getenv("PATH")}};
+  ClientOutcome out = Run(run);
+  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ASSERT_EQ(out.prompts.size(), 2u) << out.Tail();
+  EXPECT_EQ(out.prompts[1].text, T("upgrade_msg"));
+  EXPECT_TRUE(out.GameStarted()) << out.Tail();
+}

@@ -67,3 +67,41 @@ TEST(MegabytesText, OneDigitAfterThePoint) {
   EXPECT_EQ(MegabytesText(512), ".5M");
   EXPECT_EQ(MegabytesText(1024), "1.0M");
 }
+
+// A box stays open after an action that does not close it ("leave_game" only asks first): the
+// player must still be able to answer it once the confirmation is declined.
+TEST_F(E2eTest, DecliningToLeaveAtTheSizePromptLeavesItAnswerable) {
+  GTEST_SKIP() << "the terminal screen forgets a box once it has answered it, so a box that stays "
+                  "open (the size prompt after \"no\" at the quit confirmation) can never be answered "
+                  "again and the start-up stops there";
+  auto server = Serve(2);
+  ClientRun run;
+  run.ssoUrls = {server->ssoUrl()};
+  run.answers = "1,2";  // "leave_game", "no", then "confirm"
+  run.frames = 3000;    // a start-up that stops at the box ends here
+  run.env = {{"CLIENT_REACHABILITY", "carrier"}};
+  run.extraArgs = {"--set", "download.tip_carrier_kib=1"};
+  ClientOutcome out = Run(run);
+  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ASSERT_EQ(out.prompts.size(), 3u) << out.Tail();
+  EXPECT_EQ(out.prompts[1].text, T("ask_leave_game"));
+  EXPECT_EQ(out.prompts[1].buttons, (std::vector<std::string>{T("yes"), T("no")}));
+  EXPECT_EQ(out.prompts[2].text, out.prompts[0].text);
+  EXPECT_TRUE(out.GameStarted()) << out.Tail();
+}
+
+TEST_F(E2eTest, LeavingFromTheSizePromptAsksFirstThenQuits) {
+  auto server = Serve(2);
+  ClientRun run;
+  run.ssoUrls = {server->ssoUrl()};
+  run.answers = "1";  // "leave_game", then "yes"
+  run.env = {{"CLIENT_REACHABILITY", "carrier"}};
+  run.extraArgs = {"--set", "download.tip_carrier_kib=1"};
+  ClientOutcome out = Run(run);
+  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ASSERT_EQ(out.prompts.size(), 2u) << out.Tail();
+  EXPECT_EQ(out.prompts[1].text, T("ask_leave_game"));
+  EXPECT_EQ(out.prompts[1].buttons, (std::vector<std::string>{T("yes"), T("no")}));
+  EXPECT_FALSE(out.GameStarted());
+  EXPECT_TRUE(server->RequestsTo("/cdn/").empty()) << "content was fetched before the answer";
+}
