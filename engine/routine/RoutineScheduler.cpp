@@ -1,7 +1,6 @@
 #include "engine/routine/RoutineScheduler.h"
 
 #include <bit>
-#include <cstring>
 #include <type_traits>
 
 #include "engine/log/EngineLog.h"
@@ -23,13 +22,11 @@ Handle FrameOf(Routine::promise_type& promise) { return Handle::from_promise(pro
 // says otherwise.
 constexpr Status kResuming{WaitKind::Frame, Status::kRunning};
 
-// The status is written and read whole on the pass's fast path, so that the read after the
-// resume is served straight from the write before it.
+// The status is read whole on the pass's fast path.
 using Word = uint16_t;
 static_assert(sizeof(Status) == sizeof(Word) && std::is_trivially_copyable_v<Status>);
-constexpr Word kResumingWord = std::bit_cast<Word>(kResuming);
+constexpr Word kWaitingFrameWord = std::bit_cast<Word>(Status{WaitKind::Frame, 0});
 Word WordOf(const Status& status) { return std::bit_cast<Word>(status); }
-void SetWord(Status& status, Word word) { std::memcpy(static_cast<void*>(&status), &word, sizeof word); }
 
 }  // namespace
 
@@ -176,7 +173,7 @@ void RoutineScheduler::Stop(RoutineControl& control) {
   if (status.flags & Status::kStopRequested) return;
   status.flags |= Status::kStopRequested;
   // A routine that stops itself (or its host) is torn down once it has suspended again.
-  if (status.flags & Status::kRunning) return;
+  if ((status.flags & Status::kRunning) || &control.handle.promise() == passing_) return;
   Finish(control.handle.promise());
 }
 
@@ -214,13 +211,12 @@ void RoutineScheduler::RunFrameWaits() {
     Promise& promise = handle.promise();
     if (promise.status.wait == WaitKind::Frame) [[likely]] {
       if (i < settled) {
-        SetWord(promise.status, kResumingWord);
+        // Its status already says it waits a frame; passing_ marks it running (see Stop) until
+        // the next resume or anything else that may run routine code.
+        passing_ = &promise;
         handle.resume();
-        if (WordOf(promise.status) == kResumingWord) [[likely]] {
-          promise.status.flags = 0;  // waits one more frame
-        } else if (!StaysAfterResume(promise)) {
+        if (WordOf(promise.status) != kWaitingFrameWord && !StaysAfterResume(promise)) [[unlikely]]
           continue;
-        }
       }
     } else if (!PollAndStay(i)) {
       continue;
@@ -231,6 +227,7 @@ void RoutineScheduler::RunFrameWaits() {
     }
     ++keep;
   }
+  passing_ = nullptr;
   Shift(frameWaiters_, n, keep);
   settled_ = 0;  // what is on the list now has waited through no frame since
 }
@@ -238,6 +235,7 @@ void RoutineScheduler::RunFrameWaits() {
 // The longer waits in the frame list: polled, and resumed when they are over. Whether the
 // routine still waits in its slot afterwards.
 bool RoutineScheduler::PollAndStay(size_t i) {
+  passing_ = nullptr;
   Handle handle = frameWaiters_[i];
   Promise& promise = handle.promise();
   bool ready;
@@ -256,6 +254,7 @@ bool RoutineScheduler::PollAndStay(size_t i) {
 }
 
 bool RoutineScheduler::StaysAfterResume(Promise& promise) {
+  passing_ = nullptr;
   promise.status.flags &= ~Status::kRunning;
   if (Polled(promise.status.wait) && !(promise.status.flags & Status::kStopRequested) && !FrameOf(promise).done()) {
     Arm(promise);

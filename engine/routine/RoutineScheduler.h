@@ -65,7 +65,8 @@ class RoutineScheduler {
   // Frame, time and predicate waits, in filing order. Stopped routines leave an empty slot that
   // the next pass closes; routines filed during a pass are appended and wait for the next one.
   std::vector<Routine::Handle> frameWaiters_;
-  size_t settled_ = 0;  // the list's entries before this one were filed before the current frame
+  size_t settled_ = 0;
+  const Routine::promise_type* passing_ = nullptr;  // resumed by the frame-list pass just now  // the list's entries before this one were filed before the current frame
   std::vector<Routine::Handle> endOfFrameWaiters_;
   ErrorSink errorSink_;
 };
