@@ -16,14 +16,8 @@ TerminalScreen::TerminalScreen(std::vector<int> answers, std::FILE* out)
     : answers_(std::move(answers)), out_(out), interactive_(isatty(fileno(out)) != 0) {
   UICommon::Observer observer;
   observer.onOpen = [this](MessageBox& box) {
-    EndProgressLine();
-    std::fprintf(out_, "\n[prompt] %s\n", box.text().c_str());
-    if (box.countdown > 0) std::fprintf(out_, "  countdown %s\n", MessageBox::FormatCountdown(box.countdown).c_str());
-    auto labels = box.buttonLabels();
-    for (size_t i = 0; i < labels.size(); ++i) std::fprintf(out_, "  %zu) %s\n", i + 1, labels[i].c_str());
-    if (answers_.empty()) std::fprintf(out_, "  press a number: ");
-    std::fflush(out_);
-    prompts_.emplace_back(&box);
+    Describe(box, "[prompt]");
+    offered_ = &box;
   };
   observer.onToast = [this](const std::string& text) {
     EndProgressLine();
@@ -50,9 +44,18 @@ void TerminalScreen::Frame(engine::World& world) {
 }
 
 void TerminalScreen::Answer() {
-  std::erase_if(prompts_, [](const engine::Ref<MessageBox>& box) { return !box; });
-  if (prompts_.empty()) return;
-  MessageBox* box = prompts_.back().Get();
+  // The box on top is the one the player faces; a box that stays open after its answer (the
+  // upgrade offer) or comes back on top (after the quit question) is offered again.
+  MessageBox* box = UICommon::topBox();
+  if (!box) return;
+  bool again = lastAnswered_.Get() == box;
+  // With the given answers used up, the last one repeats for new boxes but is not pressed on the
+  // same box again, which would repeat its action every frame.
+  if (again && !answers_.empty() && answered_ >= answers_.size()) return;
+  if (offered_.Get() != box) {
+    offered_ = box;
+    Describe(*box, "[prompt]");
+  }
   int number = NextAnswer();
   if (number <= 0) {
     // Polled so the frames go on (countdowns, downloads) while the prompt waits for a key.
@@ -62,10 +65,21 @@ void TerminalScreen::Answer() {
     if (read(STDIN_FILENO, &c, 1) != 1 || c < '1' || c > '9') return;
     number = c - '0';
   }
-  prompts_.pop_back();
+  lastAnswered_ = box;
+  offered_ = nullptr;
   std::fprintf(out_, "[answer] %d\n", number);
   std::fflush(out_);
   if (!box->PressButton(number)) std::fprintf(out_, "[answer] no button %d\n", number);
+}
+
+void TerminalScreen::Describe(MessageBox& box, const char* heading) {
+  EndProgressLine();
+  std::fprintf(out_, "\n%s %s\n", heading, box.text().c_str());
+  if (box.countdown > 0) std::fprintf(out_, "  countdown %s\n", MessageBox::FormatCountdown(box.countdown).c_str());
+  auto labels = box.buttonLabels();
+  for (size_t i = 0; i < labels.size(); ++i) std::fprintf(out_, "  %zu) %s\n", i + 1, labels[i].c_str());
+  if (answers_.empty()) std::fprintf(out_, "  press a number: ");
+  std::fflush(out_);
 }
 
 int TerminalScreen::NextAnswer() {

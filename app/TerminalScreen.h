@@ -30,6 +30,7 @@ class TerminalScreen {
   void DrawProgress(engine::World& world);
   void EndProgressLine();
   void Answer();
+  void Describe(MessageBox& box, const char* heading);
 
   int NextAnswer();
 
@@ -38,7 +39,8 @@ class TerminalScreen {
   std::FILE* out_;
   bool interactive_;
   int observer_ = 0;
-  std::vector<engine::Ref<MessageBox>> prompts_;
+  engine::Ref<MessageBox> offered_;       // described and waiting for its answer
+  engine::Ref<MessageBox> lastAnswered_;
   std::string lastLine_;
   bool lineOpen_ = false;
 };

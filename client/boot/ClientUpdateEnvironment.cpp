@@ -26,9 +26,9 @@ void ClientUpdateEnvironment::ShowToast(std::string_view text) { UICommon::ShowT
 
 void ClientUpdateEnvironment::ShowMessageBox(std::string text, std::vector<Button> buttons) {
   if (buttons.empty()) buttons.push_back({"ok", nullptr});
-  auto wrap = [](std::function<void()> action) {
-    return [action](MessageBox* box) {
-      if (box) box->Close();
+  auto wrap = [](const Button& button) {
+    return [action = button.action, closes = button.closesBox](MessageBox* box) {
+      if (box && closes) box->Close();
       if (action) action();
     };
   };
@@ -36,9 +36,9 @@ void ClientUpdateEnvironment::ShowMessageBox(std::string text, std::vector<Butto
   UICommon::Action action2;
   if (buttons.size() > 1) {
     label2 = GetString(buttons[1].label);
-    action2 = wrap(buttons[1].action);
+    action2 = wrap(buttons[1]);
   }
-  UICommon::ShowMessageBox(std::move(text), GetString(buttons[0].label), wrap(buttons[0].action), label2, action2);
+  UICommon::ShowMessageBox(std::move(text), GetString(buttons[0].label), wrap(buttons[0]), label2, action2);
 }
 
 void ClientUpdateEnvironment::ShowQuitConfirmation() { UICommon::AskQuitGame(); }

@@ -133,7 +133,7 @@ engine::Routine DownLoadTask::ReqWWW(DownloadBehaviour& behaviour) {
       verifyFailed = false;
       engine::Ref<DownloadBehaviour> owner(&behaviour);
       env.ShowMessageBox(env.GetString("download_fail") + "\n" + name,
-                         {{"leave_game", [] { UpdateEnvironment::Current().ShowQuitConfirmation(); }},
+                         {{"leave_game", [] { UpdateEnvironment::Current().ShowQuitConfirmation(); }, false},
                           {"retry", [owner, attempt] {
                              if (owner) owner->SetEnabled(true);
                              *attempt = 0;

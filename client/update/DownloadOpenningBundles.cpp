@@ -151,7 +151,7 @@ void DownloadOpenningBundles::StartDownload(std::vector<DownloadInfo> plan) {
     text.replace(at, 3, FormatSize(size, env.IsRightToLeft()));
   engine::Ref<DownloadBehaviour> owner(behaviour);
   env.ShowMessageBox(std::move(text),
-                     {{"leave_game", [] { UpdateEnvironment::Current().ShowQuitConfirmation(); }},
+                     {{"leave_game", [] { UpdateEnvironment::Current().ShowQuitConfirmation(); }, false},
                       {"confirm", [self, owner] {
                          if (owner) owner->SetEnabled(true);
                          if (self) self->AnnounceStart();

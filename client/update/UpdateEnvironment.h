@@ -30,6 +30,7 @@ class UpdateEnvironment {
   struct Button {
     std::string label;  // localisation key of the button text
     std::function<void()> action;
+    bool closesBox = true;  // "leave_game" only asks first, and its box stays for a "no"
   };
 
   virtual ~UpdateEnvironment();
@@ -53,7 +54,8 @@ class UpdateEnvironment {
   virtual bool IsRightToLeft();
   virtual int LanguageNumber();
   virtual void ShowToast(std::string_view text);
-  // A box with `text` and its buttons; a button runs its action and closes the box.
+  // A box with `text` and its buttons; a button runs its action and, unless it says otherwise,
+  // closes the box.
   virtual void ShowMessageBox(std::string text, std::vector<Button> buttons);
   virtual void ShowQuitConfirmation();
   virtual void Quit();

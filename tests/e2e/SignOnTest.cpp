@@ -251,8 +251,6 @@ TEST_F(SignOn, AClosedServerBoxOutlastsItsCountdownAndNothingElseHappens) {
 }
 
 TEST_F(SignOn, AfterUpgradeTheOfferCanStillBePutOff) {
-  GTEST_SKIP() << "the terminal screen forgets a box once it has answered it, so the upgrade offer, "
-                  "which stays open after \"upgrade\", can never be answered \"update_later\" afterwards";
   const auto bin = root / "bin";
   std::filesystem::create_directories(bin);
   {

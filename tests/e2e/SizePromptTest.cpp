@@ -71,9 +71,6 @@ TEST(MegabytesText, OneDigitAfterThePoint) {
 // A box stays open after an action that does not close it ("leave_game" only asks first): the
 // player must still be able to answer it once the confirmation is declined.
 TEST_F(E2eTest, DecliningToLeaveAtTheSizePromptLeavesItAnswerable) {
-  GTEST_SKIP() << "the terminal screen forgets a box once it has answered it, so a box that stays "
-                  "open (the size prompt after \"no\" at the quit confirmation) can never be answered "
-                  "again and the start-up stops there";
   auto server = Serve(2);
   ClientRun run;
   run.ssoUrls = {server->ssoUrl()};
