@@ -182,7 +182,8 @@ TEST_F(DownLoadTaskTest, FourFailedPatchFetchesThenAWholeDownload) {
   ASSERT_GE(failures.size(), 4u);
   const std::vector<double> pauses = {0, 2, 2};
   for (size_t i = 0; i < pauses.size(); ++i) {
-    EXPECT_GE(arrivals[i + 1] - failures[i], pauses[i]) << i;
+    // Game time is a sum of short frames, so "two seconds later" may read a hair below 2.
+    EXPECT_GE(arrivals[i + 1] - failures[i], pauses[i] - kFineStep / 2) << i;
     EXPECT_LT(arrivals[i + 1] - failures[i], pauses[i] + 1.0) << i;
   }
   // Two switches happened during the patch phase: the download goes to the first server again.
@@ -207,7 +208,7 @@ TEST_F(DownLoadTaskTest, DownloadRetriesWithGrowingPausesAndSwitchesServers) {
   ASSERT_GE(failures.size(), pauses.size());
   for (size_t i = 0; i < pauses.size(); ++i) {
     const double gap = arrivals[i + 1] - failures[i];
-    EXPECT_GE(gap, pauses[i]) << i;
+    EXPECT_GE(gap, pauses[i] - kFineStep / 2) << i;  // a sum of short frames may read a hair low
     EXPECT_LT(gap, pauses[i] + 1.0) << i;
   }
   EXPECT_TRUE(env->boxes.empty());  // a background bundle never asks
