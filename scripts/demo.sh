@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The main job: the client against the bundled dev server and the sample content.
 # Builds everything, builds the sample content (version 1 is the app package, version 2 the
-# content servers' version), then runs the headless client three times on one data folder:
-#   1. a fresh install meeting a version 1 server (fills the store, including a background bundle),
-#   2. the same install meeting version 2 (every way of fetching a bundle: unpacked from the
-#      package, unpacked and patched, patched the stored version, downloaded whole),
-#   3. the same again (fetches nothing).
+# content servers' version), then runs the headless client:
+#   1. a fresh install meeting version 2 servers: bundles unpacked from the package, unpacked and
+#      patched, downloaded whole;
+#   2. the same install started again: it fetches nothing, and the game's scripts answer a tap,
+#      a drag and a click;
+#   3. an install made from version 1 servers, then meeting version 2: it patches what it stored.
 # Everything it made stays in build/demo/: the content builds, the data folder and the logs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +20,6 @@ work="$PWD/build/demo"
 rm -rf "$work"
 mkdir -p "$work"
 bash scripts/content.sh "$work/content" "$bin/bundletool" >"$work/content.log"
-data="$work/data"
 server_pid=""
 
 stop_server() {
@@ -42,9 +42,9 @@ start_server() {  # version, log name
   [ -n "$url" ] || { echo "demo: the dev server did not start" >&2; exit 1; }
 }
 
-run_client() {  # title, version, name, extra client options
-  local title=$1 version=$2 name=$3
-  shift 3
+run_client() {  # title, version, name, data folder, extra client options
+  local title=$1 version=$2 name=$3 data=$4
+  shift 4
   echo
   echo "== $title"
   cp "$data/manifest_" "$work/$name.manifest-before" 2>/dev/null || rm -f "$work/$name.manifest-before"
@@ -63,9 +63,10 @@ run_client() {  # title, version, name, extra client options
 
 }
 
-run_client "1. fresh install, content servers at version 1" v1 run1
-run_client "2. the same install, content servers at version 2" v2 run2
-run_client "3. started again, nothing to fetch; the game's scripts answer a tap, a drag and a click" v2 run3 --demo-input
+run_client "1. fresh install, content servers at version 2" v2 run1 "$work/data"
+run_client "2. started again: nothing to fetch; the game's scripts answer a tap, a drag and a click" v2 run2 "$work/data" --demo-input
+run_client "3a. another fresh install, content servers still at version 1" v1 run3a "$work/data-old"
+run_client "3b. the servers move to version 2: the stored bundles are patched" v2 run3b "$work/data-old"
 
 echo
 echo "demo: everything is in $work (content builds, data folder, logs)"
