@@ -247,8 +247,6 @@ void GameStart::DetectionConnect() {
     ShowNotReachable();
 }
 
-void GameStart::OnDestroy() {}
-
 void GameStart::ShowNotReachable() { UICommon::ShowMessageBox(text("connect_not_reachable"), text("leave_game"), quit); }
 
 void GameStart::ShowConnectFail() {

@@ -54,7 +54,6 @@ class GameStart : public engine::Behaviour {
 
  protected:
   void Awake() override;
-  void OnDestroy() override;
 
  private:
   void ConnectSSO();
