@@ -4,25 +4,15 @@
 // the game-service check answers act 103 with a failure code; leaderboards, achievements, logout
 // and account clean-up do nothing. Answers go to the receiver given to initSDK (default
 // "googleplusobj", "GooglePlusCallback").
-#include <mutex>
-#include <string>
-
-#include "engine/android/BridgeClass.h"
+#include "engine/android/DesktopSocialBridge.h"
 
 namespace engine {
 
-class DesktopGooglePlusBridge : public BridgeClass {
+class DesktopGooglePlusBridge : public DesktopSocialBridge {
  public:
   static constexpr const char* kClassName = "com.rorovoduzer.GooglePlusBridge";
 
   DesktopGooglePlusBridge();
-
- private:
-  void Answer(int act, int err);
-
-  std::mutex mutex_;
-  std::string receiver_ = "googleplusobj";
-  std::string callback_ = "GooglePlusCallback";
 };
 
 }  // namespace engine

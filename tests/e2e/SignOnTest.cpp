@@ -1,29 +1,13 @@
 // The sign-on request and its prompts: no network, servers that fail, an offered or required
 // upgrade, closed servers.
-#include <netinet/in.h>
-#include <unistd.h>
-#include <sys/socket.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <thread>
 
 #include "E2eTest.h"
+#include "tests/support/LoopbackPorts.h"
 
 namespace {
-
-// A loopback port that nothing listens on (bound once, then released).
-int ClosedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 // The sign-on servers the client asked, in order, each as the index of `urls`, from its
 // "SSO URL" log lines between output lines `from` and `to`.
@@ -87,7 +71,7 @@ TEST_P(BothSignOnServersFail, PromptAfterOneAttemptEachAndRetryGoesRoundAgain) {
   std::vector<std::string> urls;
   for (int i = 0; i < 2; ++i) {
     if (pair.serverArgs.empty()) {
-      urls.push_back("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/sso");
+      urls.push_back("http://127.0.0.1:" + std::to_string(RefusingPort()) + "/sso");
     } else {
       servers.push_back(Serve(2, pair.serverArgs, "devserver-" + std::to_string(i)));
       urls.push_back(servers.back()->ssoUrl());

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/LoopbackPorts.h"
+
 class LoopbackHttp {
  public:
   httplib::Server server;
@@ -56,15 +58,3 @@ class SilentListener {
   int port_ = 0;
 };
 
-// A loopback port with nothing listening on it.
-inline int RefusingPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
