@@ -67,7 +67,7 @@ std::optional<std::string> AppOptions::Parse(int argc, char** argv, AppOptions& 
     }
     if (i + 1 >= argc) return "option " + a + " needs a value (or is unknown)";
     std::string v = argv[++i];
-    if (a == "--data") out.dataPath = v;
+    if (a == "--data") out.dataFolder = v;
     else if (a == "--package") out.packagePath = v;
     else if (a == "--resources") out.resourcesPath = v;
     else if (a == "--settings") out.settingsPath = v;

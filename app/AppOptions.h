@@ -5,7 +5,7 @@
 #include <vector>
 
 struct AppOptions {
-  std::string dataPath;       // --data: the app's data folder (storage on desktop platforms)
+  std::string dataFolder;       // --data: the app's data folder (storage on desktop platforms)
   std::string packagePath;    // --package: files shipped inside the app package
   std::string resourcesPath;  // --resources: the built-in resources folder
   std::string settingsPath;   // --settings: deployment settings file

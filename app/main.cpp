@@ -32,12 +32,12 @@ std::vector<std::string> settingOverrides(const AppOptions& options) {
 }
 
 bool configureFolders(const AppOptions& options) {
-  if (options.dataPath.empty() && options.packagePath.empty() && options.resourcesPath.empty()) return true;
+  if (options.dataFolder.empty() && options.packagePath.empty() && options.resourcesPath.empty()) return true;
   engine::PathsConfig paths;
-  paths.dataPath = options.dataPath;
+  paths.installFolder = options.dataFolder;
   // On the desktop the data folder is also where preferences and caches live.
-  paths.persistentDataPath = options.dataPath;
-  paths.temporaryCachePath = options.dataPath.empty() ? "" : options.dataPath + "/tmp";
+  paths.dataFolder = options.dataFolder;
+  paths.temporaryFolder = options.dataFolder.empty() ? "" : options.dataFolder + "/tmp";
   paths.packagePath = options.packagePath;
   paths.resourcesPath = options.resourcesPath;
   return engine::Paths::Configure(paths);
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   ClientWiring::ApplySettings(*settings);
   engine::Application::SetPlatformByName(settings->GetString("platform"));
   if (!configureFolders(options)) {
-    std::fprintf(stderr, "client: cannot use the data folder %s\n", options.dataPath.c_str());
+    std::fprintf(stderr, "client: cannot use the data folder %s\n", options.dataFolder.c_str());
     return 1;
   }
 

@@ -50,14 +50,14 @@ std::string ChooseStorageRoot() {
   switch (engine::Application::platform()) {
     case RuntimePlatform::Android:
     case RuntimePlatform::IPhonePlayer:
-      return WithSlash(engine::Paths::persistentDataPath());
+      return WithSlash(engine::Paths::dataFolder());
     case RuntimePlatform::OSXEditor:
     case RuntimePlatform::OSXPlayer:
     case RuntimePlatform::WindowsPlayer:
     case RuntimePlatform::WindowsEditor:
-      return WithSlash(engine::Paths::dataPath()) + "../res/";
+      return WithSlash(engine::Paths::installFolder()) + "../res/";
     default:
-      return WithSlash(engine::Paths::dataPath());
+      return WithSlash(engine::Paths::installFolder());
   }
 }
 

@@ -8,7 +8,7 @@
 #include "engine/android/AndroidBridge.h"
 #include "engine/io/Files.h"
 #include "engine/io/Paths.h"
-#include "engine/io/PlayerPrefs.h"
+#include "engine/io/Preferences.h"
 
 namespace {
 
@@ -111,12 +111,12 @@ State& S() {
   s.platformFolder = FolderFor(d.platform);
   std::error_code ec;
   std::filesystem::create_directories(PathInData(BaseDefine::IconFolder), ec);  // a failure is ignored
-  s.ssoUrlIndex = engine::PlayerPrefs::GetInt(BaseDefine::PrefSSOIndex, 0);
-  int role = engine::PlayerPrefs::GetInt(BaseDefine::PrefRole, 0);
+  s.ssoUrlIndex = engine::Preferences::GetInt(BaseDefine::PrefSSOIndex, 0);
+  int role = engine::Preferences::GetInt(BaseDefine::PrefRole, 0);
   if (role == 0) {
     std::random_device device;
     role = (device() & 1) ? 1 : 2;
-    engine::PlayerPrefs::SetInt(BaseDefine::PrefRole, role);
+    engine::Preferences::SetInt(BaseDefine::PrefRole, role);
     s.roleText = std::to_string(role);
   }
   return s;
@@ -168,8 +168,8 @@ void BaseDefine::SaveCurrentSSOIndex() {
   try {
     const int index = S().ssoUrlIndex;
     Logger::Log("save index " + std::to_string(index));
-    engine::PlayerPrefs::SetInt(PrefSSOIndex, index);
-    engine::PlayerPrefs::Save();
+    engine::Preferences::SetInt(PrefSSOIndex, index);
+    engine::Preferences::Save();
   } catch (...) {
   }
 }
@@ -271,7 +271,7 @@ std::string BaseDefine::GetDeviceId() {
     Logger::Log("Read DID " + s.deviceId);
     if (!s.deviceId.empty()) return s.deviceId;
   }
-  s.deviceId = engine::PlayerPrefs::GetString(PrefDeviceId, "");
+  s.deviceId = engine::Preferences::GetString(PrefDeviceId, "");
   if (!s.deviceId.empty()) return s.deviceId;
   std::string id = engine::AndroidBridge::ExecuteResult<std::string>(kDeviceUtils, "GetDeviceID");
   if (id.empty()) {
@@ -281,8 +281,8 @@ std::string BaseDefine::GetDeviceId() {
   if (!id.empty()) {
     s.deviceId = id;
     SaveToFile(file, id);
-    engine::PlayerPrefs::SetString(PrefDeviceId, id);
-    engine::PlayerPrefs::Save();
+    engine::Preferences::SetString(PrefDeviceId, id);
+    engine::Preferences::Save();
   }
   return id;
 }
@@ -294,7 +294,7 @@ std::string BaseDefine::GetAuthKey() {
     auto pieces = SplitNonEmpty(LoadFromFile(file), ';');
     if (!pieces.empty()) return pieces[0];
   }
-  auto pieces = SplitNonEmpty(engine::PlayerPrefs::GetString(PrefAuthKey, ""), ';');
+  auto pieces = SplitNonEmpty(engine::Preferences::GetString(PrefAuthKey, ""), ';');
   return pieces.empty() ? std::string() : pieces[0];
 }
 
@@ -312,20 +312,20 @@ void BaseDefine::SaveAuthKey(const std::optional<std::string>& key, int64_t user
   S().userId = userId;
   const std::string text = *key + ";" + std::to_string(userId);
   SaveToFile(PathInData(AccountFile), text);
-  engine::PlayerPrefs::SetString(PrefAuthKey, text);
-  engine::PlayerPrefs::Save();
+  engine::Preferences::SetString(PrefAuthKey, text);
+  engine::Preferences::Save();
 }
 
 std::string BaseDefine::GetFeedUrl() {
-  if (engine::PlayerPrefs::HasKey(PrefFeedUrl)) return engine::PlayerPrefs::GetString(PrefFeedUrl, "");
+  if (engine::Preferences::HasKey(PrefFeedUrl)) return engine::Preferences::GetString(PrefFeedUrl, "");
   return deployment().defaultFeedUrl;
 }
 
 void BaseDefine::SaveFeedUrl(const std::optional<std::string>& url) {
   if (!url || url->empty()) return;
   S().feedUrl = *url;
-  engine::PlayerPrefs::SetString(PrefFeedUrl, *url);
-  engine::PlayerPrefs::Save();
+  engine::Preferences::SetString(PrefFeedUrl, *url);
+  engine::Preferences::Save();
 }
 
 std::string BaseDefine::GetOfflineUrl() {
@@ -362,6 +362,6 @@ std::string BaseDefine::LoadFromFile(const std::string& path) {
   return *text;
 }
 
-std::string BaseDefine::DataFolder() { return engine::Paths::persistentDataPath(); }
+std::string BaseDefine::DataFolder() { return engine::Paths::dataFolder(); }
 
 void BaseDefine::ResetForTests() { stateSlot().reset(); }

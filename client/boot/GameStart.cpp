@@ -29,7 +29,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/device/Device.h"
-#include "engine/io/PlayerPrefs.h"
+#include "engine/io/Preferences.h"
 #include "engine/log/EngineLog.h"
 #include "engine/render/Screen.h"
 #include "engine/web/Reachability.h"
@@ -60,7 +60,7 @@ void GameStart::Awake() {
     ConnectSSO();
   else
     HelpLuaCommon::Sound::SoundManager::Instance()->Clear();
-  if (engine::PlayerPrefs::GetInt("MusicOn", 1) == 1)
+  if (engine::Preferences::GetInt("MusicOn", 1) == 1)
     if (auto* music = gameObject()->GetComponent<engine::AudioSource>()) music->SetEnabled(true);
 }
 

@@ -327,7 +327,7 @@ void Lua::VibrateCancel() { engine::Device::Vibrate({engine::VibrationKind::Canc
 // ---- registration ----
 
 void Lua::Register(engine::LuaRegistrar& reg) {
-  reg.Class<engine::AnimatorStateInfo>("UnityEngine.AnimatorStateInfo");
+  reg.Class<engine::AnimatorStateInfo>("engine.AnimatorStateInfo");
   reg.Class<Lua>("Lua")
       .RawStatic("IsNull", &Lua::IsNull)
       .Static<&Lua::GetLua>("GetLua")

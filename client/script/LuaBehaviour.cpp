@@ -15,9 +15,9 @@ bool IsNumberWord(const std::string& t) { return t == "int" || t == "float" || t
 
 // Type words naming engine object types (the engine's, the system's, by plain name).
 bool IsObjectType(std::string_view word) {
-  constexpr std::string_view kEngineNamespace = "UnityEngine.";
+  constexpr std::string_view kEngineNamespace = "engine.";
   if (word.substr(0, kEngineNamespace.size()) == kEngineNamespace) word.remove_prefix(kEngineNamespace.size());
-  static const char* kCore[] = {"Object", "GameObject", "Component", "Behaviour", "MonoBehaviour", "Transform"};
+  static const char* kCore[] = {"Object", "GameObject", "Component", "Behaviour", "Transform"};
   for (const char* t : kCore)
     if (word == t) return true;
   return engine::ComponentRegistry::Instance().Find(word) != nullptr;

@@ -6,7 +6,7 @@
 
 #include "client/util/Logger.h"
 #include "engine/device/Device.h"
-#include "engine/io/PlayerPrefs.h"
+#include "engine/io/Preferences.h"
 #include "engine/ui/UILabel.h"
 
 namespace {
@@ -71,10 +71,10 @@ std::string LocalizationManager::GetString(std::string_view key) {
 }
 
 int LocalizationManager::GetLanguage() {
-  int language = engine::PlayerPrefs::GetInt(kLanguageKey, static_cast<int>(engine::Device::systemLanguage()));
+  int language = engine::Preferences::GetInt(kLanguageKey, static_cast<int>(engine::Device::systemLanguage()));
   if (language == kChinese) {
-    engine::PlayerPrefs::SetInt(kLanguageKey, kChineseSimplified);
-    engine::PlayerPrefs::Save();
+    engine::Preferences::SetInt(kLanguageKey, kChineseSimplified);
+    engine::Preferences::Save();
   }
   return kChineseSimplified;
 }

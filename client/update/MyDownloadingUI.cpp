@@ -6,17 +6,17 @@
 #include "client/update/UpdateEnvironment.h"
 #include "client/util/Logger.h"
 #include "engine/core/Time.h"
-#include "engine/io/PlayerPrefs.h"
+#include "engine/io/Preferences.h"
 #include "engine/render/Camera.h"
 
 using Phase = DownloadOpenningBundles::Phase;
 
 void MyDownloadingUI::Start() {
   auto& env = UpdateEnvironment::Current();
-  if (engine::PlayerPrefs::HasKey("language")) {
+  if (engine::Preferences::HasKey("language")) {
     if (firstDownLoadLabel) firstDownLoadLabel->transform()->SetLocalScale(glm::vec3(1, 0, 1));
   } else {
-    engine::PlayerPrefs::SetInt("FirstLoadGame", 1);
+    engine::Preferences::SetInt("FirstLoadGame", 1);
     if (firstDownLoadLabel) firstDownLoadLabel->SetText(env.GetString("first_download_tip"));
   }
   SetBar(0);

@@ -31,7 +31,7 @@ void UpdateEnvironment::Set(std::shared_ptr<UpdateEnvironment> environment) {
 }
 
 std::string UpdateEnvironment::GetStoragePath(std::string_view name) {
-  std::string folder = engine::Paths::persistentDataPath();
+  std::string folder = engine::Paths::dataFolder();
   if (folder.empty() || folder.back() != '/') folder += '/';
   engine::Files::CreateDirectories(folder);
   return folder + std::string(name);

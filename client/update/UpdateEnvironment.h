@@ -5,7 +5,7 @@
 // update the manifests, bundle registration and the bundle manager's start.
 //
 // The boot connects the real pieces with Set(); the default below serves a desktop without
-// them: storage in engine::Paths::persistentDataPath(), servers from SetCdnUrls, texts shown by
+// them: storage in engine::Paths::dataFolder(), servers from SetCdnUrls, texts shown by
 // their keys, prompts and toasts logged, no in-package manifest, registration into a manifest
 // of its own.
 #include <cstdint>

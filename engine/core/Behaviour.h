@@ -22,7 +22,7 @@ class Behaviour : public Component, public RoutineHost {
 
   std::string_view TypeName() const override { return "Behaviour"; }
   bool IsA(std::string_view typeName) const override {
-    return typeName == "Behaviour" || typeName == "MonoBehaviour" || Component::IsA(typeName);
+    return typeName == "Behaviour" || Component::IsA(typeName);
   }
 
   bool RoutinesMayRun() const override;

@@ -159,7 +159,7 @@ State& S() {
 }
 
 std::string FallbackIdentifier() {
-  std::string path = Paths::persistentDataPath() + "/" + kFallbackFile;
+  std::string path = Paths::dataFolder() + "/" + kFallbackFile;
   if (auto text = Files::ReadAll(path)) {
     std::string id = Trim(*text);
     if (IsIdText(id)) return id;

@@ -83,10 +83,10 @@ bool Paths::Configure(const PathsConfig& config) {
   {
     std::lock_guard lock(Lock());
     Folders& f = State();
-    if (!config.dataPath.empty()) f.data = config.dataPath;
+    if (!config.installFolder.empty()) f.data = config.installFolder;
     if (!config.packagePath.empty()) f.package = config.packagePath;
-    if (!config.persistentDataPath.empty()) f.persistent = config.persistentDataPath;
-    if (!config.temporaryCachePath.empty()) f.temporary = config.temporaryCachePath;
+    if (!config.dataFolder.empty()) f.persistent = config.dataFolder;
+    if (!config.temporaryFolder.empty()) f.temporary = config.temporaryFolder;
     if (!config.resourcesPath.empty()) f.resources = config.resourcesPath;
     copy = f;
   }
@@ -110,7 +110,7 @@ void Paths::ResetToDefaults() {
   State() = MakeDefaults();
 }
 
-std::string Paths::dataPath() {
+std::string Paths::installFolder() {
   std::lock_guard lock(Lock());
   return State().data;
 }
@@ -122,7 +122,7 @@ std::string Paths::resourcesPath() {
   std::lock_guard lock(Lock());
   return State().resources;
 }
-std::string Paths::persistentDataPath() {
+std::string Paths::dataFolder() {
   std::string path;
   {
     std::lock_guard lock(Lock());
@@ -130,7 +130,7 @@ std::string Paths::persistentDataPath() {
   }
   return Writable(path);
 }
-std::string Paths::temporaryCachePath() {
+std::string Paths::temporaryFolder() {
   std::string path;
   {
     std::lock_guard lock(Lock());
@@ -139,7 +139,7 @@ std::string Paths::temporaryCachePath() {
   return Writable(path);
 }
 
-void Paths::SetDataPath(std::string path) {
+void Paths::SetInstallFolder(std::string path) {
   std::lock_guard lock(Lock());
   State().data = std::move(path);
 }
@@ -147,11 +147,11 @@ void Paths::SetPackagePath(std::string path) {
   std::lock_guard lock(Lock());
   State().package = std::move(path);
 }
-void Paths::SetPersistentDataPath(std::string path) {
+void Paths::SetDataFolder(std::string path) {
   std::lock_guard lock(Lock());
   State().persistent = std::move(path);
 }
-void Paths::SetTemporaryCachePath(std::string path) {
+void Paths::SetTemporaryFolder(std::string path) {
   std::lock_guard lock(Lock());
   State().temporary = std::move(path);
 }

@@ -9,10 +9,10 @@ namespace engine {
 
 struct PathsConfig {
   // Empty fields keep the current value (the default unless configured before).
-  std::string dataPath;
+  std::string installFolder;
   std::string packagePath;
-  std::string persistentDataPath;
-  std::string temporaryCachePath;
+  std::string dataFolder;
+  std::string temporaryFolder;
   std::string resourcesPath;
   // Create the folders that do not exist yet (persistent and temporary are always created).
   bool createFolders = true;
@@ -26,16 +26,16 @@ class Paths {
   // Back to the defaults under the system temp folder (tests).
   static void ResetToDefaults();
 
-  static std::string dataPath();
+  static std::string installFolder();
   static std::string packagePath();
-  static std::string persistentDataPath();
-  static std::string temporaryCachePath();
+  static std::string dataFolder();
+  static std::string temporaryFolder();
   static std::string resourcesPath();
 
-  static void SetDataPath(std::string path);
+  static void SetInstallFolder(std::string path);
   static void SetPackagePath(std::string path);
-  static void SetPersistentDataPath(std::string path);
-  static void SetTemporaryCachePath(std::string path);
+  static void SetDataFolder(std::string path);
+  static void SetTemporaryFolder(std::string path);
   static void SetResourcesPath(std::string path);
 };
 

@@ -14,7 +14,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/TrailRenderer.h"
 #include "engine/input/Input.h"
-#include "engine/io/PlayerPrefs.h"
+#include "engine/io/Preferences.h"
 #include "engine/luabind/LuaRoutines.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/lua/StringBytes.h"
@@ -153,13 +153,13 @@ void Quit0() { Application::Quit(0); }
 void Quit1(int code) { Application::Quit(code); }
 
 // ---- Preferences ----
-int GetInt1(std::string_view k) { return PlayerPrefs::GetInt(k); }
-int GetInt2(std::string_view k, int d) { return PlayerPrefs::GetInt(k, d); }
-float GetFloat1(std::string_view k) { return PlayerPrefs::GetFloat(k); }
-float GetFloat2(std::string_view k, float d) { return PlayerPrefs::GetFloat(k, d); }
-std::string GetString1(std::string_view k) { return PlayerPrefs::GetString(k); }
-std::string GetString2(std::string_view k, std::string_view d) { return PlayerPrefs::GetString(k, d); }
-void PrefsSave() { PlayerPrefs::Save(); }
+int GetInt1(std::string_view k) { return Preferences::GetInt(k); }
+int GetInt2(std::string_view k, int d) { return Preferences::GetInt(k, d); }
+float GetFloat1(std::string_view k) { return Preferences::GetFloat(k); }
+float GetFloat2(std::string_view k, float d) { return Preferences::GetFloat(k, d); }
+std::string GetString1(std::string_view k) { return Preferences::GetString(k); }
+std::string GetString2(std::string_view k, std::string_view d) { return Preferences::GetString(k, d); }
+void PrefsSave() { Preferences::Save(); }
 
 // ---- Assets ----
 std::shared_ptr<Object> ResLoad(std::string_view name) { return Resources::Load(name); }
@@ -214,7 +214,7 @@ glm::vec3 BoxSize(BoxCollider* b) { return b->size(); }
 }  // namespace
 
 void LuaEngineBindings::Register(LuaRegistrar& reg) {
-  reg.Class<Object>("UnityEngine.Object")
+  reg.Class<Object>("engine.Object")
       .Property<&ObjectName, &SetObjectName>("name")
       .Method<&Object::GetInstanceID>("GetInstanceID")
       .Static<&Destroy>("Destroy")
@@ -226,7 +226,7 @@ void LuaEngineBindings::Register(LuaRegistrar& reg) {
       .Static<&InstantiatePrefab>("Instantiate")
       .Static<&InstantiatePrefabUnder>("Instantiate");
 
-  reg.Class<GameObject>("UnityEngine.GameObject")
+  reg.Class<GameObject>("engine.GameObject")
       .Base<Object>()
       .Factory<&NewGameObject>()
       .Factory<&NewNamedGameObject>()
@@ -247,7 +247,7 @@ void LuaEngineBindings::Register(LuaRegistrar& reg) {
       .Static<&FindWithTag>("FindWithTag")
       .Static<&FindGosWithTag>("FindGameObjectsWithTag");
 
-  reg.Class<Component>("UnityEngine.Component")
+  reg.Class<Component>("engine.Component")
       .Base<Object>()
       .Getter<&Component::gameObject>("gameObject")
       .Getter<&Component::transform>("transform")
@@ -256,7 +256,7 @@ void LuaEngineBindings::Register(LuaRegistrar& reg) {
       .Method<&CompGetComponent>("GetComponent")
       .Method<&CompGetComponentInChildren>("GetComponentInChildren");
 
-  reg.Class<Behaviour>("UnityEngine.Behaviour")
+  reg.Class<Behaviour>("engine.Behaviour")
       .Base<Component>()
       .Property<&Behaviour::enabled, &Behaviour::SetEnabled>("enabled")
       .Getter<&Behaviour::isActiveAndEnabled>("isActiveAndEnabled")
@@ -264,15 +264,15 @@ void LuaEngineBindings::Register(LuaRegistrar& reg) {
       .RawMethod("StopAllCoroutines", &StopAllCoroutines);
   LuaRoutines::Register(reg);
 
-  reg.Enum("UnityEngine.TouchPhase", {{"Began", 0}, {"Moved", 1}, {"Stationary", 2}, {"Ended", 3}, {"Canceled", 4}});
-  reg.Class<Touch>("UnityEngine.Touch")
+  reg.Enum("engine.TouchPhase", {{"Began", 0}, {"Moved", 1}, {"Stationary", 2}, {"Ended", 3}, {"Canceled", 4}});
+  reg.Class<Touch>("engine.Touch")
       .Field<&Touch::fingerId>("fingerId")
       .Getter<&TouchPhaseOf>("phase")
       .Getter<&TouchPosition>("position")
       .Getter<&TouchDelta>("deltaPosition")
       .Field<&Touch::deltaTime>("deltaTime")
       .Field<&Touch::tapCount>("tapCount");
-  reg.Class<Input>("UnityEngine.Input")
+  reg.Class<Input>("engine.Input")
       .StaticGetter<&Input::touchCount>("touchCount")
       .Static<&GetTouch>("GetTouch")
       .StaticGetter<&Input::mousePosition>("mousePosition")
@@ -286,12 +286,12 @@ void LuaEngineBindings::Register(LuaRegistrar& reg) {
       .StaticGetter<&Input::anyKey>("anyKey")
       .StaticGetter<&Input::anyKeyDown>("anyKeyDown")
       .Static<&Input::GetAxis>("GetAxis");
-  reg.Enum("UnityEngine.KeyCode",
+  reg.Enum("engine.KeyCode",
            {{"None", 0}, {"Backspace", 8}, {"Tab", 9}, {"Return", 13}, {"Escape", 27}, {"Space", 32},
             {"A", 97}, {"D", 100}, {"S", 115}, {"W", 119}, {"UpArrow", 256}, {"DownArrow", 257}, {"RightArrow", 258},
             {"LeftArrow", 259}});
 
-  reg.Class<Transform>("UnityEngine.Transform")
+  reg.Class<Transform>("engine.Transform")
       .Base<Component>()
       .Property<&Transform::position, &Transform::SetPosition>("position")
       .Property<&LocalPosition, &Transform::SetLocalPosition>("localPosition")
@@ -330,7 +330,7 @@ void LuaEngineBindings::Register(LuaRegistrar& reg) {
       .Method<&LookAtPoint>("LookAt")
       .Method<&LookAtTransform>("LookAt");
 
-  reg.Class<Time>("UnityEngine.Time")
+  reg.Class<Time>("engine.Time")
       .StaticGetter<&Time::time>("time")
       .StaticGetter<&Time::deltaTime>("deltaTime")
       .StaticGetter<&Time::unscaledTime>("unscaledTime")
@@ -339,48 +339,48 @@ void LuaEngineBindings::Register(LuaRegistrar& reg) {
       .StaticProperty<&Time::timeScale, &SetTimeScale>("timeScale")
       .StaticGetter<&FrameCount>("frameCount");
 
-  reg.Class<Screen>("UnityEngine.Screen")
+  reg.Class<Screen>("engine.Screen")
       .StaticGetter<&Screen::width>("width")
       .StaticGetter<&Screen::height>("height")
       .StaticGetter<&Screen::dpi>("dpi")
       .StaticProperty<&Screen::sleepTimeout, &Screen::SetSleepTimeout>("sleepTimeout")
       .Static<&Screen::SetResolution>("SetResolution");
 
-  reg.Class<Application>("UnityEngine.Application")
+  reg.Class<Application>("engine.Application")
       .StaticGetter<&Platform>("platform")
       .StaticGetter<&Version>("version")
       .StaticGetter<&Application::isMobilePlatform>("isMobilePlatform")
       .Static<&Quit0>("Quit")
       .Static<&Quit1>("Quit");
-  reg.Enum("UnityEngine.RuntimePlatform",
+  reg.Enum("engine.RuntimePlatform",
            {{"OSXEditor", 0}, {"OSXPlayer", 1}, {"WindowsPlayer", 2}, {"WindowsEditor", 7}, {"IPhonePlayer", 8},
             {"Android", 11}, {"LinuxPlayer", 13}, {"LinuxEditor", 16}});
 
-  reg.Class<PlayerPrefs>("UnityEngine.PlayerPrefs")
-      .Static<&PlayerPrefs::SetInt>("SetInt")
+  reg.Class<Preferences>("engine.Preferences")
+      .Static<&Preferences::SetInt>("SetInt")
       .Static<&GetInt1>("GetInt")
       .Static<&GetInt2>("GetInt")
-      .Static<&PlayerPrefs::SetFloat>("SetFloat")
+      .Static<&Preferences::SetFloat>("SetFloat")
       .Static<&GetFloat1>("GetFloat")
       .Static<&GetFloat2>("GetFloat")
-      .Static<&PlayerPrefs::SetString>("SetString")
+      .Static<&Preferences::SetString>("SetString")
       .Static<&GetString1>("GetString")
       .Static<&GetString2>("GetString")
-      .Static<&PlayerPrefs::HasKey>("HasKey")
-      .Static<&PlayerPrefs::DeleteKey>("DeleteKey")
-      .Static<&PlayerPrefs::DeleteAll>("DeleteAll")
+      .Static<&Preferences::HasKey>("HasKey")
+      .Static<&Preferences::DeleteKey>("DeleteKey")
+      .Static<&Preferences::DeleteAll>("DeleteAll")
       .Static<&PrefsSave>("Save");
 
-  reg.Class<LayerMask>("UnityEngine.LayerMask")
+  reg.Class<LayerMask>("engine.LayerMask")
       .Static<&LayerMask::NameToLayer>("NameToLayer")
       .Static<&LayerMask::LayerToName>("LayerToName");
 
-  reg.Class<Resources>("UnityEngine.Resources")
+  reg.Class<Resources>("engine.Resources")
       .Static<&ResLoad>("Load")
       .Static<&ResLoadTyped>("Load")
       .Static<&UnloadUnused>("UnloadUnusedAssets");
 
-  reg.Class<AssetBundle>("UnityEngine.AssetBundle")
+  reg.Class<AssetBundle>("engine.AssetBundle")
       .Base<Object>()
       .Static<&BundleLoad>("LoadFromFile")
       .Method<&BundleNames>("GetAllAssetNames")
@@ -389,15 +389,15 @@ void LuaEngineBindings::Register(LuaRegistrar& reg) {
       .Method<&BundleContains>("Contains")
       .Method<&BundleUnload>("Unload");
 
-  reg.Class<TextAsset>("UnityEngine.TextAsset").Base<Object>().Getter<&AssetText>("text").Getter<&AssetBytes>("bytes");
+  reg.Class<TextAsset>("engine.TextAsset").Base<Object>().Getter<&AssetText>("text").Getter<&AssetBytes>("bytes");
 
-  reg.Class<Shader>("UnityEngine.Shader")
+  reg.Class<Shader>("engine.Shader")
       .Base<Object>()
       .Static<&FindShader>("Find")
       .Property<&Shader::renderQueue, &Shader::SetRenderQueue>("renderQueue");
-  reg.Class<Texture>("UnityEngine.Texture").Base<Object>().Getter<&Texture::width>("width").Getter<&Texture::height>("height");
-  reg.Class<Texture2D>("UnityEngine.Texture2D").Base<Texture>().Method<&Texture2D::Apply>("Apply");
-  reg.Class<Material>("UnityEngine.Material")
+  reg.Class<Texture>("engine.Texture").Base<Object>().Getter<&Texture::width>("width").Getter<&Texture::height>("height");
+  reg.Class<Texture2D>("engine.Texture2D").Base<Texture>().Method<&Texture2D::Apply>("Apply");
+  reg.Class<Material>("engine.Material")
       .Base<Object>()
       .Factory<&NewMaterial>()
       .Factory<&CopyMaterial>()
@@ -418,15 +418,15 @@ void LuaEngineBindings::Register(LuaRegistrar& reg) {
       .Method<&Material::DisableKeyword>("DisableKeyword")
       .Method<&Material::IsKeywordEnabled>("IsKeywordEnabled");
 
-  reg.Class<Renderer>("UnityEngine.Renderer")
+  reg.Class<Renderer>("engine.Renderer")
       .Base<Behaviour>()
       .Property<&RendererMaterial, &SetRendererMaterial>("material")
       .Property<&RendererShared, &SetRendererMaterial>("sharedMaterial")
       .Property<&Renderer::sortingOrder, &Renderer::SetSortingOrder>("sortingOrder")
       .Getter<&Renderer::isVisible>("isVisible");
-  reg.Class<MeshRenderer>("UnityEngine.MeshRenderer").Base<Renderer>();
-  reg.Class<MeshFilter>("UnityEngine.MeshFilter").Base<Component>();
-  reg.Class<Camera>("UnityEngine.Camera")
+  reg.Class<MeshRenderer>("engine.MeshRenderer").Base<Renderer>();
+  reg.Class<MeshFilter>("engine.MeshFilter").Base<Component>();
+  reg.Class<Camera>("engine.Camera")
       .Base<Behaviour>()
       .StaticGetter<&MainCamera>("main")
       .Property<&Camera::depth, &Camera::SetDepth>("depth")
@@ -441,8 +441,8 @@ void LuaEngineBindings::Register(LuaRegistrar& reg) {
       .Getter<&Camera::aspect>("aspect")
       .Method<&Camera::Render>("Render");
 
-  reg.Class<AudioClip>("UnityEngine.AudioClip").Base<Object>();
-  reg.Class<AudioSource>("UnityEngine.AudioSource")
+  reg.Class<AudioClip>("engine.AudioClip").Base<Object>();
+  reg.Class<AudioSource>("engine.AudioSource")
       .Base<Behaviour>()
       .Property<&SourceClip, &SetSourceClip>("clip")
       .Property<&AudioSource::volume, &AudioSource::SetVolume>("volume")
@@ -456,15 +456,15 @@ void LuaEngineBindings::Register(LuaRegistrar& reg) {
       .Method<&AudioSource::Pause>("Pause")
       .Method<&AudioSource::UnPause>("UnPause");
 
-  reg.Class<Collider>("UnityEngine.Collider")
+  reg.Class<Collider>("engine.Collider")
       .Base<Component>()
       .Property<&Collider::enabled, &Collider::SetEnabled>("enabled")
       .Property<&Collider::isTrigger, &Collider::SetIsTrigger>("isTrigger");
-  reg.Class<BoxCollider>("UnityEngine.BoxCollider")
+  reg.Class<BoxCollider>("engine.BoxCollider")
       .Base<Collider>()
       .Property<&BoxCenter, &BoxCollider::SetCenter>("center")
       .Property<&BoxSize, &BoxCollider::SetSize>("size");
-  reg.Class<LineRenderer>("UnityEngine.LineRenderer")
+  reg.Class<LineRenderer>("engine.LineRenderer")
       .Base<Renderer>()
       .Property<&LineRenderer::positionCount, &LineRenderer::SetPositionCount>("positionCount")
       .Property<&LineRenderer::startWidth, &LineRenderer::SetStartWidth>("startWidth")
@@ -472,13 +472,13 @@ void LuaEngineBindings::Register(LuaRegistrar& reg) {
       .Property<&LineRenderer::widthMultiplier, &LineRenderer::SetWidthMultiplier>("widthMultiplier")
       .Method<&LineRenderer::SetPosition>("SetPosition")
       .Method<&LineRenderer::GetPosition>("GetPosition");
-  reg.Class<TrailRenderer>("UnityEngine.TrailRenderer")
+  reg.Class<TrailRenderer>("engine.TrailRenderer")
       .Base<Renderer>()
       .Property<&TrailRenderer::time, &TrailRenderer::SetTime>("time")
       .Getter<&TrailRenderer::positionCount>("positionCount")
       .Method<&TrailRenderer::Clear>("Clear");
-  reg.Enum("UnityEngine.ParticleSystemScalingMode", {{"Hierarchy", 0}, {"Local", 1}, {"Shape", 2}});
-  reg.Class<ParticleSystem>("UnityEngine.ParticleSystem")
+  reg.Enum("engine.ParticleSystemScalingMode", {{"Hierarchy", 0}, {"Local", 1}, {"Shape", 2}});
+  reg.Class<ParticleSystem>("engine.ParticleSystem")
       .Base<Component>()
       .Property<&ScalingMode, &SetScalingMode>("scalingMode")
       .Getter<&ParticleSystem::isPlaying>("isPlaying")

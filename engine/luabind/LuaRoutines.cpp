@@ -100,9 +100,9 @@ int LuaRoutines::StartCoroutine(lua_State* L) {
 }
 
 void LuaRoutines::Register(LuaRegistrar& reg) {
-  reg.Class<WaitForSeconds>("UnityEngine.WaitForSeconds").Factory<&NewWaitForSeconds>();
-  reg.Class<WaitForSecondsRealtime>("UnityEngine.WaitForSecondsRealtime").Factory<&NewWaitRealtime>();
-  reg.Class<WaitForEndOfFrame>("UnityEngine.WaitForEndOfFrame").Factory<&NewWaitForEndOfFrame>();
+  reg.Class<WaitForSeconds>("engine.WaitForSeconds").Factory<&NewWaitForSeconds>();
+  reg.Class<WaitForSecondsRealtime>("engine.WaitForSecondsRealtime").Factory<&NewWaitRealtime>();
+  reg.Class<WaitForEndOfFrame>("engine.WaitForEndOfFrame").Factory<&NewWaitForEndOfFrame>();
 }
 
 }  // namespace engine

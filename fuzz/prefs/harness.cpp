@@ -10,7 +10,7 @@
 
 #include "engine/io/Files.h"
 #include "engine/io/Paths.h"
-#include "engine/io/PlayerPrefs.h"
+#include "engine/io/Preferences.h"
 #include "engine/log/EngineLog.h"
 
 namespace {
@@ -21,7 +21,7 @@ const std::string& Folder() {
     auto dir = std::filesystem::temp_directory_path() / ("fuzz-prefs-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     engine::EngineLog::SetEchoToStderr(false);
-    engine::Paths::SetPersistentDataPath(dir.string());
+    engine::Paths::SetDataFolder(dir.string());
     std::atexit([] {
       std::error_code ec;
       std::filesystem::remove_all(Folder(), ec);
@@ -34,10 +34,10 @@ const std::string& Folder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string file = Folder() + "/" + engine::PlayerPrefs::kFileName;
+  const std::string file = Folder() + "/" + engine::Preferences::kFileName;
   engine::Files::Remove(file + ".damaged");
   if (!engine::Files::WriteAll(file, std::string(reinterpret_cast<const char*>(data), size))) std::abort();
-  engine::PlayerPrefs::Reload();
+  engine::Preferences::Reload();
   // Probe a few keys of each type, then check that a saved store reads back the same.
   const char* keys[] = {"a", "b", "SSOIndex", "DeviceId", "Volume", ""};
   bool has[6];
@@ -45,20 +45,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   float floats[6];
   std::string strings[6];
   for (int i = 0; i < 6; ++i) {
-    has[i] = engine::PlayerPrefs::HasKey(keys[i]);
-    ints[i] = engine::PlayerPrefs::GetInt(keys[i], -7);
-    floats[i] = engine::PlayerPrefs::GetFloat(keys[i], -7.0f);
-    strings[i] = engine::PlayerPrefs::GetString(keys[i], "-7");
+    has[i] = engine::Preferences::HasKey(keys[i]);
+    ints[i] = engine::Preferences::GetInt(keys[i], -7);
+    floats[i] = engine::Preferences::GetFloat(keys[i], -7.0f);
+    strings[i] = engine::Preferences::GetString(keys[i], "-7");
   }
-  if (!engine::PlayerPrefs::Save()) std::abort();
-  engine::PlayerPrefs::Reload();
+  if (!engine::Preferences::Save()) std::abort();
+  engine::Preferences::Reload();
   for (int i = 0; i < 6; ++i) {
-    if (engine::PlayerPrefs::HasKey(keys[i]) != has[i]) std::abort();
-    if (engine::PlayerPrefs::GetInt(keys[i], -7) != ints[i]) std::abort();
-    float f = engine::PlayerPrefs::GetFloat(keys[i], -7.0f);
+    if (engine::Preferences::HasKey(keys[i]) != has[i]) std::abort();
+    if (engine::Preferences::GetInt(keys[i], -7) != ints[i]) std::abort();
+    float f = engine::Preferences::GetFloat(keys[i], -7.0f);
     if (!(f == floats[i] || (f == 0.0f && !std::isfinite(floats[i])))) std::abort();
     // Text that was not UTF-8 is mended on save, so only valid text must match exactly.
-    std::string s = engine::PlayerPrefs::GetString(keys[i], "-7");
+    std::string s = engine::Preferences::GetString(keys[i], "-7");
     if (s != strings[i] && s.find("\xef\xbf\xbd") == std::string::npos) std::abort();
   }
   return 0;

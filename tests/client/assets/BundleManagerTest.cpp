@@ -39,7 +39,7 @@ class BundleManagerTest : public ::testing::Test {
 
   void SetUp() override {
     engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
-    engine::Paths::SetDataPath(storage.Path());
+    engine::Paths::SetInstallFolder(storage.Path());
     engine::Paths::SetPackagePath(package.Path());
     engine::Resources::SetFolder(resources.Path());
     engine::Resources::Clear();

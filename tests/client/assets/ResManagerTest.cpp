@@ -83,7 +83,7 @@ class ResManagerTest : public ::testing::Test {
 
   void SetUp() override {
     engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
-    engine::Paths::SetDataPath(data.Path());
+    engine::Paths::SetInstallFolder(data.Path());
     engine::Paths::SetPackagePath(package.Path());
     engine::Resources::SetFolder(resources.Path());
     engine::Resources::Clear();
@@ -125,7 +125,7 @@ TEST_F(ResManagerTest, StorageFolderByPlatform) {
     std::string expected;
   };
   TempDir persistent{"rm-persistent"};
-  engine::Paths::SetPersistentDataPath(persistent.Path());
+  engine::Paths::SetDataFolder(persistent.Path());
   std::vector<Case> cases = {
       {engine::RuntimePlatform::Android, persistent.Root()},
       {engine::RuntimePlatform::IPhonePlayer, persistent.Root()},

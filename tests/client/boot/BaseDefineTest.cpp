@@ -32,8 +32,8 @@ TEST_F(BaseDefineTest, ContentServerListDropsEmptyPiecesAndCycles) {
 }
 
 TEST_F(BaseDefineTest, AStoredSignOnIndexIsClampedAndStored) {
-  engine::PlayerPrefs::SetInt("SSOIndex", 7);
-  engine::PlayerPrefs::Save();
+  engine::Preferences::SetInt("SSOIndex", 7);
+  engine::Preferences::Save();
   BaseDefine::SetSSOServers({"http://first/", "http://second/"});
   Restart();
   EXPECT_EQ(BaseDefine::SSOUrlIndex(), 7);
@@ -44,7 +44,7 @@ TEST_F(BaseDefineTest, AStoredSignOnIndexIsClampedAndStored) {
   EXPECT_EQ(BaseDefine::SERVER_SSO_URL(), "http://first/");
   BaseDefine::SaveCurrentSSOIndex();
   Restart();
-  EXPECT_EQ(engine::PlayerPrefs::GetInt("SSOIndex", -1), 0);
+  EXPECT_EQ(engine::Preferences::GetInt("SSOIndex", -1), 0);
 }
 
 TEST_F(BaseDefineTest, PlatformFolderAndType) {
@@ -63,13 +63,13 @@ TEST_F(BaseDefineTest, PlatformFolderAndType) {
 TEST_F(BaseDefineTest, StartUpMakesTheIconFolderAndDrawsTheRoleOnce) {
   EXPECT_TRUE(BaseDefine::GetRoleIndex().has_value());
   EXPECT_TRUE(std::filesystem::is_directory(Path("playericons")));
-  const int role = engine::PlayerPrefs::GetInt("Role", 0);
+  const int role = engine::Preferences::GetInt("Role", 0);
   EXPECT_TRUE(role == 1 || role == 2);
   EXPECT_EQ(*BaseDefine::GetRoleIndex(), std::to_string(role));
-  engine::PlayerPrefs::Save();
+  engine::Preferences::Save();
   Restart();
   EXPECT_FALSE(BaseDefine::GetRoleIndex().has_value());
-  EXPECT_EQ(engine::PlayerPrefs::GetInt("Role", 0), role);
+  EXPECT_EQ(engine::Preferences::GetInt("Role", 0), role);
 }
 
 TEST_F(BaseDefineTest, ANewDeviceIdIsAGuidKeptInTheFileAndThePreference) {
@@ -77,7 +77,7 @@ TEST_F(BaseDefineTest, ANewDeviceIdIsAGuidKeptInTheFileAndThePreference) {
   EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"))) << id;
   EXPECT_EQ(Read("dvid.bin"), id);
   Restart();
-  EXPECT_EQ(engine::PlayerPrefs::GetString("DeviceId"), id);
+  EXPECT_EQ(engine::Preferences::GetString("DeviceId"), id);
   EXPECT_EQ(BaseDefine::GetDeviceId(), id);
 }
 
@@ -97,7 +97,7 @@ TEST_F(BaseDefineTest, AFailingPhoneCallReachesTheCaller) {
 
 TEST_F(BaseDefineTest, AnEmptyDeviceFileFallsBackToThePreferenceAndStaysEmpty) {
   Write("dvid.bin", "");
-  engine::PlayerPrefs::SetString("DeviceId", "from-prefs");
+  engine::Preferences::SetString("DeviceId", "from-prefs");
   EXPECT_EQ(BaseDefine::GetDeviceId(), "from-prefs");
   EXPECT_EQ(Read("dvid.bin"), "");
 }
@@ -106,24 +106,24 @@ TEST_F(BaseDefineTest, IdentityFilesWinOverPreferencesAndSurviveRestarts) {
   BaseDefine::SaveAuthKey("key1", 42);
   EXPECT_EQ(Read("uvid.bin"), "key1;42");
   Restart();
-  EXPECT_EQ(engine::PlayerPrefs::GetString("AuthKey"), "key1;42");
+  EXPECT_EQ(engine::Preferences::GetString("AuthKey"), "key1;42");
   EXPECT_EQ(BaseDefine::GetAuthKey(), "key1");
   EXPECT_EQ(BaseDefine::UserId(), 0);  // only SaveAuthKey sets it
   EXPECT_EQ(BaseDefine::GetUserId(), "42");
 
   // The two stores disagree: the files win.
   Write("dvid.bin", "file-device");
-  engine::PlayerPrefs::SetString("DeviceId", "pref-device");
-  engine::PlayerPrefs::SetString("AuthKey", "pref-key;7");
-  engine::PlayerPrefs::Save();
+  engine::Preferences::SetString("DeviceId", "pref-device");
+  engine::Preferences::SetString("AuthKey", "pref-key;7");
+  engine::Preferences::Save();
   Restart();
   EXPECT_EQ(BaseDefine::GetDeviceId(), "file-device");
   EXPECT_EQ(BaseDefine::GetAuthKey(), "key1");
   EXPECT_EQ(BaseDefine::GetUserId(), "42");
 
   // Preferences wiped (a reinstall): the files still carry the identity.
-  engine::PlayerPrefs::DeleteAll();
-  engine::PlayerPrefs::Save();
+  engine::Preferences::DeleteAll();
+  engine::Preferences::Save();
   Restart();
   EXPECT_EQ(BaseDefine::GetDeviceId(), "file-device");
   EXPECT_EQ(BaseDefine::GetAuthKey(), "key1");
@@ -137,13 +137,13 @@ TEST_F(BaseDefineTest, IdentityFilesWinOverPreferencesAndSurviveRestarts) {
 }
 
 TEST_F(BaseDefineTest, AccountTextsAreReadByNonEmptyPieces) {
-  engine::PlayerPrefs::SetString("AuthKey", ";thekey;5");
+  engine::Preferences::SetString("AuthKey", ";thekey;5");
   EXPECT_EQ(BaseDefine::GetAuthKey(), "thekey");
   Write("uvid.bin", "onlykey");
   EXPECT_EQ(BaseDefine::GetUserId(), "");
   EXPECT_EQ(BaseDefine::GetAuthKey(), "onlykey");
   std::filesystem::remove(Path("uvid.bin"));
-  engine::PlayerPrefs::DeleteKey("AuthKey");
+  engine::Preferences::DeleteKey("AuthKey");
   EXPECT_EQ(BaseDefine::GetAuthKey(), "");
   EXPECT_EQ(BaseDefine::GetUserId(), "0");
   BaseDefine::SaveAuthKey(std::nullopt, 5);

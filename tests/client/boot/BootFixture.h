@@ -10,7 +10,7 @@
 #include "engine/android/AndroidBridge.h"
 #include "engine/android/FakeBridgeClass.h"
 #include "engine/io/Paths.h"
-#include "engine/io/PlayerPrefs.h"
+#include "engine/io/Preferences.h"
 
 class BootFixture : public ::testing::Test {
  protected:
@@ -20,9 +20,9 @@ class BootFixture : public ::testing::Test {
               ("boot-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    engine::Paths::SetPersistentDataPath(folder_.string());
-    engine::PlayerPrefs::Reload();
-    engine::PlayerPrefs::DeleteAll();
+    engine::Paths::SetDataFolder(folder_.string());
+    engine::Preferences::Reload();
+    engine::Preferences::DeleteAll();
     BaseDefine::ResetForTests();
     deviceUtils = std::make_shared<engine::FakeBridgeClass>("com.olvane.device.DeviceUtils");
     deviceUtils->Answer("GetDeviceID", engine::BridgeValue(std::string("")));
@@ -32,13 +32,13 @@ class BootFixture : public ::testing::Test {
   void TearDown() override {
     BaseDefine::ResetForTests();
     engine::AndroidBridge::ResetClasses();
-    engine::PlayerPrefs::Reload();
+    engine::Preferences::Reload();
     std::filesystem::remove_all(folder_);
   }
 
   // A restart of the process: the stores forget what they hold in memory.
   void Restart() {
-    engine::PlayerPrefs::Reload();
+    engine::Preferences::Reload();
     BaseDefine::ResetForTests();
   }
 

@@ -23,9 +23,9 @@ class SSORequestTest : public BootFixture {
     BaseDefine::SetPlatform(RuntimePlatform::Android);
     BaseDefine::SetSSOServers({"http://sso:3389/", "http://sso:3389/"});
     // The role was drawn in an earlier run.
-    engine::PlayerPrefs::SetInt("Role", 2);
-    engine::PlayerPrefs::SetString("DeviceId", "dev-1");
-    engine::PlayerPrefs::Save();
+    engine::Preferences::SetInt("Role", 2);
+    engine::Preferences::SetString("DeviceId", "dev-1");
+    engine::Preferences::Save();
     world.MakeCurrent();
   }
   engine::World world;
@@ -56,21 +56,21 @@ TEST_F(SSORequestTest, EdgeCasesOfTheUrl) {
   for (const auto& c : cases) EXPECT_EQ(HttpServerApis::SSOGetServerList(c.auth, c.version, c.channel, c.ipv6), c.expected);
 
   // A device id with "&" and a blank goes in as it is.
-  engine::PlayerPrefs::SetString("DeviceId", "a&b c");
-  engine::PlayerPrefs::Save();
+  engine::Preferences::SetString("DeviceId", "a&b c");
+  engine::Preferences::Save();
   Restart();
   EXPECT_EQ(HttpServerApis::SSOGetServerList("", "1.0.2", "ch", false),
             "http://sso:3389/?au_k=&v=1.0.2&ch=ch&dev_id=a&b c&dev_id2=" + dev2 + "&bd_t=1");
 }
 
 TEST_F(SSORequestTest, TheRoleTravelsOnlyInTheRunThatDrewIt) {
-  engine::PlayerPrefs::DeleteKey("Role");
-  engine::PlayerPrefs::Save();
+  engine::Preferences::DeleteKey("Role");
+  engine::Preferences::Save();
   Restart();
   const std::string url = HttpServerApis::SSOGetServerList("", "1.0.2", "ch", false);
-  const std::string role = std::to_string(engine::PlayerPrefs::GetInt("Role", 0));
+  const std::string role = std::to_string(engine::Preferences::GetInt("Role", 0));
   EXPECT_NE(url.find("&rl_in=" + role + "&bd_t=1"), std::string::npos) << url;
-  engine::PlayerPrefs::Save();
+  engine::Preferences::Save();
   Restart();
   EXPECT_EQ(HttpServerApis::SSOGetServerList("", "1.0.2", "ch", false).find("rl_in"), std::string::npos);
 }
@@ -87,8 +87,8 @@ TEST_F(SSORequestTest, TheServerSeesTheQueryAsBuilt) {
   });
   http.Start();
   BaseDefine::SetSSOServers({http.url("/sso")});
-  engine::PlayerPrefs::SetString("DeviceId", "dev 1");
-  engine::PlayerPrefs::Save();
+  engine::Preferences::SetString("DeviceId", "dev 1");
+  engine::Preferences::Save();
   Restart();
   const std::string url = HttpServerApis::SSOGetServerList("", "1.0.2", "ferrow_google", false);
   auto request = HttpServerApis::CreateSSORequest(url);

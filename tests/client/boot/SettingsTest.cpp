@@ -92,9 +92,9 @@ TEST_F(SettingsTest, ApplyingDoesNotRunTheStartUpOfTheStore) {
   Settings s;
   ASSERT_TRUE(s.Override("bundle.size=7", nullptr));
   s.Apply();
-  EXPECT_FALSE(engine::PlayerPrefs::HasKey("Role"));
+  EXPECT_FALSE(engine::Preferences::HasKey("Role"));
   EXPECT_FALSE(std::filesystem::exists(Path("playericons")));
   EXPECT_EQ(BaseDefine::BundleSize(), 7);  // first use: the start-up runs with the applied value
-  EXPECT_TRUE(engine::PlayerPrefs::HasKey("Role"));
+  EXPECT_TRUE(engine::Preferences::HasKey("Role"));
   Settings().Apply();
 }

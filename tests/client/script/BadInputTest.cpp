@@ -15,9 +15,9 @@ class BadInputTest : public ScriptFixture {
            {"broken", "return { x = }"},
            {"raises", "error('raised at load')"},
            {"ticker", "return { Update = function(self) ticks = (ticks or 0) + 1 end }"},
-           {"missing", "return { Update = function(self) UnityEngine.GameObject.Nope() end }"},
-           {"wrongargs", "return { Update = function(self) UnityEngine.GameObject.Find(1, 2, 3) end }"},
-           {"destroyed", "return { Start = function(self) keep = UnityEngine.GameObject.Find('victim') end, "
+           {"missing", "return { Update = function(self) engine.GameObject.Nope() end }"},
+           {"wrongargs", "return { Update = function(self) engine.GameObject.Find(1, 2, 3) end }"},
+           {"destroyed", "return { Start = function(self) keep = engine.GameObject.Find('victim') end, "
                          "Update = function(self) if keep then local n = keep.name end end }"},
            {"loader", "return { Awake = function(self) require('broken') end }"}});
   }

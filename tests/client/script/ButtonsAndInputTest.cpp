@@ -74,7 +74,7 @@ TEST_F(ButtonsAndInputTest, ClickButtonCallsTheBehaviourOrTheGlobal) {
   global->luaFunction = "Menu.Open";
   global->OnClick();
   EXPECT_EQ(Eval("opened"), "true");
-  EXPECT_EQ(Eval("UnityEngine.GameObject.Find('close'):GetComponent('CloseButton').luaFunction"), "Menu.Open");
+  EXPECT_EQ(Eval("engine.GameObject.Find('close'):GetComponent('CloseButton').luaFunction"), "Menu.Open");
 }
 
 int32_t Bits(float f) {

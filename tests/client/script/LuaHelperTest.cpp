@@ -38,7 +38,7 @@ class LuaHelperTest : public ScriptFixture {
 
 TEST_F(LuaHelperTest, EngineClassesAreReachableAfterImport) {
   EXPECT_EQ(Run(R"(
-    import('UnityEngine')
+    import('engine')
     local go = GameObject('hero')
     go.transform.position = Vector3(1, 2, 3)
     local child = GameObject('hand')
@@ -47,7 +47,7 @@ TEST_F(LuaHelperTest, EngineClassesAreReachableAfterImport) {
     assert(go.transform.childCount == 1)
     assert(go.transform.position.y == 2)
     assert(GameObject.Find('hero') == go)
-    assert(rawget(GameObject, '__parent') == UnityEngine.Object)
+    assert(rawget(GameObject, '__parent') == engine.Object)
     go.name = 'renamed'
     assert(go.name == 'renamed')
   )"), "");
@@ -63,8 +63,8 @@ TEST_F(LuaHelperTest, IsNullCases) {
   EXPECT_EQ(Eval("Lua.IsNull(nil)"), "true");
   EXPECT_EQ(Eval("Lua.IsNull(Vector3.zero)"), "true");
   EXPECT_EQ(Eval("Lua.IsNull({})"), "true");
-  EXPECT_EQ(Eval("Lua.IsNull(UnityEngine.GameObject.Find('target'))"), "false");
-  EXPECT_EQ(Run("t = Lua.GetLua(UnityEngine.GameObject.Find('target'))"), "");
+  EXPECT_EQ(Eval("Lua.IsNull(engine.GameObject.Find('target'))"), "false");
+  EXPECT_EQ(Run("t = Lua.GetLua(engine.GameObject.Find('target'))"), "");
   EXPECT_EQ(Eval("t.kind .. tostring(t.awoken)"), "probetrue");
   EXPECT_EQ(Eval("Lua.IsNull(t)"), "false");
   EXPECT_EQ(Run("g = t.gameObject"), "");
@@ -75,10 +75,10 @@ TEST_F(LuaHelperTest, IsNullCases) {
 
 TEST_F(LuaHelperTest, AttachAndSetLua) {
   world->CreateGameObject("a");
-  EXPECT_EQ(Eval("Lua.AttachLua('probe', UnityEngine.GameObject.Find('a')).kind"), "probe");
-  EXPECT_EQ(Eval("Lua.SetLua('other', UnityEngine.GameObject.Find('a')).kind"), "other");
+  EXPECT_EQ(Eval("Lua.AttachLua('probe', engine.GameObject.Find('a')).kind"), "probe");
+  EXPECT_EQ(Eval("Lua.SetLua('other', engine.GameObject.Find('a')).kind"), "other");
   world->CreateGameObject("plain");
-  EXPECT_EQ(Eval("Lua.SetLua('other', UnityEngine.GameObject.Find('plain'))"), "nil");
+  EXPECT_EQ(Eval("Lua.SetLua('other', engine.GameObject.Find('plain'))"), "nil");
   EXPECT_TRUE(Logged(LogLevel::Error, "LuaBehaviour.SetLua error! No LuaBehaviour in:plain"));
   EXPECT_EQ(Eval("Lua.AttachLua('probe', nil)"), "nil");
 }
@@ -86,7 +86,7 @@ TEST_F(LuaHelperTest, AttachAndSetLua) {
 TEST_F(LuaHelperTest, TransformSetters) {
   auto* go = world->CreateGameObject("t");
   EXPECT_EQ(Run(R"(
-    local go = UnityEngine.GameObject.Find('t')
+    local go = engine.GameObject.Find('t')
     Lua.SetGameObjectPosition(go, 1, 2, 3)
     Lua.SetTransformLocalEulerAngles(go.transform, 10, 20, 30)
     Lua.SetTransformLocalRotationY(go.transform, 45)
@@ -99,7 +99,7 @@ TEST_F(LuaHelperTest, TransformSetters) {
   EXPECT_NEAR(e.y, 45, 1e-3);
   EXPECT_NEAR(e.z, 0, 1e-3);
   EXPECT_FLOAT_EQ(t->localScale().x, 2);
-  EXPECT_EQ(Run("Lua.SetTransformRotatioAngleAxis(UnityEngine.GameObject.Find('t').transform, 90, 0, 0, 5)"), "");
+  EXPECT_EQ(Run("Lua.SetTransformRotatioAngleAxis(engine.GameObject.Find('t').transform, 90, 0, 0, 5)"), "");
   EXPECT_NEAR(t->eulerAngles().z, 90, 1e-3);
 }
 
@@ -160,7 +160,7 @@ TEST_F(LuaHelperTest, OverlapSphereFindsCollidersOnOneLayer) {
   auto hits = Lua::GetOverlapSphereByPhysics(centre->transform(), 1.0f, "Default");
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0]->gameObject(), near);
-  EXPECT_EQ(Eval("#Lua.GetOverlapSphereByPhysics(UnityEngine.GameObject.Find('centre').transform, 1, 'Default')"), "1");
+  EXPECT_EQ(Eval("#Lua.GetOverlapSphereByPhysics(engine.GameObject.Find('centre').transform, 1, 'Default')"), "1");
 }
 
 TEST_F(LuaHelperTest, LineTrailAndParticles) {
@@ -171,7 +171,7 @@ TEST_F(LuaHelperTest, LineTrailAndParticles) {
   auto* trail = child->AddComponent<engine::TrailRenderer>();
   auto* particles = child->AddComponent<engine::ParticleSystem>();
   EXPECT_EQ(Run(R"(
-    local go = UnityEngine.GameObject.Find('fx')
+    local go = engine.GameObject.Find('fx')
     Lua.SetSimpleLineRenderer(go, Vector3(1, 2, 3), Vector3(4, 5, 6), 0.5)
     Lua.SetLineRendererWidth(go, 1, 2)
     Lua.SetLineRendererXYZ(go, 7, 8, 9, 1)

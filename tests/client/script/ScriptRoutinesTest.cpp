@@ -16,11 +16,11 @@ TEST_F(ScriptRoutinesTest, RoutinesWaitAsTheyYield) {
             function T:Start()
               self.behaviour:StartCoroutine(function(tag)
                 steps[#steps + 1] = tag .. '1'
-                coroutine.yield(UnityEngine.WaitForSeconds(1))
+                coroutine.yield(engine.WaitForSeconds(1))
                 steps[#steps + 1] = tag .. '2'
                 coroutine.yield()
                 steps[#steps + 1] = tag .. '3'
-                coroutine.yield(UnityEngine.WaitForEndOfFrame())
+                coroutine.yield(engine.WaitForEndOfFrame())
                 error('routine broke')
               end, 'r')
             end
@@ -58,9 +58,9 @@ TEST_F(ScriptRoutinesTest, RoutinesStopWithTheirHost) {
 
 TEST_F(ScriptRoutinesTest, InputIsReadable) {
   Start({});
-  EXPECT_EQ(Eval("UnityEngine.Input.touchCount"), "0");
-  EXPECT_EQ(Eval("UnityEngine.Input.GetKey(UnityEngine.KeyCode.Space)"), "false");
-  EXPECT_EQ(Eval("type(UnityEngine.Input.mousePosition.x)"), "number");
+  EXPECT_EQ(Eval("engine.Input.touchCount"), "0");
+  EXPECT_EQ(Eval("engine.Input.GetKey(engine.KeyCode.Space)"), "false");
+  EXPECT_EQ(Eval("type(engine.Input.mousePosition.x)"), "number");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "client/text/LocalizationManager.h"
 #include "engine/io/Paths.h"
-#include "engine/io/PlayerPrefs.h"
+#include "engine/io/Preferences.h"
 #include "engine/ui/UILabel.h"
 
 namespace fs = std::filesystem;
@@ -24,9 +24,9 @@ class LocalizationTest : public ::testing::Test {
     dir = fs::temp_directory_path() / ("loc-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::remove_all(dir);
     fs::create_directories(dir / "prefs");
-    engine::Paths::SetPersistentDataPath((dir / "prefs").string());
-    engine::PlayerPrefs::Reload();
-    engine::PlayerPrefs::DeleteAll();
+    engine::Paths::SetDataFolder((dir / "prefs").string());
+    engine::Preferences::Reload();
+    engine::Preferences::DeleteAll();
     LocalizationManager::Clear();
     LocalizationManager::SetTableSource([this](std::string_view name) -> std::optional<std::string> {
       ++lookups;
@@ -38,9 +38,9 @@ class LocalizationTest : public ::testing::Test {
   void TearDown() override {
     LocalizationManager::SetTableSource(nullptr);
     LocalizationManager::Clear();
-    engine::PlayerPrefs::DeleteAll();
+    engine::Preferences::DeleteAll();
     engine::Paths::ResetToDefaults();
-    engine::PlayerPrefs::Reload();
+    engine::Preferences::Reload();
     fs::remove_all(dir);
   }
   void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
@@ -123,19 +123,19 @@ TEST_F(LocalizationTest, OversizedTableIsRefused) {
 }
 
 TEST_F(LocalizationTest, LanguageIsFixedAndChineseIsRewritten) {
-  engine::PlayerPrefs::SetInt("language", 6);
+  engine::Preferences::SetInt("language", 6);
   EXPECT_EQ(LocalizationManager::GetLanguage(), 40);
-  EXPECT_EQ(engine::PlayerPrefs::GetInt("language"), 40);
-  engine::PlayerPrefs::SetInt("language", 10);
+  EXPECT_EQ(engine::Preferences::GetInt("language"), 40);
+  engine::Preferences::SetInt("language", 10);
   EXPECT_EQ(LocalizationManager::GetLanguage(), 40);
-  EXPECT_EQ(engine::PlayerPrefs::GetInt("language"), 10);
+  EXPECT_EQ(engine::Preferences::GetInt("language"), 10);
   // The first lookup reads the language for its side effect.
-  engine::PlayerPrefs::SetInt("language", 6);
+  engine::Preferences::SetInt("language", 6);
   LocalizationManager::GetString("x");
-  EXPECT_EQ(engine::PlayerPrefs::GetInt("language"), 40);
+  EXPECT_EQ(engine::Preferences::GetInt("language"), 40);
   // It is stored on disk, not only in memory.
-  engine::PlayerPrefs::Reload();
-  EXPECT_EQ(engine::PlayerPrefs::GetInt("language"), 40);
+  engine::Preferences::Reload();
+  EXPECT_EQ(engine::Preferences::GetInt("language"), 40);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "client/update/LzmaAloneWriter.h"
 #include "client/update/Md5.h"
 #include "client/update/MyDownloadingUI.h"
-#include "engine/io/PlayerPrefs.h"
+#include "engine/io/Preferences.h"
 #include "tests/client/update/UpdateFixture.h"
 
 namespace fs = std::filesystem;
@@ -213,12 +213,12 @@ TEST_F(DownloadOpenningBundlesTest, LocaleBundleOfTheFallbackLanguageBecomesRequ
 }
 
 TEST_F(DownloadOpenningBundlesTest, ProgressScreenFollowsTheFlow) {
-  engine::PlayerPrefs::DeleteAll();
+  engine::Preferences::DeleteAll();
   auto* ui = world.CreateGameObject(MyDownloadingUI::kObjectName)->AddComponent<MyDownloadingUI>();
   float bar = -1;
   ui->loginProcess = [&](float v) { bar = v; };
   world.Step(0.05);
-  EXPECT_EQ(engine::PlayerPrefs::GetInt("FirstLoadGame"), 1);
+  EXPECT_EQ(engine::Preferences::GetInt("FirstLoadGame"), 1);
   EXPECT_EQ(ui->infoText(), "<FetchManifest>");
   ui->Attach(flow);
   world.Step(1);
@@ -236,7 +236,7 @@ TEST_F(DownloadOpenningBundlesTest, ProgressScreenFollowsTheFlow) {
   EXPECT_FLOAT_EQ(bar, 0.9f);
   world.Step(0.5);
   EXPECT_EQ(ui->infoText(), "<login_game>");
-  engine::PlayerPrefs::DeleteAll();
+  engine::Preferences::DeleteAll();
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ class DeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EngineLog::SetEchoToStderr(false);
-    Paths::SetPersistentDataPath(dir / "persistent");
+    Paths::SetDataFolder(dir / "persistent");
     Device::ResetIdentity();
     Device::ResetServices();
   }

@@ -12,12 +12,12 @@ namespace {
 
 TEST(Paths, DefaultsAreDistinctFoldersAndWritableOnesExist) {
   Paths::ResetToDefaults();
-  std::vector<std::string> all = {Paths::dataPath(), Paths::packagePath(), Paths::persistentDataPath(),
-                                  Paths::temporaryCachePath(), Paths::resourcesPath()};
+  std::vector<std::string> all = {Paths::installFolder(), Paths::packagePath(), Paths::dataFolder(),
+                                  Paths::temporaryFolder(), Paths::resourcesPath()};
   for (size_t i = 0; i < all.size(); ++i)
     for (size_t j = i + 1; j < all.size(); ++j) EXPECT_NE(all[i], all[j]);
-  EXPECT_TRUE(Files::IsDirectory(Paths::persistentDataPath()));
-  EXPECT_TRUE(Files::IsDirectory(Paths::temporaryCachePath()));
+  EXPECT_TRUE(Files::IsDirectory(Paths::dataFolder()));
+  EXPECT_TRUE(Files::IsDirectory(Paths::temporaryFolder()));
 }
 
 TEST(Paths, ConfigureSetsGivenFoldersAndKeepsTheRest) {
@@ -25,14 +25,14 @@ TEST(Paths, ConfigureSetsGivenFoldersAndKeepsTheRest) {
   TempDir dir;
   std::string package = Paths::packagePath();
   PathsConfig config;
-  config.dataPath = dir / "data";
-  config.persistentDataPath = dir / "save";
-  config.temporaryCachePath = dir / "tmp";
+  config.installFolder = dir / "data";
+  config.dataFolder = dir / "save";
+  config.temporaryFolder = dir / "tmp";
   config.resourcesPath = dir / "res";
   ASSERT_TRUE(Paths::Configure(config));
-  EXPECT_EQ(Paths::dataPath(), dir / "data");
-  EXPECT_EQ(Paths::persistentDataPath(), dir / "save");
-  EXPECT_EQ(Paths::temporaryCachePath(), dir / "tmp");
+  EXPECT_EQ(Paths::installFolder(), dir / "data");
+  EXPECT_EQ(Paths::dataFolder(), dir / "save");
+  EXPECT_EQ(Paths::temporaryFolder(), dir / "tmp");
   EXPECT_EQ(Paths::resourcesPath(), dir / "res");
   EXPECT_EQ(Paths::packagePath(), package);
   EXPECT_TRUE(Files::IsDirectory(dir / "save"));
@@ -46,7 +46,7 @@ TEST(Paths, ConfigureReportsAWritableFolderThatCannotBeMade) {
   TempDir dir;
   ASSERT_TRUE(Files::WriteAll(dir / "file", "x"));
   PathsConfig config;
-  config.persistentDataPath = dir / "file/save";
+  config.dataFolder = dir / "file/save";
   EXPECT_FALSE(Paths::Configure(config));
   Paths::ResetToDefaults();
 }

@@ -8,7 +8,7 @@ local Game = { frames = 0, clicks = 0 }
 -- Buttons call global functions by dotted name ("Game.OnButton").
 Game_Main = Game
 
-local GameObject = UnityEngine.GameObject
+local GameObject = engine.GameObject
 
 function Game:Awake()
   print("Game awake", ChannelName or "", RELEASE or "")
@@ -40,7 +40,7 @@ function Game:Start()
     print("Game: no ToastUI prefab among the bundles")
   else
     print("Game: made " .. toast.name .. " from the bundles")
-    UnityEngine.Object.Destroy(toast)
+    engine.Object.Destroy(toast)
   end
   print("Game started with " .. #self.spinners .. " spinners")
 end

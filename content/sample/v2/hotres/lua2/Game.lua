@@ -4,7 +4,7 @@ local util = require("common.util")
 local Game = { frames = 0, clicks = 0, version = 2 }
 Game_Main = Game
 
-local GameObject = UnityEngine.GameObject
+local GameObject = engine.GameObject
 
 function Game:Awake()
   print("Game awake (content version 2)", ChannelName or "", RELEASE or "")

@@ -6,7 +6,7 @@ Spinner.__index = Spinner
 local function new() return setmetatable({}, Spinner) end
 
 function Spinner:Update()
-  self.angle = (self.angle + self.speed * UnityEngine.Time.deltaTime) % 360
+  self.angle = (self.angle + self.speed * engine.Time.deltaTime) % 360
   Lua.SetTransformLocalRotationY(self.transform, self.angle)
 end
 

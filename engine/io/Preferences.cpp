@@ -1,4 +1,4 @@
-#include "engine/io/PlayerPrefs.h"
+#include "engine/io/Preferences.h"
 
 #include <cmath>
 #include <limits>
@@ -55,27 +55,27 @@ void SetAside(const std::string& path) {
   std::string aside = path + ".damaged";
   Files::Remove(aside);
   if (std::rename(path.c_str(), aside.c_str()) != 0)
-    EngineLog::Warning("PlayerPrefs: cannot move the damaged file aside: " + path);
+    EngineLog::Warning("Preferences: cannot move the damaged file aside: " + path);
 }
 
 void LoadLocked(Store& s) {
   s.loaded = true;
   s.values.clear();
-  s.path = Paths::persistentDataPath() + "/" + PlayerPrefs::kFileName;
+  s.path = Paths::dataFolder() + "/" + Preferences::kFileName;
   if (!Files::Exists(s.path)) return;
   auto size = Files::Size(s.path);
   if (!size || *size > kMaxFileBytes) {
-    EngineLog::Error("PlayerPrefs: preference file is not a readable file, starting empty: " + s.path);
+    EngineLog::Error("Preferences: preference file is not a readable file, starting empty: " + s.path);
     return;
   }
   auto text = Files::ReadAll(s.path);
   if (!text) {
-    EngineLog::Error("PlayerPrefs: cannot read preference file, starting empty: " + s.path);
+    EngineLog::Error("Preferences: cannot read preference file, starting empty: " + s.path);
     return;
   }
   json doc = json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("keys") || !doc["keys"].is_object()) {
-    EngineLog::Error("PlayerPrefs: preference file is damaged, starting empty: " + s.path);
+    EngineLog::Error("Preferences: preference file is damaged, starting empty: " + s.path);
     SetAside(s.path);
     return;
   }
@@ -87,7 +87,7 @@ void LoadLocked(Store& s) {
       ++skipped;
   }
   if (skipped > 0)
-    EngineLog::Warning("PlayerPrefs: skipped " + std::to_string(skipped) + " damaged entries in " + s.path);
+    EngineLog::Warning("Preferences: skipped " + std::to_string(skipped) + " damaged entries in " + s.path);
 }
 
 Store& Loaded(std::unique_lock<std::mutex>& lock) {
@@ -128,34 +128,34 @@ json EntryJson(const Value& value) {
 
 }  // namespace
 
-void PlayerPrefs::SetInt(std::string_view key, int value) { Set(key, value); }
-int PlayerPrefs::GetInt(std::string_view key, int defaultValue) { return Get<int>(key, defaultValue); }
-void PlayerPrefs::SetFloat(std::string_view key, float value) { Set(key, value); }
-float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) { return Get<float>(key, defaultValue); }
-void PlayerPrefs::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
-std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+void Preferences::SetInt(std::string_view key, int value) { Set(key, value); }
+int Preferences::GetInt(std::string_view key, int defaultValue) { return Get<int>(key, defaultValue); }
+void Preferences::SetFloat(std::string_view key, float value) { Set(key, value); }
+float Preferences::GetFloat(std::string_view key, float defaultValue) { return Get<float>(key, defaultValue); }
+void Preferences::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
+std::string Preferences::GetString(std::string_view key, std::string_view defaultValue) {
   return Get<std::string>(key, std::string(defaultValue));
 }
 
-bool PlayerPrefs::HasKey(std::string_view key) {
+bool Preferences::HasKey(std::string_view key) {
   std::unique_lock<std::mutex> lock;
   Store& s = Loaded(lock);
   return s.values.find(key) != s.values.end();
 }
 
-void PlayerPrefs::DeleteKey(std::string_view key) {
+void Preferences::DeleteKey(std::string_view key) {
   std::unique_lock<std::mutex> lock;
   Store& s = Loaded(lock);
   if (auto it = s.values.find(key); it != s.values.end()) s.values.erase(it);
 }
 
-void PlayerPrefs::DeleteAll() {
+void Preferences::DeleteAll() {
   std::unique_lock<std::mutex> lock;
   Store& s = Loaded(lock);
   s.values.clear();
 }
 
-bool PlayerPrefs::Save() {
+bool Preferences::Save() {
   std::unique_lock<std::mutex> lock;
   Store& s = Loaded(lock);
   json keys = json::object();
@@ -164,13 +164,13 @@ bool PlayerPrefs::Save() {
   // Text that is not UTF-8 cannot go into JSON as it is; bad bytes become U+FFFD.
   std::string text = doc.dump(1, '\t', false, json::error_handler_t::replace);
   if (!Files::WriteAtomic(s.path, text)) {
-    EngineLog::Error("PlayerPrefs: cannot save preferences to " + s.path);
+    EngineLog::Error("Preferences: cannot save preferences to " + s.path);
     return false;
   }
   return true;
 }
 
-void PlayerPrefs::Reload() {
+void Preferences::Reload() {
   Store& s = TheStore();
   std::lock_guard lock(s.mutex);
   s.loaded = false;
@@ -178,7 +178,7 @@ void PlayerPrefs::Reload() {
   s.path.clear();
 }
 
-std::string PlayerPrefs::FilePath() {
+std::string Preferences::FilePath() {
   std::unique_lock<std::mutex> lock;
   return Loaded(lock).path;
 }

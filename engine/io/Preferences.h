@@ -9,7 +9,7 @@
 
 namespace engine {
 
-class PlayerPrefs {
+class Preferences {
  public:
   static constexpr const char* kFileName = "prefs.json";
 
