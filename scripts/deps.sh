@@ -11,6 +11,8 @@ PACKAGES=(
   # libraries
   libluajit-5.1-dev zlib1g-dev libbz2-dev liblzma-dev libcurl4-openssl-dev
   libspdlog-dev libfmt-dev nlohmann-json3-dev libglm-dev libstb-dev libcpp-httplib-dev libvorbis-dev
+  # drawing: GL through libepoxy, EGL (Mesa's surfaceless platform for headless runs), SDL2 windows
+  libepoxy-dev libegl-dev libgl-dev libopengl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libsdl2-dev xvfb
   # peer tools used to make fixtures and in comparisons
   bsdiff lzma-alone xz-utils curl vorbis-tools
 )

@@ -128,6 +128,11 @@ void RenderPipeline::RenderCamera(Camera& camera) {
   std::shared_ptr<RenderTexture> image;
   if (!listeners.empty()) image = RenderTexture::GetTemporary(camera.pixelWidth(), camera.pixelHeight(), 24);
   RenderTexture* target = image ? image.get() : finalTarget;
+  // The image stands in for the target: a camera that keeps the target's colour must find in it
+  // what is there already (what listeners drew before it), or the final copy would wipe that.
+  const bool clearsColour =
+      camera.clearFlags() == CameraClearFlags::SolidColor || camera.clearFlags() == CameraClearFlags::Skybox;
+  if (image && !clearsColour) backend.CopyTarget(finalTarget, image.get());
 
   backend.BeginCamera(camera, target);
   switch (camera.clearFlags()) {
