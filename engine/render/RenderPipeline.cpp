@@ -5,6 +5,7 @@
 
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CameraDrawer.h"
 #include "engine/render/CameraListener.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/MeshFilter.h"
@@ -143,6 +144,12 @@ void RenderPipeline::RenderCamera(Camera& camera) {
   }
   auto renderers = it->second.renderers;  // a renderer may be disabled while drawing
   drawRenderers(camera, renderers);
+  for (auto& c : camera.gameObject()->components()) {
+    auto* drawer = dynamic_cast<CameraDrawer*>(c.get());
+    if (!drawer || c->IsDestroyed()) continue;
+    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->isActiveAndEnabled()) continue;
+    drawer->DrawForCamera(camera);
+  }
   backend.EndCamera(camera);
 
   if (image) {
