@@ -12,6 +12,8 @@
 #include "client/boot/Initial.h"
 #include "client/boot/LoginProcess.h"
 #include "client/boot/Settings.h"
+#include "client/net/NetworkProcessor.h"
+#include "client/net/RealTimeClient.h"
 #include "client/script/Lua.h"
 #include "client/script/LuaManager.h"
 #include "client/script/ScriptBindings.h"
@@ -108,6 +110,10 @@ void RegisterBootBindings(engine::LuaRegistrar& reg) {
 void ClientWiring::RegisterSettings() {
   Settings::Register("limits.lzma_memory_mib", 256, "memory the decoder of a packed file may use, in MiB");
   Settings::Register("limits.unpacked_file_mib", 2048, "largest file a packed file may unpack to, in MiB");
+  Settings::Register("net.max_frame_kib", 4096, "largest frame, and largest inflated message, from the game server, in KiB");
+  Settings::Register("net.max_inflate_ratio", 256, "largest inflated size of a game-server message over its compressed size");
+  Settings::Register("net.receive_queue", 1024, "game-server messages waiting for the script before reading waits");
+  Settings::Register("net.state_list", 256, "connection states waiting for the script before the oldest is dropped");
 }
 
 void ClientWiring::ApplySettings(const Settings& settings) {
@@ -115,6 +121,14 @@ void ClientWiring::ApplySettings(const Settings& settings) {
   limits.memoryLimit = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.lzma_memory_mib"))) << 20;
   limits.maxOutputSize = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.unpacked_file_mib"))) << 20;
   lzma::SetLimits(limits);
+  HelpLuaCommon::Network::RTCLimits net;
+  net.maxFrameBytes = static_cast<size_t>(std::max<int64_t>(1, settings.GetInt("net.max_frame_kib"))) << 10;
+  net.maxInflateRatio = static_cast<size_t>(std::max<int64_t>(1, settings.GetInt("net.max_inflate_ratio")));
+  HelpLuaCommon::Network::RealTimeClient::SetLimits(net);
+  NetworkProcessor::QueueLimits queues;
+  queues.receiveQueue = static_cast<size_t>(std::max<int64_t>(1, settings.GetInt("net.receive_queue")));
+  queues.stateList = static_cast<size_t>(std::max<int64_t>(1, settings.GetInt("net.state_list")));
+  NetworkProcessor::SetQueueLimits(queues);
 }
 
 void ClientWiring::RegisterComponentTypes() {
@@ -122,6 +136,7 @@ void ClientWiring::RegisterComponentTypes() {
   engine::UIKit::RegisterComponentTypes();
   UICommon::RegisterComponentTypes();
   ScriptBindings::RegisterComponentTypes();
+  NetworkProcessor::RegisterComponentType();
   ResManager::RegisterType();
   GameStart::RegisterType();
   Initial::RegisterType();
@@ -155,6 +170,8 @@ void ClientWiring::ConnectSubsystems() {
   };
   LuaManager::ConnectResManagerHooks();
   LuaManager::AddRegistration(&RegisterBootBindings);
+  LuaManager::AddRegistration(&NetworkProcessor::Register);
+  NetworkProcessor::SetDefaultServerURL([] { return BaseDefine::SERVER_GAME_URL(); });
   hooks.openThePush = &OfflineNotifier::OpenThePush;
   hooks.cdnBaseUrl = [] { return BaseDefine::SERVER_CDN_URL(); };
 
