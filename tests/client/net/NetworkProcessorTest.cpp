@@ -64,6 +64,15 @@ class NetworkProcessorTest : public script_test::ScriptFixture {
   }
   bool Connected() { return WaitReal([&] { return processor->ClientState() == 2; }); }
   void Send(const std::string& text) { processor->Send(engine::StringBytes{text}); }
+  // Sends `first` to the peer, which accepts the connection and reads it.
+  std::shared_ptr<engine::TcpSocket> ConnectTo(Peer& peer, const std::string& first) {
+    processor->SetServerURL(peer.Address());
+    Send(first);
+    auto server = peer.Accept();
+    EXPECT_TRUE(Connected());
+    EXPECT_EQ(Peer::ReadFrame(*server), first);
+    return server;
+  }
 
   NetworkProcessor* processor = nullptr;
 };
@@ -87,10 +96,7 @@ TEST_F(NetworkProcessorTest, SendConnectsAndMessagesGoOutInOrderOnceConnected) {
 TEST_F(NetworkProcessorTest, MessagesArrivingTogetherReachTheScriptOnePerFrame) {
   Make();
   Peer peer;
-  processor->SetServerURL(peer.Address());
-  Send("hello");
-  auto server = peer.Accept();
-  ASSERT_TRUE(Connected());
+  auto server = ConnectTo(peer, "hello");
   Peer::Send(*server, Frame("a") + Frame("b") + Frame("c"));
   ASSERT_TRUE(WaitReal([&] { return processor->PendingReceives() == 3; }));
   for (const char* expected : {"a", "a,b", "a,b,c"}) {
@@ -127,11 +133,7 @@ TEST_F(NetworkProcessorTest, NoConnectionWithinFifteenSecondsIsConnectFailAndThe
 TEST_F(NetworkProcessorTest, ClearDropsTheConnectionAndTheQueuesSilently) {
   Make();
   Peer peer;
-  processor->SetServerURL(peer.Address());
-  Send("hello");
-  auto server = peer.Accept();
-  ASSERT_TRUE(Connected());
-  EXPECT_EQ(Peer::ReadFrame(*server), "hello");
+  auto server = ConnectTo(peer, "hello");
   Peer::Send(*server, Frame("unread"));
   ASSERT_TRUE(WaitReal([&] { return processor->PendingReceives() == 1; }));
   processor->Clear();
@@ -158,11 +160,7 @@ TEST_F(NetworkProcessorTest, SendWithNoAddressIsAnArgumentErrorAndTheMessageStay
 TEST_F(NetworkProcessorTest, APeerThatClosesGivesConnectFailAndTheNextSendReconnects) {
   Make();
   Peer peer;
-  processor->SetServerURL(peer.Address());
-  Send("first");
-  auto server = peer.Accept();
-  ASSERT_TRUE(Connected());
-  EXPECT_EQ(Peer::ReadFrame(*server), "first");
+  auto server = ConnectTo(peer, "first");
   server.reset();
   ASSERT_TRUE(WaitReal([&] { return !processor->HasClient(); }));
   Send("second");
@@ -175,11 +173,7 @@ TEST_F(NetworkProcessorTest, APeerThatClosesGivesConnectFailAndTheNextSendReconn
 TEST_F(NetworkProcessorTest, AMessageWhoseConnectionBreaksWhileSendingGoesOutOnTheNextOne) {
   Make();
   Peer peer;
-  processor->SetServerURL(peer.Address());
-  Send("hello");
-  auto server = peer.Accept();
-  ASSERT_TRUE(Connected());
-  EXPECT_EQ(Peer::ReadFrame(*server), "hello");
+  auto server = ConnectTo(peer, "hello");
   // More than the socket buffers hold: the sender blocks until the server, reading nothing, closes.
   const std::string big(2 << 20, 'm');
   Send(big);
@@ -196,11 +190,7 @@ TEST_F(NetworkProcessorTest, AMessageWhoseConnectionBreaksWhileSendingGoesOutOnT
 TEST_F(NetworkProcessorTest, ReConnectDropsSilentlyAndConnectsAgain) {
   Make();
   Peer peer;
-  processor->SetServerURL(peer.Address());
-  Send("one");
-  auto first = peer.Accept();
-  ASSERT_TRUE(Connected());
-  EXPECT_EQ(Peer::ReadFrame(*first), "one");
+  auto first = ConnectTo(peer, "one");
   processor->ReConnect();
   auto second = peer.Accept();
   EXPECT_TRUE(Peer::SeesClose(*first));
@@ -214,10 +204,7 @@ TEST_F(NetworkProcessorTest, ReConnectDropsSilentlyAndConnectsAgain) {
 TEST_F(NetworkProcessorTest, AFullReceiveQueueHoldsTheServerBackAndLosesNothing) {
   Make({2, 256});
   Peer peer;
-  processor->SetServerURL(peer.Address());
-  Send("go");
-  auto server = peer.Accept();
-  ASSERT_TRUE(Connected());
+  auto server = ConnectTo(peer, "go");
   Peer::Send(*server, Frame("1") + Frame("2") + Frame("3") + Frame("4") + Frame("5"));
   ASSERT_TRUE(WaitReal([&] { return processor->PendingReceives() == 2; }));
   EXPECT_TRUE(WaitReal([&] { return Logged(LogLevel::Warning, "the receive queue holds 2 messages"); }));
