@@ -36,6 +36,9 @@ std::string Decode(const std::string& source, const std::string& partPath, const
   std::vector<uint8_t> input(kChunk), output(kChunk);
   size_t have = std::fread(input.data(), 1, input.size(), in.get());
   if (have < static_cast<size_t>(lzma::kHeaderSize)) return "shorter than the 13-byte header";
+  // The header must be one of LZMA-alone before any output file is made: an HTML page or a
+  // short body is "not LZMA", not a disk error.
+  if (input[0] > (4 * 5 + 4) * 9 + 8) return "not an LZMA-alone file";
   uint64_t announced = 0;
   for (int i = 0; i < 8; ++i) announced |= static_cast<uint64_t>(input[5 + i]) << (8 * i);
   if (announced != lzma::kUnknownSize && announced > bounds.maxOutputSize)
@@ -49,9 +52,6 @@ std::string Decode(const std::string& source, const std::string& partPath, const
 
   lzma_stream stream = LZMA_STREAM_INIT;
   if (lzma_alone_decoder(&stream, bounds.memoryLimit) != LZMA_OK) return "cannot start the decoder";
-  // The header must be one of LZMA-alone before any output file is made: an HTML page or a
-  // short body is "not LZMA", not a disk error.
-  if (input[0] > (4 * 5 + 4) * 9 + 8) return "not an LZMA-alone file";
   std::unique_ptr<lzma_stream, StreamEnd> guard(&stream);
 
   File out(std::fopen(partPath.c_str(), "wb"));
