@@ -62,13 +62,17 @@ MeshRenderer* addQuad(World& world, const char* name, std::shared_ptr<Mesh> mesh
 
 class GlBackendTest : public GlFixture {};
 
-TEST_F(GlBackendTest, TexturedQuad) {
-  World world;
+void drawTexturedQuad(World& world) {
   orthoCamera(world, "camera", 0, {0.1f, 0.1f, 0.1f, 1});
   auto material = std::make_shared<Material>(Shader::Find("Unlit/Texture"));
   material->SetMainTexture(checker());
   addQuad(world, "quad", quadMesh(), material, {0, 0, 0}, 1.5f);
   world.Step(0.02f);
+}
+
+TEST_F(GlBackendTest, TexturedQuad) {
+  World world;
+  drawTexturedQuad(world);
   EXPECT_TRUE(MatchesGolden("textured_quad"));
   // The texture's bottom-left texel is drawn at the quad's bottom-left.
   auto pixels = Screen();
@@ -79,11 +83,7 @@ TEST_F(GlBackendTest, TheSameQuadOnOpenGlEs) {
   TearDown();
   Install(GlFlavour::Es30);
   World world;
-  orthoCamera(world, "camera", 0, {0.1f, 0.1f, 0.1f, 1});
-  auto material = std::make_shared<Material>(Shader::Find("Unlit/Texture"));
-  material->SetMainTexture(checker());
-  addQuad(world, "quad", quadMesh(), material, {0, 0, 0}, 1.5f);
-  world.Step(0.02f);
+  drawTexturedQuad(world);
   EXPECT_TRUE(MatchesGolden("textured_quad"));
 }
 
