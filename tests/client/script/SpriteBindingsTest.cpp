@@ -13,13 +13,6 @@ class SpriteBindingsTest : public ScriptFixture {
     HelpLuaCommon::Sprites::SpriteManager::Instance()->Clear();
     ScriptFixture::TearDown();
   }
-  std::string Run(const std::string& code) {
-    std::string error;
-    auto* state = LuaManager::Instance().state();
-    if (state->Run(code, "=test", &error) != engine::LuaState::RunResult::Ok) return error;
-    lua_pop(state->L(), 1);
-    return "";
-  }
 };
 
 TEST_F(SpriteBindingsTest, SpritesAndSequencesFromScripts) {
