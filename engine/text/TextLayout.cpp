@@ -288,6 +288,7 @@ struct Builder {
             float left = std::round(pen + static_cast<float>(sym.paddingLeft) * k);
             float bottom = std::round(middle - h / 2.0f);
             Quad(glyphs, {left, bottom, left + w, bottom + h}, e->uv, Bytes({1.0f, 1.0f, 1.0f, s.color.a}), 0, baseline);
+            glyphs.back().tinted = false;
           }
           break;
         }
@@ -431,6 +432,7 @@ TextMesh TextLayout::Build(std::u32string_view wrapped, int pixelSize, const Tex
       mesh.quads.push_back(q);
     }
   }
+  mesh.effectQuads = mesh.quads.size();
   mesh.quads.insert(mesh.quads.end(), main.begin(), main.end());
   mesh.printedSize = {widest, height};
   // A glyph added while building may have started a new generation: the caller builds again.

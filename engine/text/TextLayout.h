@@ -67,10 +67,12 @@ struct TextQuad {
   glm::vec2 corners[4];
   glm::vec2 uv[4];
   glm::u8vec4 color;
+  bool tinted = true;  // false for symbols, which keep their own colours under a tint
 };
 
 struct TextMesh {
   std::vector<TextQuad> quads;
+  size_t effectQuads = 0;  // the first quads are the effect's copies
   glm::vec2 printedSize{0.0f};
   uint64_t atlasGeneration = 0;  // the glyph atlas generation the UVs belong to
 };
