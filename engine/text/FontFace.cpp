@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
 #include <utility>
 
 #include <ft2build.h>
@@ -16,21 +15,24 @@ namespace engine {
 
 namespace {
 
+// The library and the faces made with it live and die together: faces first.
 struct Library {
   FT_Library library = nullptr;
+  std::map<std::pair<int, int>, std::shared_ptr<FontFace>> faces;
   Library() { FT_Init_FreeType(&library); }
-  ~Library() { FT_Done_FreeType(library); }
+  ~Library() {
+    faces.clear();
+    FT_Done_FreeType(library);
+  }
 };
 
-FT_Library FreeType() {
+Library& State() {
   static Library lib;
-  return lib.library;
+  return lib;
 }
 
-std::map<std::pair<int, int>, std::shared_ptr<FontFace>>& Cache() {
-  static std::map<std::pair<int, int>, std::shared_ptr<FontFace>> cache;
-  return cache;
-}
+FT_Library FreeType() { return State().library; }
+std::map<std::pair<int, int>, std::shared_ptr<FontFace>>& Cache() { return State().faces; }
 
 }  // namespace
 
