@@ -13,8 +13,12 @@ PACKAGES=(
   libspdlog-dev libfmt-dev nlohmann-json3-dev libglm-dev libstb-dev libcpp-httplib-dev libvorbis-dev
   # drawing: GL through libepoxy, EGL (Mesa's surfaceless platform for headless runs), SDL2 windows
   libepoxy-dev libegl-dev libgl-dev libopengl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libsdl2-dev xvfb
+  # text (glyphs, shaping, right-to-left) and video (decoding, scaling); DejaVu Sans for the text tests
+  libfreetype-dev libharfbuzz-dev libfribidi-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev fonts-dejavu-core
   # peer tools used to make fixtures and in comparisons
   bsdiff lzma-alone xz-utils curl vorbis-tools
+  # makes the sample content's opening clip
+  ffmpeg
 )
 
 missing=()
