@@ -19,6 +19,7 @@
 #include "client/script/ScriptBindings.h"
 #include "client/services/AdvertManager.h"
 #include "client/services/OfflineNotifier.h"
+#include "client/text/LabelTextProcessor.h"
 #include "client/text/LocalizationManager.h"
 #include "client/text/UILabelHook.h"
 #include "client/ui/UICommon.h"
@@ -195,6 +196,7 @@ void ClientWiring::ConnectSubsystems() {
     return copyOf(engine::Resources::Load<engine::Prefab>(name, engine::AssetType::Object));
   });
   UILabelHook::Install();
+  HelpLuaCommon::Emoji::LabelTextProcessor::Install();
   UILabelHook::SetPreferredFontSource([]() -> std::shared_ptr<engine::TrueTypeFont> {
     ResManager* res = ResManager::Instance();
     return res ? res->PreferredFont() : nullptr;
