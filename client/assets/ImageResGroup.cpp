@@ -5,6 +5,14 @@
 
 ImageResGroup::ImageResGroup(const std::vector<std::string>& names, int groups) {
   if (groups <= 0) return;
+  // More groups than names would all be empty; the count comes from a script, and allocating
+  // it as asked could take all memory.
+  if (static_cast<size_t>(groups) > names.size()) {
+    Logger::LogWarning("ImageResGroup: " + std::to_string(groups) + " groups of " + std::to_string(names.size()) +
+                       " names; keeping " + std::to_string(names.size()));
+    groups = static_cast<int>(names.size());
+    if (groups == 0) return;
+  }
   size_t perGroup = names.size() / static_cast<size_t>(groups);
   ResManager* manager = ResManager::Instance();
   res_.resize(static_cast<size_t>(groups));

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "client/assets/BundleManager.h"
@@ -331,6 +332,11 @@ TEST_F(ResManagerTest, ImageGroupsAndLookups) {
   EXPECT_EQ(log.Count("ImageRes doesn't exist: missing.png"), 1);
   EXPECT_EQ(ImageResGroup(names, 0).Groups(), 0);
   EXPECT_EQ(ImageResGroup(names, 0).Frames(), 0);
+  // A count far beyond the names (from a script) is cut to one group per name.
+  ImageResGroup huge(names, std::numeric_limits<int>::max());
+  EXPECT_EQ(huge.Groups(), 10);
+  EXPECT_EQ(huge.Frames(), 1);
+  EXPECT_EQ(ImageResGroup({}, 1 << 30).Groups(), 0);
   auto list = ImageRes::Get({"f1.png", "nope"});
   ASSERT_EQ(list.size(), 2u);
   EXPECT_TRUE(list[0]);
