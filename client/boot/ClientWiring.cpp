@@ -20,6 +20,7 @@
 #include "client/text/LocalizationManager.h"
 #include "client/text/UILabelHook.h"
 #include "client/ui/UICommon.h"
+#include "client/update/BytesLoader.h"
 #include "client/update/DownLoadTask.h"
 #include "client/update/DownloadBehaviour.h"
 #include "client/update/DownloadOpenningBundles.h"
@@ -157,6 +158,13 @@ void ClientWiring::ConnectSubsystems() {
   LuaManager::AddRegistration(&RegisterBootBindings);
   hooks.openThePush = &OfflineNotifier::OpenThePush;
   hooks.cdnBaseUrl = [] { return BaseDefine::SERVER_CDN_URL(); };
+  hooks.readPackageFile = [](const std::string& name, const std::function<void(const std::string&)>& use) {
+    HelpLuaCommon::BytesLoader copy(name);
+    if (!copy.outFile()) return false;
+    use(*copy.outFile());
+    copy.Dispose();
+    return true;
+  };
 
   UICommon::SetTemplateSource([](std::string_view name) {
     return copyOf(BundleManager::Instance().GetAsset<engine::Prefab>(name, engine::AssetType::Object));
