@@ -11,6 +11,7 @@ PACKAGES=(
   # libraries
   libluajit-5.1-dev zlib1g-dev libbz2-dev liblzma-dev libcurl4-openssl-dev
   libspdlog-dev libfmt-dev nlohmann-json3-dev libglm-dev libstb-dev libcpp-httplib-dev libvorbis-dev
+  libpng-dev libjpeg62-turbo-dev
   # peer tools used to make fixtures and in comparisons
   bsdiff lzma-alone xz-utils curl vorbis-tools
 )
