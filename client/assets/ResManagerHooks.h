@@ -47,6 +47,9 @@ class ResManagerHooks {
 
   // --- configuration (the content-server base address, SERVER_CDN_URL) ---
   std::function<std::string()> cdnBaseUrl;
+  // The MD5 digest of a file as 32 upper-case hexadecimal digits (none: unreadable); the start-up
+  // check of stored bundles compares script and default bundles with their records through it.
+  std::function<std::optional<std::string>(const std::string& path)> fileDigest;
 
   static ResManagerHooks& Current();
   // Back to nothing connected (tests).

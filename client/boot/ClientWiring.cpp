@@ -24,7 +24,9 @@
 #include "client/update/DownLoadTask.h"
 #include "client/update/DownloadBehaviour.h"
 #include "client/update/DownloadOpenningBundles.h"
+#include "client/update/Md5.h"
 #include "client/update/MyDownloadingUI.h"
+#include "client/update/UpdateEnvironment.h"
 #include "client/update/lzma.h"
 #include "engine/android/AndroidBridge.h"
 #include "engine/assets/ComponentFields.h"
@@ -109,6 +111,10 @@ void RegisterBootBindings(engine::LuaRegistrar& reg) {
 void ClientWiring::RegisterSettings() {
   Settings::Register("limits.lzma_memory_mib", 256, "memory the decoder of a packed file may use, in MiB");
   Settings::Register("limits.unpacked_file_mib", 2048, "largest file a packed file may unpack to, in MiB");
+  Settings::Register("limits.unpack_ratio", 64,
+                     "a downloaded bundle may unpack to at most this many times its listed size (at least 1 MiB)");
+  Settings::Register("limits.manifest_mib", 16,
+                     "largest server bundle list, new full manifest or stored manifest read or unpacked, in MiB");
 }
 
 void ClientWiring::ApplySettings(const Settings& settings) {
@@ -116,6 +122,12 @@ void ClientWiring::ApplySettings(const Settings& settings) {
   limits.memoryLimit = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.lzma_memory_mib"))) << 20;
   limits.maxOutputSize = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.unpacked_file_mib"))) << 20;
   lzma::SetLimits(limits);
+  UpdateEnvironment::Limits update;
+  update.unpackRatio = static_cast<uint32_t>(std::clamp<int64_t>(settings.GetInt("limits.unpack_ratio"), 1, 1 << 20));
+  update.manifestBytes = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.manifest_mib"))) << 20;
+  UpdateEnvironment::SetLimits(update);
+  HelpLuaCommon::AssetsRes::FullManifest::maxManifestBytes = static_cast<size_t>(update.manifestBytes);
+  HelpLuaCommon::AssetsRes::MyManifest::maxListBytes = static_cast<size_t>(update.manifestBytes);
 }
 
 void ClientWiring::RegisterComponentTypes() {
@@ -165,6 +177,7 @@ void ClientWiring::ConnectSubsystems() {
     copy.Dispose();
     return true;
   };
+  hooks.fileDigest = [](const std::string& path) { return Md5::OfFile(path); };
 
   UICommon::SetTemplateSource([](std::string_view name) {
     return copyOf(BundleManager::Instance().GetAsset<engine::Prefab>(name, engine::AssetType::Object));

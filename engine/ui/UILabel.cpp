@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/render/Texture.h"
+#include "engine/ui/WidgetGeometry.h"
+
 namespace engine {
 
 bool UILabel::Arabic = false;
@@ -79,6 +82,10 @@ void UILabel::SetSupportEmoji(bool on) {
   supportEmoji_ = on;
   MarkAsChanged();
 }
+
+// Placeholder until the text layout draws glyphs: a label draws nothing yet.
+void UILabel::FillGeometry(WidgetGeometry&) const {}
+std::shared_ptr<Texture> UILabel::drawTexture() const { return nullptr; }
 
 std::string UILabel::processedText() const {
   auto& processor = textProcessor();

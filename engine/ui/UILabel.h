@@ -67,6 +67,10 @@ class UILabel : public UIWidget {
   // The text as laid out: the processor's result, or the text itself without a processor.
   std::string processedText() const;
 
+  // The glyph quads of the laid-out text and the glyph atlas they sample (see UIWidget).
+  void FillGeometry(WidgetGeometry& out) const override;
+  std::shared_ptr<Texture> drawTexture() const override;
+
  protected:
   void Awake() override;
 

@@ -177,7 +177,7 @@ TEST_F(ResManagerTest, UnreadableStoredManifestIsReportedAndTreatedAsEmpty) {
 
 TEST_F(ResManagerTest, StoredManifestIsValidatedAndInpackRead) {
   data.Write("manifest_", "ui==0=Assets/HotRes/ui/a.png,Assets/HotRes/ui/b.png==1===H1\ngone==0=Assets/HotRes/x/c.png==1===H2\n");
-  data.Write("ui", "bundle");
+  WriteBundle(Storage() + "ui", {{"assets/hotres/ui/a.png", "a"}, {"assets/hotres/ui/b.png", "b"}});
   package.Write("manifest_in", "ui==0===1===IN\n");
   auto current = ResManager::GetCurrentManifest();
   EXPECT_EQ(current->Count(), 1u);
@@ -576,3 +576,47 @@ TEST_F(ResManagerTest, BrokenAtlasPrefabGivesNoAtlas) {
 }
 
 }  // namespace
+
+TEST_F(ResManagerTest, StoredBundlesThatCannotServeAreDroppedAtStartAndLeftoversRemoved) {
+  LogCapture log;
+  ResManagerHooks::Current().fileDigest = [](const std::string& path) -> std::optional<std::string> {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return "D" + std::to_string(bytes.str().size());  // a stand-in digest: the file's size
+  };
+  WriteBundle(Storage() + "ui", {{"assets/hotres/ui/a.png", "a"}});
+  WriteBundle(Storage() + "other", {{"assets/hotres/fx/z.png", "z"}});
+  WriteBundle(Storage() + "luamain", {{"assets/hotres/lua/main.lua", "return 1"}});
+  WriteBundle(Storage() + "luaextra", {{"assets/hotres/lua/extra.lua", "return 2"}});
+  const auto size = [&](const std::string& name) { return std::to_string(fs::file_size(Storage() + name)); };
+  data.Write("cut", "not a bundle at all");
+  data.Write("manifest_",
+             "ui==0=Assets/HotRes/ui/a.png==1===D" + size("ui") + "\n" +                   // good
+             "wrong==0=Assets/HotRes/ui/q.png==1===H\n" +                              // another bundle's bytes
+             "cut==0=Assets/HotRes/ui/c.png==1===H\n" +                                // does not open
+             "luamain==0=Assets/HotRes/lua/main.lua==1===D" + size("luamain") + "\n" +  // good script bundle
+             "luaextra==0=Assets/HotRes/lua/extra.lua==1===D1\n");                     // script digest fails
+  fs::copy_file(Storage() + "other", Storage() + "wrong");
+  // Unfinished files of an interrupted run, and a bundle whose name only looks like one.
+  fs::create_directories(Storage() + "tmp/update/3");
+  data.Write("tmp/update/3/ui_raw", "x");
+  data.Write("manifest_.tmp77_0", "x");
+  data.Write("ui_raw", "x");
+  data.Write("0123456789ABCDEF0123456789ABCDEF", "x");
+  auto current = ResManager::GetCurrentManifest();
+  std::vector<std::string> kept;
+  for (const auto& ab : current->GetABs()) kept.push_back(ab->bundle);
+  EXPECT_EQ(kept, (std::vector<std::string>{"ui", "luamain"}));
+  for (const char* gone : {"wrong", "cut", "luaextra", "tmp/update", "manifest_.tmp77_0", "ui_raw",
+                           "0123456789ABCDEF0123456789ABCDEF"})
+    EXPECT_FALSE(fs::exists(Storage() + gone)) << gone;
+  EXPECT_TRUE(fs::exists(Storage() + "other"));  // unrecorded, but no leftover of ours
+  EXPECT_EQ(log.Count("is unusable"), 3);
+  // The drop is on disk before anything else happens.
+  std::ifstream written(Storage() + "manifest_");
+  std::stringstream text;
+  text << written.rdbuf();
+  EXPECT_EQ(text.str().find("luaextra"), std::string::npos);
+  ResManagerHooks::Current().fileDigest = nullptr;
+}
