@@ -9,13 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 #include "client/util/Logger.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "tests/support/TestFolder.h"
 
 namespace assets_test {
 
@@ -37,26 +36,16 @@ struct LogCapture {
 
 class TempDir {
  public:
-  explicit TempDir(std::string_view tag = "assets") {
-    static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            (std::string(tag) + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string Root() const { return path_.string() + "/"; }
-  std::string Path() const { return path_.string(); }
+  explicit TempDir(std::string_view tag = "assets") : folder_(tag) {}
+  std::string Root() const { return folder_.string() + "/"; }
+  std::string Path() const { return folder_.string(); }
   std::string Write(const std::string& name, std::string_view content) const {
-    std::ofstream(path_ / name, std::ios::binary) << content;
-    return (path_ / name).string();
+    std::ofstream(folder_ / name, std::ios::binary) << content;
+    return (folder_ / name).string();
   }
 
  private:
-  std::filesystem::path path_;
+  TestFolder folder_;
 };
 
 inline std::vector<uint8_t> Bytes(std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); }

@@ -14,6 +14,7 @@
 #include "engine/core/World.h"
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/LzmaAlone.h"
+#include "tests/support/TestFolder.h"
 
 using HelpLuaCommon::Network::WebClientTimer;
 
@@ -59,7 +60,8 @@ TEST_F(ClientAgainstDevServer, SignOnThenFetchABundle) {
   BaseDefine::SetCDNPath(answer.record->bd_url);
   const std::string url = BaseDefine::SERVER_CDN_URL() + "ui";
   EXPECT_EQ(url, server->BaseUrl() + "/cdn/android/ui");
-  const auto file = std::filesystem::temp_directory_path() / ("cad-" + std::to_string(::getpid()) + "_raw");
+  const TestFolder dir("cad");
+  const auto file = dir / "ui_raw";
   WebClientTimer download(url, file.string(), 90.0f);
   Finish(download);
   ASSERT_FALSE(download.error) << *download.error;
@@ -67,7 +69,6 @@ TEST_F(ClientAgainstDevServer, SignOnThenFetchABundle) {
   std::ostringstream body;
   body << in.rdbuf();
   EXPECT_EQ(*devserver::LzmaAlone::Unpack(body.str()), build.bundle);
-  std::filesystem::remove(file);
   BaseDefine::ResetForTests();
 }
 
@@ -116,7 +117,8 @@ TEST_F(ClientAgainstDevServer, ContentFaultsReachTheDownloader) {
   options.faults.failFirst = 1;
   options.faults.cut = {"manifest2"};
   auto server = Serve(options);
-  const auto file = std::filesystem::temp_directory_path() / ("cad2-" + std::to_string(::getpid()));
+  const TestFolder dir("cad");
+  const auto file = dir / "download";
   WebClientTimer first(server->BaseUrl() + "/cdn/android/ui", file.string(), 90.0f);
   Finish(first);
   ASSERT_TRUE(first.error);
