@@ -12,11 +12,14 @@
 #include "client/boot/Initial.h"
 #include "client/boot/LoginProcess.h"
 #include "client/boot/Settings.h"
+#include "client/net/NetworkProcessor.h"
+#include "client/net/RealTimeClient.h"
 #include "client/script/Lua.h"
 #include "client/script/LuaManager.h"
 #include "client/script/ScriptBindings.h"
 #include "client/services/AdvertManager.h"
 #include "client/services/OfflineNotifier.h"
+#include "client/text/LabelTextProcessor.h"
 #include "client/text/LocalizationManager.h"
 #include "client/text/UILabelHook.h"
 #include "client/ui/UICommon.h"
@@ -114,6 +117,10 @@ void ClientWiring::RegisterSettings() {
                      "a downloaded bundle may unpack to at most this many times its listed size (at least 1 MiB)");
   Settings::Register("limits.manifest_mib", 16,
                      "largest server bundle list, new full manifest or stored manifest read or unpacked, in MiB");
+  Settings::Register("net.max_frame_kib", 4096, "largest frame, and largest inflated message, from the game server, in KiB");
+  Settings::Register("net.max_inflate_ratio", 256, "largest inflated size of a game-server message over its compressed size");
+  Settings::Register("net.receive_queue", 1024, "game-server messages waiting for the script before reading waits");
+  Settings::Register("net.state_list", 256, "connection states waiting for the script before the oldest is dropped");
 }
 
 void ClientWiring::ApplySettings(const Settings& settings) {
@@ -127,6 +134,14 @@ void ClientWiring::ApplySettings(const Settings& settings) {
   UpdateEnvironment::SetLimits(update);
   HelpLuaCommon::AssetsRes::FullManifest::maxManifestBytes = static_cast<size_t>(update.manifestBytes);
   HelpLuaCommon::AssetsRes::MyManifest::maxListBytes = static_cast<size_t>(update.manifestBytes);
+  HelpLuaCommon::Network::RTCLimits net;
+  net.maxFrameBytes = static_cast<size_t>(std::max<int64_t>(1, settings.GetInt("net.max_frame_kib"))) << 10;
+  net.maxInflateRatio = static_cast<size_t>(std::max<int64_t>(1, settings.GetInt("net.max_inflate_ratio")));
+  HelpLuaCommon::Network::RealTimeClient::SetLimits(net);
+  NetworkProcessor::QueueLimits queues;
+  queues.receiveQueue = static_cast<size_t>(std::max<int64_t>(1, settings.GetInt("net.receive_queue")));
+  queues.stateList = static_cast<size_t>(std::max<int64_t>(1, settings.GetInt("net.state_list")));
+  NetworkProcessor::SetQueueLimits(queues);
 }
 
 void ClientWiring::RegisterComponentTypes() {
@@ -134,6 +149,7 @@ void ClientWiring::RegisterComponentTypes() {
   engine::UIKit::RegisterComponentTypes();
   UICommon::RegisterComponentTypes();
   ScriptBindings::RegisterComponentTypes();
+  NetworkProcessor::RegisterComponentType();
   ResManager::RegisterType();
   GameStart::RegisterType();
   Initial::RegisterType();
@@ -167,6 +183,8 @@ void ClientWiring::ConnectSubsystems() {
   };
   LuaManager::ConnectResManagerHooks();
   LuaManager::AddRegistration(&RegisterBootBindings);
+  LuaManager::AddRegistration(&NetworkProcessor::Register);
+  NetworkProcessor::SetDefaultServerURL([] { return BaseDefine::SERVER_GAME_URL(); });
   hooks.openThePush = &OfflineNotifier::OpenThePush;
   hooks.cdnBaseUrl = [] { return BaseDefine::SERVER_CDN_URL(); };
   hooks.fileDigest = [](const std::string& path) { return Md5::OfFile(path); };
@@ -178,6 +196,7 @@ void ClientWiring::ConnectSubsystems() {
     return copyOf(engine::Resources::Load<engine::Prefab>(name, engine::AssetType::Object));
   });
   UILabelHook::Install();
+  HelpLuaCommon::Emoji::LabelTextProcessor::Install();
   UILabelHook::SetPreferredFontSource([]() -> std::shared_ptr<engine::TrueTypeFont> {
     ResManager* res = ResManager::Instance();
     return res ? res->PreferredFont() : nullptr;

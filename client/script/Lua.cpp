@@ -295,7 +295,7 @@ void Lua::BilinearScaleTexture(engine::Texture2D* texture, int width, int height
 void Lua::SupportEmoji(engine::UILabel* label) {
   if (label) label->SetSupportEmoji(true);
 }
-void Lua::SetArabic(bool flag) { engine::UILabel::Arabic = flag; }
+void Lua::SetArabic(bool flag) { engine::UILabel::SetArabic(flag); }
 void Lua::SetArabic2(engine::UILabel* label, bool flag) {
   if (label) label->SetIsArabic(flag);
 }

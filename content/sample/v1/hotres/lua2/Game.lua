@@ -33,7 +33,9 @@ function Game:Start()
   button:AddComponent("ClickButton").luaFunction = "Game_Main.OnButton"
   self.button = button
 
-  self.network = Lua.AttachLua("Network/NetworkManager", GameObject("network"))
+  -- The network processor runs "Network/NetworkManager" and connects to the configured game server.
+  self.processor = GameObject("network"):AddComponent("NetworkProcessor")
+  self.network = self.processor.LuaTable
 
   local toast = Lua.CreateGoFromRes("ToastUI")
   if Lua.IsNull(toast) then

@@ -26,7 +26,9 @@ function Game:Start()
   local button = GameObject("PlayButton")
   button:AddComponent("ClickButton").luaFunction = "Game_Main.OnButton"
   self.button = button
-  self.network = Lua.AttachLua("Network/NetworkManager", GameObject("network"))
+  -- The network processor runs "Network/NetworkManager" and connects to the configured game server.
+  self.processor = GameObject("network"):AddComponent("NetworkProcessor")
+  self.network = self.processor.LuaTable
   print("Game started with " .. #self.spinners .. " spinners")
 end
 
