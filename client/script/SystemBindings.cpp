@@ -8,7 +8,6 @@
 #include "client/services/OfflineNotifier.h"
 #include "client/services/Tracker.h"
 #include "client/sound/SoundManager.h"
-#include "client/sprites/SpriteManager.h"
 #include "client/util/DateTimeUtility.h"
 #include "client/util/IOUtils.h"
 #include "engine/assets/TrueTypeFont.h"
@@ -19,7 +18,6 @@
 
 using HelpLuaCommon::DateTimeUtility;
 using HelpLuaCommon::Sound::SoundManager;
-using HelpLuaCommon::Sprites::SpriteManager;
 
 namespace {
 
@@ -64,7 +62,6 @@ double RequestTimeout(engine::HttpRequest* r) { return static_cast<double>(r->ti
 void SetRequestTimeout(engine::HttpRequest* r, double ms) { r->timeoutMs = static_cast<long>(ms); }
 
 SoundManager* SoundInstance() { return SoundManager::Instance(); }
-SpriteManager* SpriteInstance() { return SpriteManager::Instance(); }
 
 }  // namespace
 
@@ -117,7 +114,6 @@ void SystemBindings::Register(engine::LuaRegistrar& reg) {
       .StaticGetter<&SoundInstance>("Instance")
       .Method<&SoundManager::Clear>("Clear")
       .Method<&SoundManager::ClearLoopsAndStopped>("ClearLoopsAndStopped");
-  reg.Class<SpriteManager>("SpriteManager").StaticGetter<&SpriteInstance>("Instance");
 
   reg.Class<Tracker>("Tracker")
       .Static<&Tracker::PostAppsFlyerData>("PostAppsFlyerData")
