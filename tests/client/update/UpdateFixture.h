@@ -103,6 +103,10 @@ class RecordingEnvironment : public UpdateEnvironment {
   void AddAB(std::shared_ptr<HelpLuaCommon::AssetsRes::AB> ab) override { registered.push_back(ab->bundle); }
   std::string GetString(std::string_view key) override { return "<" + std::string(key) + ">"; }
   bool IsRightToLeft() override { return rightToLeft; }
+  engine::Routine InitiateBundleManager(engine::Behaviour& host, HelpLuaCommon::AssetsRes::ABFetcher& fetcher) override {
+    initiations += 1;
+    return UpdateEnvironment::InitiateBundleManager(host, fetcher);
+  }
 
   struct Box {
     std::string text;
@@ -114,6 +118,7 @@ class RecordingEnvironment : public UpdateEnvironment {
   std::vector<std::string> registered;
   int quitConfirmations = 0;
   int quits = 0;
+  int initiations = 0;
   bool rightToLeft = false;
 
  private:
