@@ -27,6 +27,7 @@
 #include "client/net/RealTimeClient.h"
 #include "engine/net/TcpListener.h"
 #include "engine/net/TcpSocket.h"
+#include "tools/devserver/GameServer.h"
 
 using namespace HelpLuaCommon::Network;
 using Clock = std::chrono::steady_clock;
@@ -124,20 +125,6 @@ int Bare(const std::string& address, int n) {
   return 0;
 }
 
-std::string Gzip(const std::string& data) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, data.size()) + 32, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
 // A megabyte of text-like bytes: words of a small vocabulary in a seeded order.
 std::string Megabyte() {
   static const char* words[] = {"zombie ", "hero ", "weapon ", "bullet ", "score ", "level ", "42 ", "{\"x\":", "}, "};
@@ -150,7 +137,7 @@ std::string Megabyte() {
 
 int GzipReceive(int n) {
   const std::string original = Megabyte();
-  const std::string packed = Gzip(original);
+  const std::string packed = devserver::GameServer::Gzip(original);
   std::string error;
   auto listener = engine::TcpListener::Listen(*engine::IpAddress::Parse("127.0.0.1", 0), 4, &error);
   std::thread sender([&] {

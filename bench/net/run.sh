@@ -4,17 +4,7 @@
 # five of 20000 round trips each); and 50 gzip messages of 1 MiB received from a loopback sender,
 # against zlib inflating the same bytes 50 times (best of three).
 set -euo pipefail
-: "${BIN:?}" "${WORK:?}"
-dir="$WORK/net"
-mkdir -p "$dir/build/cdn/android"
-printf 'x,,0,1,1,0=\n' > "$dir/build/serverlist"
-
-"$BIN/devserver" --content "$dir/build" --port 0 --game-port 0 > "$dir/server.out" 2> /dev/null &
-server=$!
-trap 'kill $server 2>/dev/null || true' EXIT
-for _ in $(seq 100); do grep -q '^game ' "$dir/server.out" 2>/dev/null && break; sleep 0.05; done
-game=$(sed -n 's|^game tcp://||p' "$dir/server.out")
-[ -n "$game" ] || { echo "net: the game server did not start" >&2; exit 1; }
+source "$(dirname "$0")/../net/gameserver.sh" net
 
 min() { sort -g | head -1; }
 ours=$(for _ in 1 2 3 4 5; do "$BIN/bench_net" echo "$game" 20000; done | min)

@@ -4,17 +4,7 @@
 # It fails unless every echo and every broadcast arrived and no client was disconnected, and
 # reports the messages received per second.
 set -euo pipefail
-: "${BIN:?}" "${WORK:?}"
-dir="$WORK/netload"
-mkdir -p "$dir/build/cdn/android"
-printf 'x,,0,1,1,0=\n' > "$dir/build/serverlist"
-
-"$BIN/devserver" --content "$dir/build" --port 0 --game-port 0 > "$dir/server.out" 2> /dev/null &
-server=$!
-trap 'kill $server 2>/dev/null || true' EXIT
-for _ in $(seq 100); do grep -q '^game ' "$dir/server.out" 2>/dev/null && break; sleep 0.05; done
-game=$(sed -n 's|^game tcp://||p' "$dir/server.out")
-[ -n "$game" ] || { echo "netload: the game server did not start" >&2; exit 1; }
+source "$(dirname "$0")/../net/gameserver.sh" netload
 
 read -r rate received lost failures < <("$BIN/bench_net" load "$game" 200 10) || true
 [ "${lost:-1}" = 0 ] && [ "${failures:-1}" = 0 ] || { echo "netload: lost=${lost:-?} disconnected=${failures:-?}" >&2; exit 1; }
