@@ -1,5 +1,7 @@
 #include "engine/video/VideoPlayer.h"
 
+#include <algorithm>
+
 #include "engine/assets/ComponentFields.h"
 #include "engine/assets/VideoClip.h"
 #include "engine/audio/AudioClip.h"
@@ -8,6 +10,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/log/EngineLog.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
@@ -153,8 +157,13 @@ void VideoPlayer::StartAudio() {
   }
 }
 
+void VideoPlayer::OnPostRender(Camera& camera) {
+  if (renderMode != RenderMode::CameraNearPlane || !texture_ || frame_ < 0) return;
+  Graphics::Blit(texture_.get(), camera.targetTexture().get());
+}
+
 void VideoPlayer::ShowOnRenderer() {
-  if (!gameObject()) return;
+  if (renderMode != RenderMode::MaterialOverride || !gameObject()) return;
   if (auto* renderer = gameObject()->GetComponent<Renderer>(); renderer && renderer->sharedMaterial())
     renderer->material()->SetMainTexture(texture_);
 }
@@ -195,6 +204,14 @@ void VideoPlayer::RegisterComponentType() {
                              },
                              [](const Component& c, const FieldWriter&) {
                                return Json(static_cast<const VideoPlayer&>(c).isLooping);
+                             }});
+  fields.Add("VideoPlayer", {"renderMode",
+                             [](Component& c, const Json& j, const FieldReader&) {
+                               int mode = std::clamp(ComponentFields::FromJson<int>(j), 0, 2);
+                               static_cast<VideoPlayer&>(c).renderMode = static_cast<RenderMode>(mode);
+                             },
+                             [](const Component& c, const FieldWriter&) {
+                               return Json(static_cast<int>(static_cast<const VideoPlayer&>(c).renderMode));
                              }});
   fields.Add("VideoPlayer", {"clip",
                              [](Component& c, const Json& j, const FieldReader& r) {

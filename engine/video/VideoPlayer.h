@@ -1,6 +1,8 @@
 #pragma once
 // Plays a video clip on its object: frames decode as game time passes and land in the
-// player's texture (which a renderer on the same object shows as its main texture); an audio
+// player's texture, which a renderer on the same object shows as its main texture
+// (MaterialOverride) or which is drawn over the image of the camera on the same object
+// (CameraNearPlane); audio tracks are decoded whole when the clip is prepared, and an audio
 // track plays through the audio source set for it. A missing or broken clip is reported to
 // `errorReceived` and the player stops; the end of a clip is reported to `loopPointReached`.
 #include <functional>
@@ -11,6 +13,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
+#include "engine/render/CameraListener.h"
 
 namespace engine {
 
@@ -19,8 +22,10 @@ class Texture2D;
 class VideoClip;
 class VideoDecoder;
 
-class VideoPlayer : public Behaviour {
+class VideoPlayer : public Behaviour, public CameraListener {
  public:
+  enum class RenderMode { APIOnly, MaterialOverride, CameraNearPlane };
+
   using Event = std::function<void(VideoPlayer& player)>;
   using ErrorEvent = std::function<void(VideoPlayer& player, const std::string& message)>;
 
@@ -35,6 +40,7 @@ class VideoPlayer : public Behaviour {
   void SetClip(std::shared_ptr<VideoClip> clip);
   bool playOnAwake = false;
   bool isLooping = false;
+  RenderMode renderMode = RenderMode::MaterialOverride;
 
   // Opens the clip and shows its first frame; false (and errorReceived) when it cannot.
   bool Prepare();
@@ -68,6 +74,7 @@ class VideoPlayer : public Behaviour {
 
   // Frame calls.
   void Update() override;
+  void OnPostRender(Camera& camera) override;
 
  protected:
   void Awake() override;

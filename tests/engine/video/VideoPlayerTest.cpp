@@ -9,6 +9,9 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/NullRenderBackend.h"
 #include "engine/render/Texture2D.h"
 #include "engine/video/VideoPlayer.h"
 #include "tests/support/TestFolder.h"
@@ -124,4 +127,19 @@ TEST_F(PlayerFixture, BuiltInResourcesFindTheClipByName) {
   ASSERT_TRUE(clip);
   EXPECT_EQ(clip->path(), (dir / "VAZ.mp4").string());
   EXPECT_TRUE(clip->bytes().empty());  // streamed from the file when played
+}
+
+TEST_F(PlayerFixture, OnACameraItDrawsItsFrameOverTheCamerasImage) {
+  auto path = MakeClip(dir);
+  ASSERT_FALSE(path.empty());
+  Graphics::SetBackend(nullptr);
+  auto& backend = static_cast<NullRenderBackend&>(Graphics::backend());
+  object->AddComponent<Camera>();
+  player->renderMode = VideoPlayer::RenderMode::CameraNearPlane;
+  world.Step(0.1f);
+  const int camerasOwn = backend.counters().blits;  // nothing of the player's before the clip plays
+  player->SetClip(std::make_shared<VideoClip>("VAZ", path.string()));
+  player->Play();
+  world.Step(0.1f);
+  EXPECT_EQ(backend.counters().blits, 2 * camerasOwn + 1);
 }
