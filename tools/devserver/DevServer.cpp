@@ -143,6 +143,7 @@ std::string DevServer::SsoAnswer() const {
   if (o.ext0) answer["ext0"] = *o.ext0;
   if (o.downIcon) answer["down_icon"] = *o.downIcon;
   if (o.upIcon) answer["up_icon"] = *o.upIcon;
+  if (o.sUrl) answer["s_url"] = *o.sUrl;
   return answer.dump();
 }
 

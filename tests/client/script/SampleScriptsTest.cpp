@@ -83,6 +83,8 @@ TEST_F(SampleScriptsTest, VersionTwoReplacesTheMainScript) {
   EXPECT_TRUE(Printed("content version 2"));
   EXPECT_TRUE(Printed("Game started with 4 spinners"));
   EXPECT_EQ(Eval("Game_Main.version"), "2");
+  // Without an image line the sprite show makes nothing and says so.
+  EXPECT_TRUE(Printed("SpriteShow: 0 batched sprites, 0 frames looping, a path line of 0 points, 0 tinted sprites"));
 }
 
 }  // namespace

@@ -63,6 +63,14 @@ class ScriptFixture : public ::testing::Test {
     lua_pop(state->L(), 1);
     return v;
   }
+  // Runs a chunk; its error text, or "" when it ran.
+  std::string Run(const std::string& code) {
+    std::string error;
+    auto* state = LuaManager::Instance().state();
+    if (state->Run(code, "=test", &error) != engine::LuaState::RunResult::Ok) return error;
+    lua_pop(state->L(), 1);
+    return "";
+  }
   bool Logged(LogLevel level, const std::string& part) const {
     for (auto& l : log)
       if (l.level == level && l.text.find(part) != std::string::npos) return true;

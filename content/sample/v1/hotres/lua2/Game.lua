@@ -44,6 +44,8 @@ function Game:Start()
     print("Game: made " .. toast.name .. " from the bundles")
     engine.Object.Destroy(toast)
   end
+  -- Batched sprites, a frame loop, a path line and a tinted group.
+  self.spriteShow = Lua.AttachLua("demo/SpriteShow", GameObject("SpriteShow"))
   print("Game started with " .. #self.spinners .. " spinners")
 end
 

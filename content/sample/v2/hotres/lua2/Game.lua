@@ -29,6 +29,8 @@ function Game:Start()
   -- The network processor runs "Network/NetworkManager" and connects to the configured game server.
   self.processor = GameObject("network"):AddComponent("NetworkProcessor")
   self.network = self.processor.LuaTable
+  -- Batched sprites, a frame loop, a path line and a tinted group.
+  self.spriteShow = Lua.AttachLua("demo/SpriteShow", GameObject("SpriteShow"))
   print("Game started with " .. #self.spinners .. " spinners")
 end
 
