@@ -5,9 +5,11 @@
 #include <string>
 
 #include "app/AppOptions.h"
+#include "app/DataFolderLock.h"
 #include "app/DemoInput.h"
 #include "app/FrameClock.h"
 #include "app/GameProgress.h"
+#include "app/ScreenOutput.h"
 #include "app/TerminalScreen.h"
 #include "client/boot/ClientWiring.h"
 #include "client/boot/Settings.h"
@@ -78,6 +80,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "client: cannot use the data folder %s\n", options.dataFolder.c_str());
     return 1;
   }
+  DataFolderLock folderLock;
+  if (auto busy = folderLock.Acquire(engine::Paths::dataFolder())) {
+    std::fprintf(stderr, "client: %s\n", busy->c_str());
+    return 4;
+  }
 
   ClientWiring::RegisterComponentTypes();
   ClientWiring::ConnectSubsystems();
@@ -88,6 +95,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  std::string outputError;
+  auto output = ScreenOutput::Open({options.window, options.screenWidth, options.screenHeight, options.screenshotFile,
+                                    options.screenshotDir},
+                                   &outputError);
+  if (!output) {
+    std::fprintf(stderr, "client: cannot draw: %s\n", outputError.c_str());
+    return 1;
+  }
   TerminalScreen screen(options.answers, stdout);
   std::unique_ptr<DemoInput> demoInput;
   if (options.demoInput) demoInput = std::make_unique<DemoInput>(world, stdout);
@@ -95,10 +110,12 @@ int main(int argc, char** argv) {
   FrameClock clock(options.fps, options.frames, options.seconds);
   if (options.virtualDt > 0) clock.SetVirtualFrameTime(options.virtualDt);
   long long frames = clock.Run(world, [&] {
+    output->BeforeFrame(world);
     screen.Frame(world);
     if (demoInput) demoInput->Frame(world);
     if (progress.Done(world)) world.Quit(0);
   });
+  output->Finish(world);
   Logger::Log("ran " + std::to_string(frames) + " frames");
   int code = world.exitCode();
   if (!options.until.empty() && !progress.Done(world) && !world.quitRequested()) {

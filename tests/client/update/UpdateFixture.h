@@ -16,6 +16,7 @@
 #include "engine/core/World.h"
 #include "engine/web/Reachability.h"
 #include "tests/client/update/TempDir.h"
+#include "tests/support/VirtualTime.h"
 
 // Serves files by path; every request is recorded with the world time it arrived at.
 class ContentServer {
@@ -138,16 +139,11 @@ class UpdateFixture {
     engine::Reachability::Force(std::nullopt);
   }
 
-  // Steps frames of `dt` seconds until `done` holds (at most `maxSeconds` of virtual time).
-  // The short real sleep lets loopback requests and pool threads make progress; pauses and
-  // time-outs pass in virtual time.
+  // Steps frames of `dt` seconds until `done` holds (at most `maxSeconds` of virtual time). A
+  // frame waits for the loopback requests and pool work in flight (see VirtualTime.h); pauses
+  // and time-outs pass in virtual time.
   bool StepUntil(const std::function<bool()>& done, double maxSeconds = 400, double dt = 0.05) {
-    for (double t = 0; t < maxSeconds; t += dt) {
-      if (done()) return true;
-      world.Step(dt);
-      std::this_thread::sleep_for(std::chrono::microseconds(700));
-    }
-    return done();
+    return ::StepUntil(world, done, maxSeconds, dt);
   }
   void StepFor(double seconds, double dt = 0.05) {
     StepUntil([] { return false; }, seconds, dt);
