@@ -226,3 +226,21 @@ TEST_F(NetworkProcessorTest, AFullStateListKeepsTheNewestAndSaysSo) {
   for (int i = 0; i < 10; ++i) world->Step(0.1);
   EXPECT_EQ(States(), "1,0");
 }
+
+TEST_F(NetworkProcessorTest, ScriptsReachTheFourOperations) {
+  Make();
+  Peer peer;
+  const std::string address = peer.Address();
+  EXPECT_EQ(Eval("(function() local p = Network_M.behaviour; p:SetServerURL('" + address +
+                 "'); p:Send('from the script'); return 'sent' end)()"),
+            "sent");
+  auto server = peer.Accept();
+  EXPECT_EQ(Peer::ReadFrame(*server), "from the script");
+  ASSERT_TRUE(Connected());
+  EXPECT_EQ(Eval("(function() Network_M.behaviour:ReConnect(); return 'again' end)()"), "again");
+  auto second = peer.Accept();
+  ASSERT_TRUE(Connected());
+  EXPECT_EQ(Eval("(function() Network_M.behaviour:Clear(); return 'cleared' end)()"), "cleared");
+  EXPECT_FALSE(processor->HasClient());
+  EXPECT_EQ(Eval("Network_M.behaviour.lua"), "Network/NetworkManager");
+}
