@@ -177,10 +177,10 @@ TEST_F(NetworkProcessorTest, AMessageWhoseConnectionBreaksWhileSendingGoesOutOnT
   // More than the socket buffers hold: the sender blocks until the server, reading nothing, closes.
   const std::string big(2 << 20, 'm');
   Send(big);
-  ASSERT_TRUE(WaitReal([&] { return processor->PendingSends() == 0; }));
+  ASSERT_EQ(server->WaitReadable(20000), engine::TcpSocket::Status::Ok);  // under way
   server.reset();
   ASSERT_TRUE(WaitReal([&] { return !processor->HasClient(); }));
-  EXPECT_EQ(processor->PendingSends(), 1u);
+  // Sent right away: it still goes out after the broken message, which comes back to the front.
   Send("after");
   auto again = peer.Accept();
   EXPECT_EQ(Peer::ReadFrame(*again), big);
