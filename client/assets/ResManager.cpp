@@ -167,13 +167,21 @@ void DropUnusableBundles(Folders& folders) {
 }
 
 void LoadInpackManifest(Folders& folders) {
-  std::string path = folders.inpackRoot + ResManager::InpackManifestName;
-  if (!engine::Files::Exists(path)) {
-    Logger::LogWarning("No inpack manifest");
+  // Copied out through the package reader like every in-package file: on a phone the package
+  // is no folder.
+  auto& readPackageFile = ResManagerHooks::Current().readPackageFile;
+  if (!readPackageFile) {
+    Logger::LogError("No package reader is connected; cannot read " + std::string(ResManager::InpackManifestName));
     return;
   }
   auto manifest = std::make_shared<FullManifest>();
-  ParseResult result = manifest->ReadFromFile(path);
+  ParseResult result;
+  const bool copied = readPackageFile(ResManager::InpackManifestName,
+                                      [&](const std::string& copy) { result = manifest->ReadFromFile(copy); });
+  if (!copied) {
+    Logger::LogWarning("No inpack manifest");
+    return;
+  }
   if (!result) {
     Logger::LogWarning("No inpack manifest: " + result.error);
     return;

@@ -23,6 +23,7 @@
 #include "client/text/LocalizationManager.h"
 #include "client/text/UILabelHook.h"
 #include "client/ui/UICommon.h"
+#include "client/update/BytesLoader.h"
 #include "client/update/DownLoadTask.h"
 #include "client/update/DownloadBehaviour.h"
 #include "client/update/DownloadOpenningBundles.h"
@@ -187,6 +188,13 @@ void ClientWiring::ConnectSubsystems() {
   NetworkProcessor::SetDefaultServerURL([] { return BaseDefine::SERVER_GAME_URL(); });
   hooks.openThePush = &OfflineNotifier::OpenThePush;
   hooks.cdnBaseUrl = [] { return BaseDefine::SERVER_CDN_URL(); };
+  hooks.readPackageFile = [](const std::string& name, const std::function<void(const std::string&)>& use) {
+    HelpLuaCommon::BytesLoader copy(name);
+    if (!copy.outFile()) return false;
+    use(*copy.outFile());
+    copy.Dispose();
+    return true;
+  };
   hooks.fileDigest = [](const std::string& path) { return Md5::OfFile(path); };
 
   UICommon::SetTemplateSource([](std::string_view name) {

@@ -99,7 +99,7 @@ void SystemBindings::Register(engine::LuaRegistrar& reg) {
       .Getter<&ImageResGroup::Groups>("Groups")
       .Getter<&ImageResGroup::Frames>("Frames");
   reg.Class<TranslateApi>("TranslateApi").Static<&TranslateApi::TK>("TK");
-  reg.Class<engine::HttpRequest>("System.Net.HttpWebRequest")
+  reg.Class<engine::HttpRequest>("engine.HttpRequest")
       .Getter<&RequestUrl>("RequestUri")
       .Property<&RequestMethod, &SetRequestMethod>("Method")
       .Property<&RequestTimeout, &SetRequestTimeout>("Timeout");
@@ -107,7 +107,7 @@ void SystemBindings::Register(engine::LuaRegistrar& reg) {
       .Factory<&NewResponse>()
       .Method<&MyHttpWebResponse::Start>("Start")
       .Getter<&MyHttpWebResponse::keepWaiting>("keepWaiting")
-      .Getter<&MyHttpWebResponse::Request>("Request")
+      .Getter<&MyHttpWebResponse::SharedRequest>("Request")
       .Getter<&MyHttpWebResponse::Success>("Success")
       .Getter<&ResponseResult>("Result");
   reg.Class<SoundManager>("SoundManager")

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "client/assets/IgnoreCase.h"
 #include "client/update/DecodeCoroutine.h"
 #include "client/update/DownloadBehaviour.h"
 #include "client/update/UpdateEnvironment.h"
@@ -85,14 +86,16 @@ engine::Routine DownloadOpenningBundles::DownloadFromSSO() {
     if (!serverList_) readError = result.error.empty() ? "The server bundle list cannot be read" : result.error;
   }
   RemoveFile(tempPath);
-  if (!serverList_) {
-    // Reported once: planning without a list has nothing to add but a second prompt.
-    phaseStep_.Raise(Phase::ManifestFail, std::optional<std::string>(readError));
-    co_return;
-  }
+  if (!serverList_) phaseStep_.Raise(Phase::ManifestFail, std::optional<std::string>(readError));
 
+  // The bundle manager opens on the stored bundles even without a list; planning then reports
+  // the missing list once more.
   auto initiate = env.InitiateBundleManager(*this, env.GetCurrentManifest());
   co_await std::move(initiate);
+  if (!serverList_) {
+    phaseStep_.Raise(Phase::ManifestFail, std::optional<std::string>("No server bundle list to plan from: " + readError));
+    co_return;
+  }
 
   std::vector<DownloadInfo> plan;
   try {
@@ -114,7 +117,7 @@ std::vector<DownloadInfo> DownloadOpenningBundles::Plan() {
   std::vector<DownloadInfo> plan;
   for (const MyManifest::Item* listed : serverList_->Items()) {
     MyManifest::Item item = *listed;
-    if (item.bundle == localeKey) item.priority = 0;
+    if (HelpLuaCommon::AssetsRes::IgnoreCaseEqual{}(item.bundle, localeKey)) item.priority = 0;
     if (current.IsCached(item)) {
       env.AddAB(current.Get(item.bundle));
       continue;

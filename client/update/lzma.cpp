@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/WorkInFlight.h"
+
 namespace {
 
 constexpr size_t kChunk = 64 << 10;  // small enough to stay in cache between decoder and writes
@@ -79,6 +81,7 @@ std::string Decode(const std::string& source, const std::string& partPath, const
         return "too large: more than " + std::to_string(bounds.maxOutputSize) + " bytes unpacked";
       if (std::fwrite(output.data(), 1, produced, out.get()) != produced)
         return "cannot write " + partPath + ": " + DurableFile::Reason(errno);
+      engine::WorkInFlight::Moved();  // a long decode is work going on, not a stall
     }
     if (rc == LZMA_STREAM_END) break;
     if (rc == LZMA_MEMLIMIT_ERROR) return "the dictionary needs more memory than allowed";

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "client/assets/BundleManager.h"
@@ -89,6 +90,7 @@ class ResManagerTest : public ::testing::Test {
     engine::Resources::Clear();
     ResManager::ResetPaths();
     ResManagerHooks::Reset();
+    ConnectPackageReader(data.Root());
     ImageRes::ResetTextureIds();
     engine::AndroidBridge::ResetClasses();
     HelpLuaCommon::Emoji::UnicodeParser::Reset();
@@ -186,6 +188,30 @@ TEST_F(ResManagerTest, StoredManifestIsValidatedAndInpackRead) {
   EXPECT_TRUE(ResManager::IsInpackCached(item));
   item.hash = "in";
   EXPECT_FALSE(ResManager::IsInpackCached(item));
+}
+
+TEST_F(ResManagerTest, TheInpackManifestIsReadThroughThePackageReader) {
+  // A reader that serves a manifest no package folder holds, as a phone's package is no folder.
+  std::vector<std::string> asked;
+  std::string copyPath;
+  ResManagerHooks::Current().readPackageFile = [&](const std::string& name, const std::function<void(const std::string&)>& use) {
+    asked.push_back(name);
+    copyPath = data.Root() + name + "@@";
+    { std::ofstream(copyPath) << "ui==0===1===FROMREADER\n"; }
+    use(copyPath);
+    std::filesystem::remove(copyPath);
+    return true;
+  };
+  package.Write("manifest_in", "ui==0===1===FROMFOLDER\n");
+  EXPECT_EQ(ResManager::GetInpackHash("ui"), "FROMREADER");
+  EXPECT_EQ(asked, std::vector<std::string>{"manifest_in"});
+  EXPECT_FALSE(std::filesystem::exists(copyPath));
+
+  LogCapture log;
+  ResManager::ResetPaths();
+  ResManagerHooks::Current().readPackageFile = [](const std::string&, const std::function<void(const std::string&)>&) { return false; };
+  EXPECT_FALSE(ResManager::GetInpackManifest());
+  EXPECT_EQ(log.Count("No inpack manifest"), 1);
 }
 
 TEST_F(ResManagerTest, RegistryOverwritesConflictsAndFailures) {
@@ -331,6 +357,11 @@ TEST_F(ResManagerTest, ImageGroupsAndLookups) {
   EXPECT_EQ(log.Count("ImageRes doesn't exist: missing.png"), 1);
   EXPECT_EQ(ImageResGroup(names, 0).Groups(), 0);
   EXPECT_EQ(ImageResGroup(names, 0).Frames(), 0);
+  // A count far beyond the names (from a script) is cut to one group per name.
+  ImageResGroup huge(names, std::numeric_limits<int>::max());
+  EXPECT_EQ(huge.Groups(), 10);
+  EXPECT_EQ(huge.Frames(), 1);
+  EXPECT_EQ(ImageResGroup({}, 1 << 30).Groups(), 1);
   auto list = ImageRes::Get({"f1.png", "nope"});
   ASSERT_EQ(list.size(), 2u);
   EXPECT_TRUE(list[0]);

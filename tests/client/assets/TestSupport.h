@@ -2,6 +2,7 @@
 // Shared fixtures of the asset tests: log capture, temporary folders, bundle files and a world
 // with a host behaviour that the tests step frame by frame.
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -9,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "client/assets/ResManagerHooks.h"
 #include "client/util/Logger.h"
+#include "engine/android/DesktopReader.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
@@ -76,5 +79,18 @@ struct WorldFixture {
     for (int i = 0; i < count; ++i) world.Step(dt);
   }
 };
+
+// Connects the desktop package reader the way the client connects its packed-file reader:
+// the file is copied out of the package folder into `storageRoot`, used and deleted.
+inline void ConnectPackageReader(std::string storageRoot) {
+  ResManagerHooks::Current().readPackageFile = [storageRoot](const std::string& name,
+                                                             const std::function<void(const std::string&)>& use) {
+    const std::string copy = storageRoot + name + "@@";
+    if (!engine::DesktopReader::CopyFromPackage(name, copy)) return false;
+    use(copy);
+    std::filesystem::remove(copy);
+    return true;
+  };
+}
 
 }  // namespace assets_test

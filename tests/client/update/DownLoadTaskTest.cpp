@@ -329,7 +329,8 @@ TEST_F(DownLoadTaskTest, AFetchThatNeverAnswersTimesOutInFrameTime) {
   });
   env->SetCdnUrls({server.base("slow")});
   Add(InfoOf(ItemOf("bg", 30, "x"), Type::Download), false);
-  ASSERT_TRUE(StepUntil([&] { return !errors.empty(); }, 120));
+  // Half-second frames: each frame of a request that hears nothing costs a quiet period of real time.
+  ASSERT_TRUE(StepUntil([&] { return !errors.empty(); }, 120, 0.5));
   Logger::RemoveListener(listener);
   EXPECT_EQ(errors[0], "download error: " + server.base("slow") + "bg:timeout");
   EXPECT_GE(Now(), DownLoadTask::kDownloadTimeout - 0.1);

@@ -15,6 +15,7 @@
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/LzmaAlone.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/VirtualTime.h"
 
 using HelpLuaCommon::Network::WebClientTimer;
 
@@ -31,12 +32,9 @@ class ClientAgainstDevServer : public ::testing::Test {
     EXPECT_FALSE(server->Start());
     return server;
   }
-  // Polls with small frames and a little real time per frame, for transfers that do arrive.
+  // Polls with small frames, each after the transfer in flight has moved, until it ends.
   void Finish(WebClientTimer& request) {
-    for (int i = 0; i < 5000 && request.keepWaiting(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      world.Step(0.001);
-    }
+    StepUntil(world, [&] { return !request.keepWaiting(); }, 5, 0.001);
   }
 
   engine::World world;
