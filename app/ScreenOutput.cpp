@@ -93,6 +93,8 @@ void ScreenOutput::BeforeFrame(engine::World& world) {
 void ScreenOutput::Moments(engine::World& world) {
   // Each check sees the state after the last frame, whose picture is on the screen now.
   if (world.currentSceneName() != scene_) {
+    // A scene gone within its first frames is still shown, as its last frame drew it.
+    if (sceneFrame_ >= 0) Shoot("scene-" + slug(scene_));
     scene_ = world.currentSceneName();
     sceneFrame_ = frames_;
   } else if (sceneFrame_ >= 0 && frames_ - sceneFrame_ >= 2) {
@@ -152,6 +154,12 @@ void ScreenOutput::Shoot(const std::string& what) {
 }
 
 void ScreenOutput::Finish(engine::World& world) {
+  if (backend_) {
+    const auto& c = backend_->counters();
+    Logger::Log("drawn: " + std::to_string(c.frames) + " frames, " + std::to_string(c.drawCalls) +
+                " draw calls, " + std::to_string(c.lastFrameDrawCalls) + " in the last frame; uploads: " +
+                std::to_string(c.meshUploads) + " meshes, " + std::to_string(c.textureUploads) + " textures");
+  }
   if (!options_.screenshotDir.empty()) {
     // A run that ends as the game starts still shows that moment.
     if (!gameShot_ && GameProgress::GameStarted(world)) Shoot("game-started");
