@@ -37,7 +37,7 @@ function Game:Start()
   self.processor = GameObject("network"):AddComponent("NetworkProcessor")
   self.network = self.processor.LuaTable
 
-  local toast = Lua.CreateGoFromRes("ToastUI")
+  local toast = Lua.CreateGoFromRes("ToastUI.prefab")
   if Lua.IsNull(toast) then
     print("Game: no ToastUI prefab among the bundles")
   else
