@@ -15,6 +15,7 @@
 #include "client/boot/Settings.h"
 #include "client/script/LuaManager.h"
 #include "client/util/Logger.h"
+#include "engine/log/EngineLog.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/World.h"
@@ -73,6 +74,15 @@ int main(int argc, char** argv) {
   }
   if (!options.logFile.empty() && !Logger::AddFile(options.logFile))
     std::fprintf(stderr, "client: cannot write the log file %s\n", options.logFile.c_str());
+  // The engine's own lines join the client's log: they show only when logging is asked for.
+  engine::EngineLog::SetEchoToStderr(false);
+  engine::EngineLog::AddHandler([](const std::string& text, const std::string&, engine::LogType type) {
+    const LogLevel level = type == engine::LogType::Log       ? LogLevel::Info
+                           : type == engine::LogType::Warning ? LogLevel::Warning
+                           : type == engine::LogType::Error   ? LogLevel::Error
+                                                              : LogLevel::Exception;
+    Logger::Write(level, LogColour::None, "[engine] " + text);
+  });
 
   if (auto error = options.CheckFolders()) {
     std::fprintf(stderr, "client: %s\n", error->c_str());

@@ -30,12 +30,24 @@ void ToLog(engine::LuaLogLevel level, std::string_view text) {
       Logger::Log(text);
       if (PrintEcho()) PrintEcho()(text);
       break;
-    case engine::LuaLogLevel::Warning: Logger::LogWarning(text); break;
-    case engine::LuaLogLevel::Error: Logger::LogError(text); break;
+    case engine::LuaLogLevel::Warning:
+      Logger::WriteScript(LogLevel::Warning, text, LuaManager::ScriptBlock(LogLevel::Warning, text));
+      break;
+    case engine::LuaLogLevel::Error:
+      Logger::WriteScript(LogLevel::Error, text, LuaManager::ScriptBlock(LogLevel::Error, text));
+      break;
   }
 }
 
 }  // namespace
+
+std::string LuaManager::ScriptBlock(LogLevel level, std::string_view text) {
+  std::string block = level == LogLevel::Warning ? "script warning: " : "script error: ";
+  block.append(text);
+  return block;
+}
+
+std::string LuaManager::ChunkName(std::string_view path) { return "@" + std::string(path) + ".lua"; }
 
 void LuaManager::SetPrintEcho(std::function<void(std::string_view)> echo) { PrintEcho() = std::move(echo); }
 
@@ -227,7 +239,8 @@ engine::LuaTable LuaManager::Fetch(std::string_view path) {
       return {};
     }
     std::string error;
-    if (!state_->Load(*bytes, std::string(path), &error)) throw std::runtime_error(error);
+    // Named as its file, so messages and tracebacks read "Game.lua:12:".
+    if (!state_->Load(*bytes, ChunkName(path), &error)) throw std::runtime_error(error);
     engine::LuaFunction chunk(L, -1);
     lua_pop(L, 1);
     it = compiled_.insert_or_assign(std::string(path), std::move(chunk)).first;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/assets/IgnoreCase.h"
+#include "client/util/Logger.h"
 #include "engine/lua/LuaState.h"
 
 namespace engine {
@@ -36,6 +37,12 @@ class LuaManager {
   static void AddRegistration(Registration registration);
   // Also hands what scripts print to `echo` (a terminal); main thread.
   static void SetPrintEcho(std::function<void(std::string_view)> echo);
+
+  // What the terminal shows for a script's error or warning: one block, its heading, the
+  // message with its file and line, then the traceback.
+  static std::string ScriptBlock(LogLevel level, std::string_view text);
+  // The chunk name of the script at a module path ("ui/login" -> "@ui/login.lua").
+  static std::string ChunkName(std::string_view path);
 
   static LuaManager& Instance();
   // Connects the resource manager's calls into the script host (can-load, initiate, script

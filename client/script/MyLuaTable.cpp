@@ -12,6 +12,14 @@ std::string& LastSource() {
   return source;
 }
 
+// The log keeps the formatted text; the terminal gets the message and its whole traceback.
+void Report(const HelpLuaCommon::LuaFailure& failure) {
+  std::string block = failure.message;
+  if (!failure.source.empty()) block += "\n" + failure.source;
+  Logger::WriteScript(LogLevel::Warning, HelpLuaCommon::MyLuaTable::FormatException(failure),
+                      LuaManager::ScriptBlock(LogLevel::Warning, block));
+}
+
 int Handler(lua_State* L) {
   luaL_traceback(L, L, nullptr, 1);
   size_t len = 0;
@@ -33,7 +41,7 @@ MyLuaTable::MyLuaTable(std::string path) : lua_(std::move(path)) {
   try {
     table_ = LuaManager::Instance().Fetch(lua_);
   } catch (const std::exception& e) {
-    Logger::LogError(e.what());
+    Logger::WriteScript(LogLevel::Error, e.what(), LuaManager::ScriptBlock(LogLevel::Error, e.what()));
   }
 }
 
@@ -56,7 +64,7 @@ engine::LuaFunction MyLuaTable::GetFunction(const std::string& name) {
   if (lua_pcall(L, 2, 1, top + 1) != 0) {
     size_t len = 0;
     const char* s = lua_tolstring(L, -1, &len);
-    Logger::LogWarning(FormatException({std::string(s ? s : "", len), LastSource()}));
+    Report({std::string(s ? s : "", len), LastSource()});
   } else if (lua_isfunction(L, -1)) {
     fn = engine::LuaFunction(L, -1);
   }
@@ -93,7 +101,7 @@ engine::LuaRef MyLuaTable::FinishCall(lua_State* L, int base, int nargs) {
     const char* s = lua_tolstring(L, -1, &len);
     LuaFailure failure{std::string(s ? s : "", len), LastSource()};
     lua_settop(L, base - 1);
-    Logger::LogWarning(FormatException(failure));
+    Report(failure);
     return {};
   }
   engine::LuaRef result(L, -1);
@@ -113,7 +121,7 @@ void MyLuaTable::CallFrame(const engine::LuaFunction& fn, const engine::LuaRef& 
     const char* s = lua_tolstring(L, -1, &len);
     LuaFailure failure{std::string(s ? s : "", len), LastSource()};
     lua_settop(L, base - 1);
-    Logger::LogWarning(FormatException(failure));
+    Report(failure);
     return;
   }
   lua_settop(L, base - 1);

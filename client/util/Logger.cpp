@@ -1,6 +1,7 @@
 #include "client/util/Logger.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -89,6 +90,30 @@ void Logger::Write(LogLevel level, LogColour colour, std::string_view text) {
     for (auto& l : s.listeners) listeners.push_back(l.second);
   }
   for (auto& l : listeners) l(level, text);
+}
+
+void Logger::WriteScript(LogLevel level, std::string_view logText, std::string_view block) {
+  State& s = state();
+  std::vector<Listener> listeners;
+  {
+    std::lock_guard guard(s.lock);
+    std::string out(block);
+    if (out.empty() || out.back() != '\n') out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stderr);
+    std::fflush(stderr);
+    // The first sink is standard error, which has the block already; the others are files.
+    if (s.level != LogLevel::Off && level >= s.level && s.logger) {
+      spdlog::details::log_msg msg(s.logger->name(), toSpd(level), spdlog::string_view_t(logText.data(), logText.size()));
+      auto& sinks = s.logger->sinks();
+      for (size_t i = 1; i < sinks.size(); ++i) {
+        if (!sinks[i]->should_log(msg.level)) continue;
+        sinks[i]->log(msg);
+        sinks[i]->flush();
+      }
+    }
+    for (auto& l : s.listeners) listeners.push_back(l.second);
+  }
+  for (auto& l : listeners) l(level, logText);
 }
 
 bool Logger::Configure(std::string_view name) {

@@ -1,5 +1,6 @@
 #pragma once
-// The client's log. Writes nothing until configured (`--log LEVEL` or CLIENT_LOG=LEVEL), then
+// The client's log. Writes nothing until configured (`--log LEVEL` or CLIENT_LOG=LEVEL; a
+// script's errors and warnings, see WriteScript, are shown whatever the level), then
 // writes to standard error (coloured on a terminal) and optionally to a file, through spdlog.
 // Levels, from most to least verbose: info (Log and the coloured highlights), warning, error,
 // exception; "off" writes nothing.
@@ -23,6 +24,10 @@ class Logger {
   static void LogException(std::string_view text) { Write(LogLevel::Exception, LogColour::None, text); }
 
   static void Write(LogLevel level, LogColour colour, std::string_view text);
+  // A script's error or warning: a developer must see it whatever the level, so `block` (the
+  // message and its traceback) always goes to standard error, once; the log file and the
+  // listeners get `logText` at `level`, as any other line.
+  static void WriteScript(LogLevel level, std::string_view logText, std::string_view block);
 
   // "info", "warning", "error", "exception" or "off"; false (and nothing changed) for another name.
   static bool Configure(std::string_view level);
