@@ -108,15 +108,6 @@ int LogErrorText(lua_State* L) {
 
 // Reaches the loader from the C functions of the environment.
 struct LuaStateAccess {
-  // A required module is named as its file ("common.util" -> "@common/util.lua"), so messages
-  // and tracebacks point at the script the developer wrote.
-  static std::string ChunkName(const char* module, bool dotted) {
-    std::string name = std::string("@") + module;
-    if (dotted) std::replace(name.begin(), name.end(), '.', '/');
-    if (!name.ends_with(".lua")) name += ".lua";
-    return name;
-  }
-
   static std::optional<std::string> Find(lua_State* L, std::string_view name) {
     LuaState* state = StateOf(L);
     if (!state || !state->loader_) return std::nullopt;
@@ -130,7 +121,7 @@ struct LuaStateAccess {
       bytes = Find(L, name);
     }
     if (!bytes) luaL_error(L, "Can't find %s", name);
-    std::string chunkName = ChunkName(name, false);
+    std::string chunkName = std::string("@") + name;
     std::string error;
     bool ok = StateOf(L)->Load(*bytes, chunkName, &error);
     bytes.reset();
@@ -150,7 +141,7 @@ struct LuaStateAccess {
       return 1;
     }
     std::string error;
-    if (!StateOf(L)->Load(*bytes, ChunkName(name, true), &error)) {
+    if (!StateOf(L)->Load(*bytes, std::string("@") + name, &error)) {
       lua_pushlstring(L, error.data(), error.size());
       return lua_error(L);
     }

@@ -55,7 +55,7 @@ TEST_F(ScriptErrorOutputTest, RequiredModulesAndPrinterrorReachTheTerminal) {
   Run("printerror('custom', 'failure')");
   Run("warn('careful')");
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("script error: common/util.lua:1: attempt to perform arithmetic on a nil value"), std::string::npos) << err;
+  EXPECT_NE(err.find("script error: common.util:1: attempt to perform arithmetic on a nil value"), std::string::npos) << err;
   EXPECT_NE(err.find("script error: custom    failure\n"), std::string::npos) << err;
   EXPECT_NE(err.find("script warning: careful\n"), std::string::npos) << err;
 }
