@@ -10,9 +10,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
   libluajit-5.1-dev zlib1g-dev libbz2-dev liblzma-dev libcurl4-openssl-dev
-  libspdlog-dev libfmt-dev nlohmann-json3-dev libglm-dev libstb-dev libcpp-httplib-dev libvorbis-dev
+  libspdlog-dev libfmt-dev nlohmann-json3-dev libglm-dev libstb-dev libcpp-httplib-dev libvorbis-dev libopenal-dev
   # peer tools used to make fixtures and in comparisons
-  bsdiff lzma-alone xz-utils curl vorbis-tools
+  bsdiff lzma-alone xz-utils curl vorbis-tools sox
 )
 
 missing=()
