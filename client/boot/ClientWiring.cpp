@@ -17,6 +17,7 @@
 #include "client/script/ScriptBindings.h"
 #include "client/services/AdvertManager.h"
 #include "client/services/OfflineNotifier.h"
+#include "client/sound/SoundManager.h"
 #include "client/text/LocalizationManager.h"
 #include "client/text/UILabelHook.h"
 #include "client/ui/UICommon.h"
@@ -30,6 +31,7 @@
 #include "engine/assets/Instantiate.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Resources.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/lua/LuaClass.h"
@@ -108,6 +110,8 @@ void RegisterBootBindings(engine::LuaRegistrar& reg) {
 void ClientWiring::RegisterSettings() {
   Settings::Register("limits.lzma_memory_mib", 256, "memory the decoder of a packed file may use, in MiB");
   Settings::Register("limits.unpacked_file_mib", 2048, "largest file a packed file may unpack to, in MiB");
+  Settings::Register("audio.device", "", "the sound device to open (empty: the system's default; \"none\": play silently)");
+  Settings::Register("audio.stream_seconds", 10.0, "clips longer than this many seconds stream while they play (0: none do)");
 }
 
 void ClientWiring::ApplySettings(const Settings& settings) {
@@ -115,6 +119,7 @@ void ClientWiring::ApplySettings(const Settings& settings) {
   limits.memoryLimit = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.lzma_memory_mib"))) << 20;
   limits.maxOutputSize = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.unpacked_file_mib"))) << 20;
   lzma::SetLimits(limits);
+  engine::AudioClip::SetStreamingThreshold(settings.GetDouble("audio.stream_seconds"));
 }
 
 void ClientWiring::RegisterComponentTypes() {
@@ -123,6 +128,7 @@ void ClientWiring::RegisterComponentTypes() {
   UICommon::RegisterComponentTypes();
   ScriptBindings::RegisterComponentTypes();
   ResManager::RegisterType();
+  HelpLuaCommon::Sound::SoundManager::RegisterType();
   GameStart::RegisterType();
   Initial::RegisterType();
   LoginProcess::RegisterType();
