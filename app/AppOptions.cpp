@@ -49,7 +49,8 @@ std::string AppOptions::Usage() {
          "  --fps N             frames per second (default 30)\n"
          "  --frames N          stop after N frames\n"
          "  --seconds S         stop after S seconds\n"
-         "  --virtual-dt S      each frame counts S seconds of game time, run without waiting\n"
+         "  --virtual-dt S      each frame counts S seconds of game time, run without waiting (and silent)\n"
+         "  --audio-out FILE    write what the game sounds like to a WAV file instead of the device\n"
          "  --log LEVEL         info, warning, error, exception or off (also CLIENT_LOG)\n"
          "  --log-file FILE     also write the log to FILE\n";
 }
@@ -106,6 +107,9 @@ std::optional<std::string> AppOptions::Parse(int argc, char** argv, AppOptions& 
     } else if (a == "--virtual-dt") {
       if (!parseNumber(v, out.virtualDt) || out.virtualDt <= 0 || out.virtualDt > 10)
         return "--virtual-dt needs seconds per frame, above 0 and at most 10";
+    } else if (a == "--audio-out") {
+      if (v.empty()) return "--audio-out needs a file name";
+      out.audioOut = v;
     } else if (a == "--log") out.logLevel = v;
     else if (a == "--log-file") out.logFile = v;
     else return "unknown option " + a;

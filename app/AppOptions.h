@@ -26,6 +26,7 @@ struct AppOptions {
   double linger = 0;                 // --linger S: seconds to go on after --until is met
   std::string firstScene = "Initial";  // --scene NAME: the first scene
   bool demoInput = false;              // --demo-input: tap, drag and click once the game runs
+  std::string audioOut;                // --audio-out FILE.wav: the sound goes to this file
   bool help = false;
 
   // Parses argv; on a bad option returns the error text.

@@ -34,6 +34,13 @@ function Game:Start()
   self.button = button
 
   self.network = Lua.AttachLua("Network/NetworkManager", GameObject("network"))
+  -- Background music, unless the player turned it off ("MusicOn", as the login scene reads it).
+  local sound = SoundManager.Instance
+  if sound then
+    sound.MusicEnable = engine.Preferences.GetInt("MusicOn", 1) == 1
+    sound:Warm("tap.wav")
+    sound:PlayBkMusic("theme.ogg", 1)
+  end
 
   local toast = Lua.CreateGoFromRes("ToastUI")
   if Lua.IsNull(toast) then

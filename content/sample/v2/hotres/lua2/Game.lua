@@ -27,6 +27,13 @@ function Game:Start()
   button:AddComponent("ClickButton").luaFunction = "Game_Main.OnButton"
   self.button = button
   self.network = Lua.AttachLua("Network/NetworkManager", GameObject("network"))
+  -- Background music, unless the player turned it off ("MusicOn", as the login scene reads it).
+  local sound = SoundManager.Instance
+  if sound then
+    sound.MusicEnable = engine.Preferences.GetInt("MusicOn", 1) == 1
+    sound:Warm("tap.wav")
+    sound:PlayBkMusic("theme.ogg", 1)
+  end
   print("Game started with " .. #self.spinners .. " spinners")
 end
 
