@@ -44,13 +44,19 @@ std::string AppOptions::Usage() {
          "  --answer N[,N...]   press button N of every prompt instead of asking (a list: in turn)\n"
          "  --until game|idle   stop once the game has started (idle: and every download ended)\n"
          "  --linger S          go on for S seconds after --until is met\n"
+         "  --until-printed T   also wait for a log or script line holding T (repeatable)\n"
          "  --scene NAME        the first scene (default Initial)\n"
          "  --demo-input        once the game runs: a tap, a drag and a click on its PlayButton\n"
          "  --fps N             frames per second (default 30)\n"
          "  --frames N          stop after N frames\n"
          "  --seconds S         stop after S seconds\n"
+<<<<<<< HEAD
          "  --virtual-dt S      each frame counts S seconds of game time, run without waiting (and silent)\n"
          "  --audio-out FILE    write what the game sounds like to a WAV file instead of the device\n"
+=======
+         "  --virtual-dt S      each frame counts S seconds of game time, run without waiting;\n"
+         "                      a frame waits for transfers and decodes in flight (tests)\n"
+>>>>>>> main
          "  --log LEVEL         info, warning, error, exception or off (also CLIENT_LOG)\n"
          "  --log-file FILE     also write the log to FILE\n";
 }
@@ -94,6 +100,9 @@ std::optional<std::string> AppOptions::Parse(int argc, char** argv, AppOptions& 
     } else if (a == "--until") {
       if (v != "game" && v != "idle") return "--until must be game or idle";
       out.until = v;
+    } else if (a == "--until-printed") {
+      if (v.empty()) return "--until-printed needs a text";
+      out.untilPrinted.push_back(v);
     } else if (a == "--linger") {
       if (!parseNumber(v, out.linger) || out.linger < 0) return "--linger needs a number of seconds";
     } else if (a == "--scene") {

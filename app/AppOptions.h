@@ -24,6 +24,8 @@ struct AppOptions {
   std::vector<int> answers;
   std::string until;                 // --until game|idle: stop once the game runs (and downloads ended)
   double linger = 0;                 // --linger S: seconds to go on after --until is met
+  std::vector<std::string> untilPrinted;  // --until-printed TEXT (repeatable): also wait until a log
+                                          // line holding each TEXT was written (tests)
   std::string firstScene = "Initial";  // --scene NAME: the first scene
   bool demoInput = false;              // --demo-input: tap, drag and click once the game runs
   std::string audioOut;                // --audio-out FILE.wav: the sound goes to this file

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "engine/core/WorkInFlight.h"
+
 long long FrameClock::Run(engine::World& world, const std::function<void()>& beforeFrame) {
   using clock = std::chrono::steady_clock;
   const auto start = clock::now();
@@ -14,9 +16,9 @@ long long FrameClock::Run(engine::World& world, const std::function<void()>& bef
     if (maxSeconds_ >= 0 && std::chrono::duration<double>(now - start).count() >= maxSeconds_) break;
     if (beforeFrame) beforeFrame();
     if (virtualDt_ > 0) {
+      engine::WorkInFlight::AwaitClock();
       world.Step(virtualDt_, virtualDt_);
       ++frames;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
       continue;
     }
     // A long stall (a debugger, a slow disk) must not turn into one huge simulation step.

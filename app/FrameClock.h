@@ -9,8 +9,10 @@ class FrameClock {
  public:
   FrameClock(int fps, long long maxFrames, double maxSeconds)
       : frame_(1.0 / fps), maxFrames_(maxFrames), maxSeconds_(maxSeconds) {}
-  // Every frame then lasts `dt` of game time, and frames follow each other with only a short
-  // real pause so that network and pool threads make progress.
+  // Every frame then lasts `dt` of game time, and a frame starts only once the client waits on
+  // nothing but the clock: no transfer, pool task or decode in flight, or all of it quiet for a
+  // while (a peer that sends nothing, whose time-out must still come; see engine::WorkInFlight).
+  // So how many attempts and pauses fit into the run does not depend on how fast the machine is.
   void SetVirtualFrameTime(double dt) { virtualDt_ = dt; }
 
   // Runs frames; `beforeFrame` runs ahead of each (input, terminal). Returns the frames run.

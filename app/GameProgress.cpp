@@ -2,7 +2,35 @@
 
 #include "client/update/DownloadBehaviour.h"
 #include "client/update/DownloadOpenningBundles.h"
+#include "client/util/Logger.h"
 #include "engine/core/World.h"
+
+#include <mutex>
+
+// The texts still waited for; log lines arrive from any thread.
+struct GameProgress::Printed {
+  std::mutex lock;
+  std::vector<std::string> missing;
+  bool All() {
+    std::lock_guard guard(lock);
+    return missing.empty();
+  }
+};
+
+GameProgress::GameProgress(std::string until, double linger, std::vector<std::string> untilPrinted)
+    : until_(std::move(until)), linger_(linger) {
+  if (untilPrinted.empty()) return;
+  printed_ = std::make_shared<Printed>();
+  printed_->missing = std::move(untilPrinted);
+  listener_ = Logger::AddListener([printed = printed_](LogLevel, std::string_view line) {
+    std::lock_guard guard(printed->lock);
+    std::erase_if(printed->missing, [&](const std::string& text) { return line.find(text) != std::string_view::npos; });
+  });
+}
+
+GameProgress::~GameProgress() {
+  if (listener_) Logger::RemoveListener(listener_);
+}
 
 bool GameProgress::GameStarted(engine::World& world) { return world.Find("DontDestroyGo/Game") != nullptr; }
 
@@ -16,8 +44,9 @@ bool GameProgress::DownloadsEnded(engine::World& world) {
 }
 
 bool GameProgress::Done(engine::World& world) {
-  if (until_.empty()) return false;
-  bool met = GameStarted(world) && (until_ == "game" || DownloadsEnded(world));
+  if (until_.empty() && !printed_) return false;
+  bool met = until_.empty() || (GameStarted(world) && (until_ == "game" || DownloadsEnded(world)));
+  if (printed_ && !printed_->All()) met = false;
   if (!met) return false;
   double now = world.time().unscaledTime;
   if (metAt_ < 0) metAt_ = now;

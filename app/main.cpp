@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   TerminalScreen screen(options.answers, stdout);
   std::unique_ptr<DemoInput> demoInput;
   if (options.demoInput) demoInput = std::make_unique<DemoInput>(world, stdout);
-  GameProgress progress(options.until, options.linger);
+  GameProgress progress(options.until, options.linger, options.untilPrinted);
   FrameClock clock(options.fps, options.frames, options.seconds);
   if (options.virtualDt > 0) clock.SetVirtualFrameTime(options.virtualDt);
   long long frames = clock.Run(world, [&] {

@@ -7,6 +7,7 @@
 #   2. the same install started again: it fetches nothing, and the game's scripts answer a tap,
 #      a drag and a click;
 #   3. an install made from version 1 servers, then meeting version 2: it patches what it stored.
+# In every run the game's network script greets the dev server's game server and prints the echoes.
 # Everything it made stays in build/demo/: the content builds, the data folder and the logs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,14 +33,15 @@ stop_server() {
 trap stop_server EXIT
 
 start_server() {  # version, log name
-  "$bin/devserver" --content "$work/content/$1" --port 0 >"$work/$2.out" 2>"$work/$2.log" &
+  "$bin/devserver" --content "$work/content/$1" --port 0 --game-port 0 >"$work/$2.out" 2>"$work/$2.log" &
   server_pid=$!
   for _ in $(seq 100); do
-    if grep -q '^listening ' "$work/$2.out" 2>/dev/null; then break; fi
+    if grep -q '^game ' "$work/$2.out" 2>/dev/null; then break; fi
     sleep 0.05
   done
   url=$(sed -n 's/^listening //p' "$work/$2.out")
-  [ -n "$url" ] || { echo "demo: the dev server did not start" >&2; exit 1; }
+  game=$(sed -n 's|^game tcp://||p' "$work/$2.out")
+  [ -n "$url" ] && [ -n "$game" ] || { echo "demo: the dev server did not start" >&2; exit 1; }
 }
 
 run_client() {  # title, version, name, data folder, extra client options
@@ -52,7 +54,7 @@ run_client() {  # title, version, name, data folder, extra client options
   local started end
   started=$(date +%s.%N)
   "$bin/client" --data "$data" --package "$work/content/v1/package" --resources "$work/content/v1/resources" \
-    --sso "${url}/sso" --answer 1 --until idle --linger 3 --seconds 120 \
+    --sso "${url}/sso" --set "game.server=$game" --answer 1 --until idle --linger 3 --seconds 120 \
     --log info --log-file "$work/$name-client.log" "$@" 2>"$work/$name-client.stderr" || { echo "demo: the client failed (exit $?), see $work/$name-client.log" >&2; exit 1; }
   end=$(date +%s.%N)
   stop_server

@@ -125,10 +125,28 @@ bool AB::IsSafeName(std::string_view name) {
   return true;
 }
 
+bool AB::IsReservedName(std::string_view name) {
+  static constexpr std::array<std::string_view, 9> kReserved = {
+      "manifest_", "manifest_in", "manifest2", "temp", "dvid.bin", "uvid.bin", "prefs.json", "tmp", "playericons"};
+  auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+  auto startsWith = [&](std::string_view text, std::string_view start) {
+    if (text.size() < start.size()) return false;
+    for (size_t i = 0; i < start.size(); ++i)
+      if (lower(text[i]) != start[i]) return false;
+    return true;
+  };
+  for (std::string_view reserved : kReserved) {
+    if (!startsWith(name, reserved)) continue;
+    // The name itself, or one of its temporaries and set-aside copies ("manifest_.tmp…").
+    if (name.size() == reserved.size() || name[reserved.size()] == '.') return true;
+  }
+  return false;
+}
+
 bool AB::HasSafeNames() const {
-  if (!IsSafeName(bundle)) return false;
+  if (!IsSafeName(bundle) || IsReservedName(bundle)) return false;
   for (const auto& dependency : dependencies)
-    if (!IsSafeName(dependency)) return false;
+    if (!IsSafeName(dependency) || IsReservedName(dependency)) return false;
   if (hash && !hash->empty() && !IsSafeName(*hash)) return false;
   return true;
 }

@@ -59,8 +59,17 @@ class AB {
   // A name that may become a file name in the storage folder: not empty, no "/", "\", ".."
   // or NUL.
   static bool IsSafeName(std::string_view name);
-  // The record's names that reach the file system (bundle, dependencies, hash) are all safe.
+  // A name the client's own files in the storage folder use, or the start of one of their
+  // temporaries ("manifest_", "manifest2", "temp", "dvid.bin", "uvid.bin", "prefs.json", the
+  // folders "tmp" and "playericons", ...), compared ignoring case: a bundle of that name would be
+  // written over them. The update's own files live below "tmp".
+  static bool IsReservedName(std::string_view name);
+  // The record's names that reach the file system (bundle, dependencies, hash) are all safe,
+  // and the bundle's and its dependencies' names are not reserved.
   bool HasSafeNames() const;
+
+  // The folder below the storage folder where the update keeps its unfinished files.
+  static constexpr std::string_view kStagingFolder = "tmp/update/";
 };
 
 using ABIndexer = AB::ABIndexer;

@@ -216,11 +216,8 @@ void FullManifest::Clear() {
 }
 
 ParseResult FullManifest::ReadFrom(std::string_view text) {
+  // No room is reserved by line count: blank lines cost nothing, only records take memory.
   FullManifest fresh;
-  size_t lines = 1;
-  for (char c : text) lines += c == '\n';
-  fresh.records_.reserve(lines);
-  fresh.slots_.reserve(lines);
   ParseResult status;
   TextFields::ForEach(text, '\n', [&](std::string_view piece) {
     if (!status) return;
@@ -231,7 +228,7 @@ ParseResult FullManifest::ReadFrom(std::string_view text) {
     auto ab = AB::Parse(piece, &status);
     if (!ab) return;
     if (!ab->HasSafeNames()) {
-      Logger::LogError("Refused manifest record with an unsafe name: \"" + std::string(piece.substr(0, 120)) + "\"");
+      Logger::LogError("Refused manifest record with an unsafe name or a reserved one: \"" + std::string(piece.substr(0, 120)) + "\"");
       return;
     }
     if (!ab->prefix.empty()) fresh.isSimplified = true;

@@ -9,7 +9,8 @@
 class ImageResGroup {
  public:
   // g groups of n / g images each from the n names, in order; the remainder is not used. A name
-  // without image gives a none entry and the warning "ImageRes doesn't exist: " + name.
+  // without image gives a none entry and the warning "ImageRes doesn't exist: " + name. More
+  // groups than names (each would be empty) are cut to one group per name, or one group.
   ImageResGroup(const std::vector<std::string>& names, int groups);
 
   int Groups() const { return static_cast<int>(res_.size()); }

@@ -157,6 +157,10 @@ std::shared_ptr<MyManifest> MyManifest::Parse(std::string_view text, ParseResult
       Logger::LogError("Refused bundle list item with an unsafe name: \"" + std::string(piece.substr(0, 120)) + "\"");
       return;
     }
+    if (AB::IsReservedName(item.bundle)) {
+      Logger::LogError("Refused bundle list item with a name reserved for the client's own files: " + item.bundle);
+      return;
+    }
     list->Add(std::move(item));
   });
   if (!status) {

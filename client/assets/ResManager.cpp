@@ -1,5 +1,8 @@
 #include "client/assets/ResManager.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "client/assets/BundleManager.h"
 #include "client/assets/ResManagerHooks.h"
 #include "client/assets/UnicodeParser.h"
@@ -8,6 +11,7 @@
 #include "client/text/LocalizationManager.h"
 #include "client/util/Logger.h"
 #include "engine/android/AndroidBridge.h"
+#include "engine/assets/AssetBundle.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Application.h"
@@ -81,14 +85,103 @@ void LoadManifest(Folders& folders) {
   folders.currentManifest = std::move(manifest);
 }
 
+// What an interrupted run leaves in the storage folder: the update's staging folder, the
+// temporaries of the client's own files written by rename, and the unfinished files that
+// earlier clients kept beside the bundles. Only names no record claims are removed.
+void RemoveLeftovers(const Folders& folders) {
+  std::error_code ec;
+  std::filesystem::remove_all(folders.storageRoot + std::string(AB::kStagingFolder), ec);
+  const FullManifest* current = folders.currentManifest.get();
+  auto recorded = [&](const std::string& name) { return current && current->Get(name); };
+  auto isHash = [](const std::string& name) {
+    return name.size() == 32 && std::all_of(name.begin(), name.end(), [](char c) {
+             return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+           });
+  };
+  std::vector<std::string> leftovers;
+  for (std::filesystem::directory_iterator it(folders.storageRoot, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const std::string name = it->path().filename().string();
+    if (recorded(name)) continue;
+    bool temporary = name == "temp" || name.ends_with("_@part@") || name.ends_with("_@decode@") ||
+                     name.ends_with("_@temp@") || name.ends_with("@@") || isHash(name);
+    for (const char* own : {"manifest_", "dvid.bin", "uvid.bin", "prefs.json"})
+      temporary = temporary || name.starts_with(std::string(own) + ".tmp");
+    for (const char* suffix : {"_raw", "_v2"})
+      if (name.ends_with(suffix) && recorded(name.substr(0, name.size() - std::string_view(suffix).size())))
+        temporary = true;
+    if (temporary) leftovers.push_back(name);
+  }
+  for (const auto& name : leftovers) {
+    Logger::Log("Removed a leftover of an interrupted run: " + name);
+    std::filesystem::remove(folders.storageRoot + name, ec);
+  }
+}
+
+// A stored bundle that cannot serve is no stored bundle: one that does not open, that lacks an
+// asset its record lists (it holds another bundle's bytes), or a script or start-up bundle whose
+// digest is not its record's, is dropped from the record and its file removed, so this start
+// fetches it again (from the package or the servers) instead of running without it.
+void DropUnusableBundles(Folders& folders) {
+  FullManifest& manifest = *folders.currentManifest;
+  const auto& digest = ResManagerHooks::Current().fileDigest;
+  const auto defaults = BundleManager::GetDefaultBundles();
+  std::vector<std::string> dropped;
+  for (const auto& ab : manifest.GetABs()) {
+    const std::string path = folders.storageRoot + ab->bundle;
+    std::string reason;
+    std::string error;
+    if (auto bundle = engine::AssetBundle::Open(path, &error)) {
+      if (!FullManifest::IsLuaBundle(ab->bundle)) {
+        for (const auto& entry : ab->assets) {
+          const std::string asset = ABIndexer(entry, ab).Asset();
+          if (!bundle->Contains(asset)) {
+            reason = "it does not hold its asset " + asset;
+            break;
+          }
+        }
+      }
+      bundle->Unload(false);
+    } else {
+      reason = "it cannot be opened (" + error + ")";
+    }
+    const bool checked = FullManifest::IsLuaBundle(ab->bundle) ||
+                         std::any_of(defaults.begin(), defaults.end(), [&](const std::string& d) {
+                           return IgnoreCaseEqual{}(d, ab->bundle);
+                         });
+    if (reason.empty() && checked && digest) {
+      const auto found = digest(path);
+      if (!found || !ab->hash || *found != *ab->hash)
+        reason = "its digest " + found.value_or("(unreadable)") + " is not the recorded " + ab->hash.value_or("(none)");
+    }
+    if (reason.empty()) continue;
+    Logger::LogError("Stored bundle " + ab->bundle + " is unusable: " + reason + "; it is fetched again");
+    dropped.push_back(ab->bundle);
+  }
+  if (dropped.empty()) return;
+  // The record goes first, then the file: an interruption leaves "not stored".
+  for (const auto& name : dropped) manifest.Remove(name);
+  manifest.WriteTo(folders.storageRoot + ResManager::ManifestName);
+  std::error_code ec;
+  for (const auto& name : dropped) std::filesystem::remove(folders.storageRoot + name, ec);
+}
+
 void LoadInpackManifest(Folders& folders) {
-  std::string path = folders.inpackRoot + ResManager::InpackManifestName;
-  if (!engine::Files::Exists(path)) {
-    Logger::LogWarning("No inpack manifest");
+  // Copied out through the package reader like every in-package file: on a phone the package
+  // is no folder.
+  auto& readPackageFile = ResManagerHooks::Current().readPackageFile;
+  if (!readPackageFile) {
+    Logger::LogError("No package reader is connected; cannot read " + std::string(ResManager::InpackManifestName));
     return;
   }
   auto manifest = std::make_shared<FullManifest>();
-  ParseResult result = manifest->ReadFromFile(path);
+  ParseResult result;
+  const bool copied = readPackageFile(ResManager::InpackManifestName,
+                                      [&](const std::string& copy) { result = manifest->ReadFromFile(copy); });
+  if (!copied) {
+    Logger::LogWarning("No inpack manifest");
+    return;
+  }
   if (!result) {
     Logger::LogWarning("No inpack manifest: " + result.error);
     return;
@@ -123,6 +216,8 @@ void ResManager::InitPaths() {
     Logger::LogError("Cannot create the storage folder: " + folders.storageRoot);
   folders.inpackRoot = WithSlash(engine::Paths::packagePath());
   LoadManifest(folders);
+  RemoveLeftovers(folders);
+  DropUnusableBundles(folders);
   LoadInpackManifest(folders);
 }
 
@@ -262,7 +357,7 @@ const ABIndexer* ResManager::GetABIndexer(std::string_view name) {
 void ResManager::AddAB(std::shared_ptr<AB> ab) {
   if (!ab) return;
   if (!ab->HasSafeNames()) {
-    Logger::LogError("Refused to register a bundle with an unsafe name: " + ab->bundle);
+    Logger::LogError("Refused to register a bundle with an unsafe name or a reserved one: " + ab->bundle);
     return;
   }
   if (bundleRegistry.count(ab->bundle)) {

@@ -2,7 +2,9 @@
 
 #include <string_view>
 
+#include "engine/render/Texture2D.h"
 #include "engine/ui/UIAtlas.h"
+#include "engine/ui/UILabel.h"
 
 namespace HelpLuaCommon::Emoji {
 
@@ -27,7 +29,22 @@ std::optional<int32_t> ParseHex(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
+// The symbol as the label layout draws it: the sprite's pixels in the atlas texture.
+std::optional<engine::TextSymbol> LabelSymbol(char32_t code, const std::shared_ptr<engine::Texture2D>& texture) {
+  const UnicodeParser::Symbol* symbol = UnicodeParser::GetSymbol(static_cast<int32_t>(code));
+  if (!symbol || !texture) return std::nullopt;
+  const engine::UISpriteData& s = symbol->sprite;
+  return engine::TextSymbol{texture,          s.x,           s.y,          s.width,        s.height,
+                            s.paddingLeft,    s.paddingRight, s.paddingTop, s.paddingBottom, symbol->scale};
+}
+
 }  // namespace
+
+void UnicodeParser::Reset() {
+  emojiTable.reset();
+  atlasTexture.reset();
+  engine::UILabel::SetSymbolSource(nullptr);
+}
 
 void UnicodeParser::Initiate(const engine::UIAtlas& atlas) {
   std::unordered_map<int32_t, Symbol> table;
@@ -40,6 +57,8 @@ void UnicodeParser::Initiate(const engine::UIAtlas& atlas) {
     table[*code] = Symbol{sprite.name, "E", kEmojiScale, *found};
   }
   emojiTable = std::move(table);
+  atlasTexture = atlas.texture();
+  engine::UILabel::SetSymbolSource([texture = atlasTexture](char32_t code) { return LabelSymbol(code, texture); });
 }
 
 const UnicodeParser::Symbol* UnicodeParser::GetSymbol(int32_t code) {

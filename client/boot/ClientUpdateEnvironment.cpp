@@ -10,6 +10,7 @@
 #include "client/ui/UICommon.h"
 #include "client/util/Logger.h"
 #include "engine/core/Application.h"
+#include "engine/ui/UILabel.h"
 
 using HelpLuaCommon::AssetsRes::BundleManager;
 
@@ -20,7 +21,8 @@ void ClientUpdateEnvironment::ChangeCDNPath() { BaseDefine::ChangeCDNPath(); }
 bool ClientUpdateEnvironment::NeedCheckBundle() { return BaseDefine::NeedCheckBundle(); }
 
 std::string ClientUpdateEnvironment::GetString(std::string_view key) { return LocalizationManager::GetString(key); }
-bool ClientUpdateEnvironment::IsRightToLeft() { return false; }
+// The labels' global right-to-left switch, set by the string table loader and by scripts.
+bool ClientUpdateEnvironment::IsRightToLeft() { return engine::UILabel::Arabic; }
 int ClientUpdateEnvironment::LanguageNumber() { return LocalizationManager::GetLanguage(); }
 void ClientUpdateEnvironment::ShowToast(std::string_view text) { UICommon::ShowToast(std::string(text)); }
 

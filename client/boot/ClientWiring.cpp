@@ -12,19 +12,28 @@
 #include "client/boot/Initial.h"
 #include "client/boot/LoginProcess.h"
 #include "client/boot/Settings.h"
+#include "client/net/NetworkProcessor.h"
+#include "client/net/RealTimeClient.h"
 #include "client/script/Lua.h"
 #include "client/script/LuaManager.h"
 #include "client/script/ScriptBindings.h"
 #include "client/services/AdvertManager.h"
 #include "client/services/OfflineNotifier.h"
+<<<<<<< HEAD
 #include "client/sound/SoundManager.h"
+=======
+#include "client/text/LabelTextProcessor.h"
+>>>>>>> main
 #include "client/text/LocalizationManager.h"
 #include "client/text/UILabelHook.h"
 #include "client/ui/UICommon.h"
+#include "client/update/BytesLoader.h"
 #include "client/update/DownLoadTask.h"
 #include "client/update/DownloadBehaviour.h"
 #include "client/update/DownloadOpenningBundles.h"
+#include "client/update/Md5.h"
 #include "client/update/MyDownloadingUI.h"
+#include "client/update/UpdateEnvironment.h"
 #include "client/update/lzma.h"
 #include "engine/android/AndroidBridge.h"
 #include "engine/assets/ComponentFields.h"
@@ -110,8 +119,19 @@ void RegisterBootBindings(engine::LuaRegistrar& reg) {
 void ClientWiring::RegisterSettings() {
   Settings::Register("limits.lzma_memory_mib", 256, "memory the decoder of a packed file may use, in MiB");
   Settings::Register("limits.unpacked_file_mib", 2048, "largest file a packed file may unpack to, in MiB");
+<<<<<<< HEAD
   Settings::Register("audio.device", "", "the sound device to open (empty: the system's default; \"none\": play silently)");
   Settings::Register("audio.stream_seconds", 10.0, "clips longer than this many seconds stream while they play (0: none do)");
+=======
+  Settings::Register("limits.unpack_ratio", 64,
+                     "a downloaded bundle may unpack to at most this many times its listed size (at least 1 MiB)");
+  Settings::Register("limits.manifest_mib", 16,
+                     "largest server bundle list, new full manifest or stored manifest read or unpacked, in MiB");
+  Settings::Register("net.max_frame_kib", 4096, "largest frame, and largest inflated message, from the game server, in KiB");
+  Settings::Register("net.max_inflate_ratio", 256, "largest inflated size of a game-server message over its compressed size");
+  Settings::Register("net.receive_queue", 1024, "game-server messages waiting for the script before reading waits");
+  Settings::Register("net.state_list", 256, "connection states waiting for the script before the oldest is dropped");
+>>>>>>> main
 }
 
 void ClientWiring::ApplySettings(const Settings& settings) {
@@ -119,7 +139,24 @@ void ClientWiring::ApplySettings(const Settings& settings) {
   limits.memoryLimit = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.lzma_memory_mib"))) << 20;
   limits.maxOutputSize = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.unpacked_file_mib"))) << 20;
   lzma::SetLimits(limits);
+<<<<<<< HEAD
   engine::AudioClip::SetStreamingThreshold(settings.GetDouble("audio.stream_seconds"));
+=======
+  UpdateEnvironment::Limits update;
+  update.unpackRatio = static_cast<uint32_t>(std::clamp<int64_t>(settings.GetInt("limits.unpack_ratio"), 1, 1 << 20));
+  update.manifestBytes = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.manifest_mib"))) << 20;
+  UpdateEnvironment::SetLimits(update);
+  HelpLuaCommon::AssetsRes::FullManifest::maxManifestBytes = static_cast<size_t>(update.manifestBytes);
+  HelpLuaCommon::AssetsRes::MyManifest::maxListBytes = static_cast<size_t>(update.manifestBytes);
+  HelpLuaCommon::Network::RTCLimits net;
+  net.maxFrameBytes = static_cast<size_t>(std::max<int64_t>(1, settings.GetInt("net.max_frame_kib"))) << 10;
+  net.maxInflateRatio = static_cast<size_t>(std::max<int64_t>(1, settings.GetInt("net.max_inflate_ratio")));
+  HelpLuaCommon::Network::RealTimeClient::SetLimits(net);
+  NetworkProcessor::QueueLimits queues;
+  queues.receiveQueue = static_cast<size_t>(std::max<int64_t>(1, settings.GetInt("net.receive_queue")));
+  queues.stateList = static_cast<size_t>(std::max<int64_t>(1, settings.GetInt("net.state_list")));
+  NetworkProcessor::SetQueueLimits(queues);
+>>>>>>> main
 }
 
 void ClientWiring::RegisterComponentTypes() {
@@ -127,6 +164,7 @@ void ClientWiring::RegisterComponentTypes() {
   engine::UIKit::RegisterComponentTypes();
   UICommon::RegisterComponentTypes();
   ScriptBindings::RegisterComponentTypes();
+  NetworkProcessor::RegisterComponentType();
   ResManager::RegisterType();
   HelpLuaCommon::Sound::SoundManager::RegisterType();
   GameStart::RegisterType();
@@ -161,8 +199,18 @@ void ClientWiring::ConnectSubsystems() {
   };
   LuaManager::ConnectResManagerHooks();
   LuaManager::AddRegistration(&RegisterBootBindings);
+  LuaManager::AddRegistration(&NetworkProcessor::Register);
+  NetworkProcessor::SetDefaultServerURL([] { return BaseDefine::SERVER_GAME_URL(); });
   hooks.openThePush = &OfflineNotifier::OpenThePush;
   hooks.cdnBaseUrl = [] { return BaseDefine::SERVER_CDN_URL(); };
+  hooks.readPackageFile = [](const std::string& name, const std::function<void(const std::string&)>& use) {
+    HelpLuaCommon::BytesLoader copy(name);
+    if (!copy.outFile()) return false;
+    use(*copy.outFile());
+    copy.Dispose();
+    return true;
+  };
+  hooks.fileDigest = [](const std::string& path) { return Md5::OfFile(path); };
 
   UICommon::SetTemplateSource([](std::string_view name) {
     return copyOf(BundleManager::Instance().GetAsset<engine::Prefab>(name, engine::AssetType::Object));
@@ -171,6 +219,7 @@ void ClientWiring::ConnectSubsystems() {
     return copyOf(engine::Resources::Load<engine::Prefab>(name, engine::AssetType::Object));
   });
   UILabelHook::Install();
+  HelpLuaCommon::Emoji::LabelTextProcessor::Install();
   UILabelHook::SetPreferredFontSource([]() -> std::shared_ptr<engine::TrueTypeFont> {
     ResManager* res = ResManager::Instance();
     return res ? res->PreferredFont() : nullptr;

@@ -86,7 +86,7 @@ engine::Routine GameStart::Connect() {
   std::string url;
   try {
     url = HttpServerApis::SSOGetServerList(BaseDefine::GetAuthKey(), Assets::Plugins::GameConfig::Version(),
-                                           std::string(ChannelName), useIpv6);
+                                           BaseDefine::GetChannelName(), useIpv6);
   } catch (const std::exception& e) {
     // Without a device id there is nothing to ask with; count it as a failed attempt so the
     // player gets the retry prompt instead of a screen that waits for ever.
@@ -102,10 +102,14 @@ engine::Routine GameStart::Connect() {
     ReConnectSSO(*request->error);
     co_return;
   }
+  // Applying the answer clears the fail count first; an answer that then cannot be applied
+  // still counts as a failed attempt, or two servers would be asked in turn for ever.
+  const int failsBefore = ssoFailCount;
   try {
     OnHttpRequestResponed(request->DownloadString());
   } catch (const std::exception& e) {
     Logger::LogException(e.what());
+    ssoFailCount = failsBefore;
     ReConnectSSO(e.what());
   }
 }
@@ -146,7 +150,7 @@ void GameStart::OnHttpRequestResponed(const std::string& answer) {
     BaseDefine::SetDownloadHeaderImageURL(down);
     Logger::Log("Download Image Server Url " + down);
   }
-  lua.AddGlobalValue("ChannelName", ChannelName);
+  lua.AddGlobalValue("ChannelName", BaseDefine::GetChannelName());
   lua.AddGlobalValue("DeviceId", BaseDefine::GetDeviceId());
   lua.AddGlobalValue("DeviceId2", engine::Device::UniqueIdentifier());
   lua.AddGlobalValue("Country", BaseDefine::GetCountry());

@@ -21,7 +21,6 @@ class GameStart : public engine::Behaviour {
 
   static constexpr const char* MainGOName = "Main";
   static constexpr const char* GATrackerName = "GATracker";
-  static constexpr const char* ChannelName = "ferrow_google";
   static constexpr int kDefaultClosedCountdown = 300;
   static constexpr int kMaxReachabilityPolls = 30;
 

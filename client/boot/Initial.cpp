@@ -20,7 +20,9 @@ bool Initial::IsSDKInit() {
     try {
       return engine::AndroidBridge::ExecuteResult<std::string>(kDeviceUtils, "GetKestraSdkInit") == "y";
     } catch (const std::exception& e) {
-      Logger::LogException(e.what());
+      // The test runs every frame: one line says the bridge fails, not one per frame.
+      if (!sdkFailureLogged) Logger::LogException(e.what());
+      sdkFailureLogged = true;
       return false;
     }
   }

@@ -15,6 +15,7 @@ class Initial : public engine::Behaviour {
 
   std::string sceneName = "Login";
   bool started = false;
+  bool sdkFailureLogged = false;
 
   // Whether the publisher SDK is ready; without a network it shows the no-network prompt once.
   bool IsSDKInit();

@@ -32,7 +32,7 @@ std::map<std::string, Entry>& Registry() {
     r["game.server"] = {"127.0.0.1:9722", "game server address, host:port (SERVER_GAME_URL)"};
     r["feed.default_url"] = {"http://127.0.0.1/grandmoor/mobile/inputGrandmoor.do?pl=0&",
                              "feed address used until the server saves one"};
-    r["channel"] = {"ferrow_google", "channel name sent to the sign-on server"};
+    r["channel"] = {"ferrow_google", "channel name sent to the sign-on server and given to the scripts"};
     r["platform"] = {"android", "platform presented to the servers: android, ios or other"};
     r["bundle.size"] = {5, "BundleSize offered to scripts"};
     r["download.tip_wifi_kib"] = {15360, "ask before a start-up download of this many KiB on a local network"};

@@ -10,6 +10,8 @@
 #include "client/input/IA_TwoPointDoubleClick.h"
 #include "client/input/IA_TwoPointDrag.h"
 #include "client/input/IA_TwoPointDragExit.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/UICamera.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 
@@ -82,7 +84,8 @@ void InputManager::Start() {
 }
 
 void InputManager::Update() {
-  if (pointerOverUI_ && pointerOverUI_()) return;
+  // Frames with the pointer over a UI element belong to the UI, not to gestures.
+  if (pointerOverUI_ ? pointerOverUI_() : engine::UICamera::IsPointerOverUI(gameObject()->world())) return;
   if (!inputHandler() || !mouseFocus_) return;
   ProcessTouches();
 }

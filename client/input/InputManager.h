@@ -33,7 +33,7 @@ class InputManager : public engine::Behaviour {
   void DetachInputHandler(InputHandler* handler);
   InputHandler* inputHandler() const;
 
-  // Whether the pointer is over a UI element this frame (the UI kit's test); none means never.
+  // Whether the pointer is over a UI element this frame; by default the UI camera's test.
   void SetPointerOverUITest(std::function<bool()> test) { pointerOverUI_ = std::move(test); }
 
   // Focus gates

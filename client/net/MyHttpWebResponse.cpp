@@ -41,6 +41,11 @@ MyHttpWebResponse::~MyHttpWebResponse() = default;
 
 engine::HttpRequest* MyHttpWebResponse::Request() const { return exchange_->request.get(); }
 
+std::shared_ptr<engine::HttpRequest> MyHttpWebResponse::SharedRequest() const {
+  if (!exchange_->request) return nullptr;
+  return std::shared_ptr<engine::HttpRequest>(exchange_, exchange_->request.get());
+}
+
 void MyHttpWebResponse::Start() {
   if (exchange_->started) return;
   exchange_->started = true;

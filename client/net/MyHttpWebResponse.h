@@ -23,6 +23,8 @@ class MyHttpWebResponse {
 
   // The request to configure before Start; nullptr when the URL is not an http or https URL.
   engine::HttpRequest* Request() const;
+  // The same request, sharing ownership of the exchange: what a script holds keeps it alive.
+  std::shared_ptr<engine::HttpRequest> SharedRequest() const;
   // Queues the exchange on the thread pool and returns at once; a second call does nothing.
   void Start();
   bool keepWaiting() const;

@@ -295,7 +295,7 @@ void Lua::BilinearScaleTexture(engine::Texture2D* texture, int width, int height
 void Lua::SupportEmoji(engine::UILabel* label) {
   if (label) label->SetSupportEmoji(true);
 }
-void Lua::SetArabic(bool flag) { engine::UILabel::Arabic = flag; }
+void Lua::SetArabic(bool flag) { engine::UILabel::SetArabic(flag); }
 void Lua::SetArabic2(engine::UILabel* label, bool flag) {
   if (label) label->SetIsArabic(flag);
 }
@@ -312,8 +312,12 @@ double Lua::RandomInt(double min, double max) {
 // ---- device ----
 
 std::string Lua::GetCPU() {
-  std::string cpu = engine::AndroidBridge::ExecuteResult<std::string>(kDeviceUtils, "GetCPU");
-  return cpu;
+  // The processor's name is a nicety: a bridge without it gives the empty text, not an error.
+  try {
+    return engine::AndroidBridge::ExecuteResult<std::string>(kDeviceUtils, "GetCPU");
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 int Lua::GetMaxCpuFreq() { return engine::AndroidBridge::ExecuteResult<int>(kDeviceUtils, "GetMaxCpuFreq"); }
 
@@ -326,13 +330,27 @@ void Lua::VibrateCancel() { engine::Device::Vibrate({engine::VibrationKind::Canc
 
 // ---- registration ----
 
+namespace {
+
+// Scripts may pass an object that has been destroyed: these read it as a missing object (none)
+// instead of the destroyed-object error the other members raise.
+engine::LuaTable GetLuaOf(engine::Ref<GameObject> object) { return Lua::GetLua(object.Get()); }
+engine::LuaTable AttachLuaTo(const std::string& path, engine::Ref<GameObject> object) {
+  return Lua::AttachLua(path, object.Get());
+}
+engine::LuaTable SetLuaOf(const std::string& path, engine::Ref<GameObject> object) {
+  return Lua::SetLua(path, object.Get());
+}
+
+}  // namespace
+
 void Lua::Register(engine::LuaRegistrar& reg) {
   reg.Class<engine::AnimatorStateInfo>("engine.AnimatorStateInfo");
   reg.Class<Lua>("Lua")
       .RawStatic("IsNull", &Lua::IsNull)
-      .Static<&Lua::GetLua>("GetLua")
-      .Static<&Lua::AttachLua>("AttachLua")
-      .Static<&Lua::SetLua>("SetLua")
+      .Static<&GetLuaOf>("GetLua")
+      .Static<&AttachLuaTo>("AttachLua")
+      .Static<&SetLuaOf>("SetLua")
       .Static<&Lua::DontDestroyOnLoad>("DontDestroyOnLoad")
       .Static<&Lua::CreateGoFromRes>("CreateGoFromRes")
       .Static<&Lua::CreateGoFromRes2>("CreateGoFromRes2")

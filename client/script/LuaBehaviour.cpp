@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/assets/AssetType.h"
 #include "engine/assets/ComponentFields.h"
 #include "engine/core/ComponentRegistry.h"
 #include "client/util/Logger.h"
@@ -20,6 +21,11 @@ bool IsObjectType(std::string_view word) {
   static const char* kCore[] = {"Object", "GameObject", "Component", "Behaviour", "Transform"};
   for (const char* t : kCore)
     if (word == t) return true;
+  // Assets are engine objects too: textures, materials, shaders, clips, fonts, text, meshes.
+  static const char* kAssets[] = {"Mesh", "RenderTexture", "AssetBundle"};
+  for (const char* t : kAssets)
+    if (word == t) return true;
+  if (engine::AssetTypeFromName(word)) return true;
   return engine::ComponentRegistry::Instance().Find(word) != nullptr;
 }
 
@@ -254,7 +260,7 @@ void LuaBehaviour::RegisterComponentType() {
                                 auto& b = self(c);
                                 b.ints.clear();
                                 if (j.is_array())
-                                  for (auto& v : j) b.ints.push_back(v.is_number_integer() ? v.get<int32_t>() : 0);
+                                  for (auto& v : j) b.ints.push_back(v.is_number_integer() ? engine::ComponentFields::FromJson<int>(v) : 0);
                                 b.StoredValuesChanged();
                               },
                               [cself](const engine::Component& c, const engine::FieldWriter&) { return Json(cself(c).ints); }});

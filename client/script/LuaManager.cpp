@@ -92,11 +92,30 @@ void LuaManager::InstallLoader() {
 }
 
 void LuaManager::RegisterClasses() {
-  engine::LuaRegistrar reg = state_->Registrar();
-  ScriptBindings::RegisterEngine(reg);
-  ScriptBindings::RegisterPackages(reg);
-  ScriptBindings::RegisterSystem(reg);
-  for (auto& registration : Registrations()) registration(reg);
+  // Registering runs Lua code (each class's index closures are made by a chunk), so it runs
+  // protected like every other entry into the state.
+  lua_State* L = state_->L();
+  const int top = lua_gettop(L);
+  auto registerAll = [](lua_State* S) -> int {
+    engine::LuaRegistrar reg(S);
+    engine::lua_detail::ErrorText err;
+    try {
+      ScriptBindings::RegisterEngine(reg);
+      ScriptBindings::RegisterPackages(reg);
+      ScriptBindings::RegisterSystem(reg);
+      for (auto& registration : Registrations()) registration(reg);
+      return 0;
+    } catch (const std::exception& e) {
+      err.Set(e.what());
+    }
+    lua_pushstring(S, err.text);
+    return lua_error(S);
+  };
+  if (lua_cpcall(L, registerAll, nullptr) != 0) {
+    const char* why = lua_tostring(L, -1);
+    Logger::LogError(std::string("Registering the script classes failed: ") + (why ? why : "?"));
+  }
+  lua_settop(L, top);
 }
 
 void LuaManager::StartInit() {

@@ -41,12 +41,26 @@ engine::LuaFunction MyLuaTable::GetFunction(const std::string& name) {
   if (!table_) return {};
   auto it = functions_.find(name);
   if (it != functions_.end()) return it->second;
+  // The table's __index may be script code that raises: the lookup runs protected, and a
+  // lookup that fails is a miss like any other.
   lua_State* L = table_.State();
+  const int top = lua_gettop(L);
+  PushHandler(L);
+  lua_pushcfunction(L, [](lua_State* S) -> int {
+    lua_gettable(S, 1);
+    return 1;
+  });
   table_.Push(L);
   lua_pushlstring(L, name.data(), name.size());
-  lua_gettable(L, -2);
-  engine::LuaFunction fn = lua_isfunction(L, -1) ? engine::LuaFunction(L, -1) : engine::LuaFunction();
-  lua_pop(L, 2);
+  engine::LuaFunction fn;
+  if (lua_pcall(L, 2, 1, top + 1) != 0) {
+    size_t len = 0;
+    const char* s = lua_tolstring(L, -1, &len);
+    Logger::LogWarning(FormatException({std::string(s ? s : "", len), LastSource()}));
+  } else if (lua_isfunction(L, -1)) {
+    fn = engine::LuaFunction(L, -1);
+  }
+  lua_settop(L, top);
   functions_.emplace(name, fn);
   return fn;
 }

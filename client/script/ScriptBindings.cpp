@@ -6,6 +6,7 @@
 #include "client/script/ClickButton.h"
 #include "client/script/Lua.h"
 #include "client/script/SimpleInputHandler.h"
+#include "client/script/SpriteBindings.h"
 #include "client/script/SystemBindings.h"
 #include "client/script/LuaBehaviour.h"
 #include "client/script/SimpleBehavior.h"
@@ -56,6 +57,7 @@ void ScriptBindings::RegisterComponentTypes() {
   engine::LineRenderer::RegisterComponentType();
   engine::TrailRenderer::RegisterComponentType();
   engine::ParticleSystem::RegisterComponentType();
+  SpriteBindings::RegisterComponentTypes();
 }
 
 void ScriptBindings::RegisterEngine(engine::LuaRegistrar& reg) { engine::LuaEngineBindings::Register(reg); }
@@ -81,4 +83,5 @@ void ScriptBindings::RegisterSystem(engine::LuaRegistrar& reg) {
   reg.Class<CloseButton>("CloseButton").Base<ClickButton>();
   Lua::Register(reg);
   SystemBindings::Register(reg);
+  SpriteBindings::Register(reg);
 }

@@ -8,7 +8,6 @@
 #include "client/services/OfflineNotifier.h"
 #include "client/services/Tracker.h"
 #include "client/sound/SoundManager.h"
-#include "client/sprites/SpriteManager.h"
 #include "client/util/DateTimeUtility.h"
 #include "client/util/IOUtils.h"
 #include "engine/assets/TrueTypeFont.h"
@@ -19,7 +18,6 @@
 
 using HelpLuaCommon::DateTimeUtility;
 using HelpLuaCommon::Sound::SoundManager;
-using HelpLuaCommon::Sprites::SpriteManager;
 
 namespace {
 
@@ -64,7 +62,6 @@ double RequestTimeout(engine::HttpRequest* r) { return static_cast<double>(r->ti
 void SetRequestTimeout(engine::HttpRequest* r, double ms) { r->timeoutMs = static_cast<long>(ms); }
 
 SoundManager* SoundInstance() { return SoundManager::Instance(); }
-SpriteManager* SpriteInstance() { return SpriteManager::Instance(); }
 
 }  // namespace
 
@@ -102,7 +99,7 @@ void SystemBindings::Register(engine::LuaRegistrar& reg) {
       .Getter<&ImageResGroup::Groups>("Groups")
       .Getter<&ImageResGroup::Frames>("Frames");
   reg.Class<TranslateApi>("TranslateApi").Static<&TranslateApi::TK>("TK");
-  reg.Class<engine::HttpRequest>("System.Net.HttpWebRequest")
+  reg.Class<engine::HttpRequest>("engine.HttpRequest")
       .Getter<&RequestUrl>("RequestUri")
       .Property<&RequestMethod, &SetRequestMethod>("Method")
       .Property<&RequestTimeout, &SetRequestTimeout>("Timeout");
@@ -110,13 +107,14 @@ void SystemBindings::Register(engine::LuaRegistrar& reg) {
       .Factory<&NewResponse>()
       .Method<&MyHttpWebResponse::Start>("Start")
       .Getter<&MyHttpWebResponse::keepWaiting>("keepWaiting")
-      .Getter<&MyHttpWebResponse::Request>("Request")
+      .Getter<&MyHttpWebResponse::SharedRequest>("Request")
       .Getter<&MyHttpWebResponse::Success>("Success")
       .Getter<&ResponseResult>("Result");
   reg.Class<SoundManager>("SoundManager")
       .Base<engine::Behaviour>()
       .StaticGetter<&SoundInstance>("Instance")
       .Method<&SoundManager::Clear>("Clear")
+<<<<<<< HEAD
       .Method<&SoundManager::Warm>("Warm")
       .Method<&SoundManager::PlayBkMusic>("PlayBkMusic")
       .Method<&SoundManager::PlayBkMusic2>("PlayBkMusic2")
@@ -129,6 +127,9 @@ void SystemBindings::Register(engine::LuaRegistrar& reg) {
       .Property<&SoundManager::SoundEnable, &SoundManager::SetSoundEnable>("SoundEnable")
       .Property<&SoundManager::MusicEnable, &SoundManager::SetMusicEnable>("MusicEnable");
   reg.Class<SpriteManager>("SpriteManager").StaticGetter<&SpriteInstance>("Instance");
+=======
+      .Method<&SoundManager::ClearLoopsAndStopped>("ClearLoopsAndStopped");
+>>>>>>> main
 
   reg.Class<Tracker>("Tracker")
       .Static<&Tracker::PostAppsFlyerData>("PostAppsFlyerData")

@@ -51,7 +51,7 @@ void Load() {
     Logger::LogWarning("No string table found");
     return;
   }
-  engine::UILabel::Arabic = name == "string_ar" || name == "string_he";
+  engine::UILabel::SetArabic(name == "string_ar" || name == "string_he");
   if (text->size() > s.maxTableBytes) {
     Logger::LogError("String table " + name + " is too large: " + std::to_string(text->size()) + " bytes");
     return;

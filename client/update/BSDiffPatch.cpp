@@ -113,10 +113,12 @@ class OldWindow {
  public:
   OldWindow(std::istream& input, int64_t size) : input_(input), size_(size), buffer_(BSDiffPatch::kBufferSize) {}
 
-  // Old bytes from `pos` on, at most `want` of them and none past the end; `available` says how many.
+  // Old bytes from `pos` on, at most `want` of them and none past the end; `available` says how
+  // many. A position at or past the end has none: a run there keeps its diff bytes alone.
   const unsigned char* At(int64_t pos, size_t want, size_t& available) {
+    available = 0;
+    if (pos < 0 || pos >= size_) return nullptr;
     available = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(want), size_ - pos));
-    if (available == 0) return nullptr;
     if (pos < start_ || pos + static_cast<int64_t>(available) > start_ + length_) Load(pos, available);
     return buffer_.data() + (pos - start_);
   }
@@ -231,8 +233,10 @@ void BSDiffPatch::Apply(std::istream* input, const PatchOpener& openPatchStream,
     const int64_t seek = ReadOfft(triple + 16);
     if (diffCount < 0 || extraCount < 0) throw CorruptPatch();
     if (diffCount > newSize - newPos) throw CorruptPatch();
-    if (diffCount > 0 && (oldPos < 0 || oldPos > oldSize))
-      throw ArgumentError("offset", "Old position " + std::to_string(oldPos) + " is outside the old file.");
+    // Past the old end a run adds nothing (a patch applied to a shorter base than it was made
+    // for); before the start there is no old byte to read at all.
+    if (diffCount > 0 && oldPos < 0)
+      throw ArgumentError("offset", "Old position " + std::to_string(oldPos) + " is before the old file.");
 
     for (int64_t left = diffCount; left > 0;) {
       size_t room = 0;

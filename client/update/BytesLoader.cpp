@@ -34,7 +34,8 @@ BytesLoader::BytesLoader(const std::optional<std::string>& path) {
     Logger::LogWarning("Failed to call ReadToFile: " + *path);
     return;
   }
-  outFile_ = UpdateEnvironment::Current().GetStoragePath(name + kCopySuffix);
+  // Beside the update's other unfinished files, where no bundle name reaches it.
+  outFile_ = UpdateEnvironment::Current().StagingFolder() + name + kCopySuffix;
   try {
     if (!engine::AndroidBridge::ExecuteBool(kReaderClass, "ReadToFile", {name, *outFile_})) {
       Logger::LogWarning("Failed to call ReadToFile: " + *path);

@@ -1,7 +1,7 @@
 #pragma once
 // Copies one file out of the app package into the storage folder, through the app's package
 // reader ("com.rorovoduzer.Reader"), because files inside the package are no ordinary files.
-// The copy is storage folder + name + "@@"; Dispose deletes it.
+// The copy is the update's staging folder + name + "@@"; Dispose deletes it.
 #include <optional>
 #include <string>
 

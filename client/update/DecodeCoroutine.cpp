@@ -1,22 +1,29 @@
 #include "client/update/DecodeCoroutine.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "client/update/DurableFile.h"
 #include "client/update/lzma.h"
 #include "engine/web/ThreadPool.h"
 
 namespace HelpLuaCommon {
 
-DecodeCoroutine::DecodeCoroutine(std::string sourcePath, std::string targetPath) : state_(std::make_shared<State>()) {
+DecodeCoroutine::DecodeCoroutine(std::string sourcePath, std::string targetPath, uint64_t maxOutput)
+    : state_(std::make_shared<State>()) {
   state_->sourcePath = std::move(sourcePath);
   state_->targetPath = std::move(targetPath);
+  state_->maxOutput = maxOutput;
   Start();
 }
 
-DecodeCoroutine::DecodeCoroutine(std::vector<uint8_t> bytes, std::string targetPath) : state_(std::make_shared<State>()) {
+DecodeCoroutine::DecodeCoroutine(std::vector<uint8_t> bytes, std::string targetPath, uint64_t maxOutput)
+    : state_(std::make_shared<State>()) {
   state_->targetPath = std::move(targetPath);
+  state_->maxOutput = maxOutput;
   state_->sourcePath = state_->targetPath + kDecodeSuffix;
   state_->bytes = std::move(bytes);
   state_->fromBytes = true;
@@ -26,23 +33,35 @@ DecodeCoroutine::DecodeCoroutine(std::vector<uint8_t> bytes, std::string targetP
 void DecodeCoroutine::Start() {
   auto state = state_;
   const bool queued = engine::ThreadPool::QueueUserWorkItem([state] { Run(*state); });
-  if (!queued) state_->done.store(true, std::memory_order_release);
+  if (!queued) {
+    state_->error = "no worker thread to unpack on";
+    state_->done.store(true, std::memory_order_release);
+  }
 }
 
 void DecodeCoroutine::Run(State& state) {
   try {
+    bool written = true;
     if (state.fromBytes) {
+      errno = 0;
       std::ofstream side(state.sourcePath, std::ios::binary | std::ios::trunc);
       side.write(reinterpret_cast<const char*>(state.bytes.data()), static_cast<std::streamsize>(state.bytes.size()));
       side.close();
+      if (!side) {
+        written = false;
+        state.error = "cannot write " + state.sourcePath + ": " + DurableFile::Reason(errno);
+      }
       std::vector<uint8_t>().swap(state.bytes);
     }
-    {
+    if (written) {
+      lzma::Limits limits = lzma::GetLimits();
+      if (state.maxOutput > 0) limits.maxOutputSize = std::min(limits.maxOutputSize, state.maxOutput);
       std::lock_guard<std::mutex> hold(lzma::LockObj);
-      state.success = lzma::LzmaUtilDecode(state.sourcePath, state.targetPath) == lzma::kSuccess;
+      state.success = lzma::LzmaUtilDecode(state.sourcePath, state.targetPath, limits, state.error) == lzma::kSuccess;
     }
-  } catch (...) {
+  } catch (const std::exception& e) {
     state.success = false;
+    state.error = e.what();
   }
   if (state.fromBytes) {
     std::error_code ignored;

@@ -17,16 +17,19 @@ namespace HelpLuaCommon {
 
 class DecodeCoroutine {
  public:
-  // Unpacks the file `sourcePath` into `targetPath`.
-  DecodeCoroutine(std::string sourcePath, std::string targetPath);
+  // Unpacks the file `sourcePath` into `targetPath`. `maxOutput` bytes at most when not 0
+  // (a file whose listing bounds its size), else the process-wide limit.
+  DecodeCoroutine(std::string sourcePath, std::string targetPath, uint64_t maxOutput = 0);
   // Writes `bytes` to targetPath + "_@decode@", unpacks that, and deletes it again.
-  DecodeCoroutine(std::vector<uint8_t> bytes, std::string targetPath);
+  DecodeCoroutine(std::vector<uint8_t> bytes, std::string targetPath, uint64_t maxOutput = 0);
 
   bool keepWaiting() const { return !state_->done.load(std::memory_order_acquire); }
   bool done() const { return !keepWaiting(); }
   // Meaningful once done.
   bool Success() const { return done() && state_->success; }
   const std::string& targetPath() const { return state_->targetPath; }
+  // Why the decode failed (meaningful once done without success).
+  std::string Error() const { return done() ? state_->error : std::string(); }
 
   static constexpr const char* kDecodeSuffix = "_@decode@";
 
@@ -36,7 +39,9 @@ class DecodeCoroutine {
     std::string targetPath;
     std::vector<uint8_t> bytes;
     bool fromBytes = false;
-    bool success = false;  // written before `done` is published
+    uint64_t maxOutput = 0;
+    bool success = false;  // written before `done` is published, like `error`
+    std::string error;
     std::atomic<bool> done{false};
   };
   static void Run(State& state);

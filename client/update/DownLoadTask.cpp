@@ -10,6 +10,7 @@
 #include "client/update/BytesLoader.h"
 #include "client/update/DecodeCoroutine.h"
 #include "client/update/DownloadBehaviour.h"
+#include "client/update/DurableFile.h"
 #include "client/update/Md5.h"
 #include "client/update/UpdateEnvironment.h"
 #include "client/util/Logger.h"
@@ -19,11 +20,6 @@
 namespace {
 
 constexpr const char* kManifest2 = "manifest2";
-
-std::string FileNameOf(const std::string& url) {
-  const auto slash = url.find_last_of('/');
-  return slash == std::string::npos ? url : url.substr(slash + 1);
-}
 
 void RemoveFile(const std::string& path) {
   std::error_code ignored;
@@ -35,7 +31,10 @@ void RemoveFile(const std::string& path) {
 int32_t DownLoadTask::unreachableTicks = 0;
 
 DownLoadTask::DownLoadTask(Callback callback, Info info, bool isRequired)
-    : info(std::move(info)), callback(std::move(callback)), isRequired(isRequired) {}
+    : info(std::move(info)),
+      callback(std::move(callback)),
+      isRequired(isRequired),
+      staging_(UpdateEnvironment::Current().StagingFolder()) {}
 
 engine::Routine DownLoadTask::CheckNetworkReachable() {
   unreachableTicks = 0;
@@ -50,17 +49,41 @@ engine::Routine DownLoadTask::CheckNetworkReachable() {
   }
 }
 
-engine::Routine DownLoadTask::RunInpack(std::string name, std::function<void(const std::string&)> onDone) {
+engine::Routine DownLoadTask::UnpackInpack(std::string name, std::string target, bool& ok) {
+  ok = false;
   HelpLuaCommon::BytesLoader loader(name);
   if (!loader.outFile()) co_return;
-  HelpLuaCommon::DecodeCoroutine decode(*loader.outFile(), UpdateEnvironment::Current().GetStoragePath(name));
+  HelpLuaCommon::DecodeCoroutine decode(*loader.outFile(), target);
   co_await decode;
-  if (decode.Success()) {
-    if (onDone) onDone(name);
-  } else {
-    Logger::LogError("Failed to run inpack: " + name);
-  }
   loader.Dispose();
+  if (decode.Success()) {
+    ok = true;
+  } else {
+    Logger::LogError("Failed to run inpack: " + name + " (" + decode.Error() + ")");
+    RemoveFile(target);
+  }
+}
+
+engine::Routine DownLoadTask::RunInpack(std::string name, std::function<void(const std::string&)> onDone) {
+  const std::string staged = UpdateEnvironment::Current().StagingFolder() + name;
+  bool ok = false;
+  auto unpack = UnpackInpack(name, staged, ok);
+  co_await std::move(unpack);
+  if (!ok) co_return;
+  if (auto error = PublishStored(name, staged)) {
+    Logger::LogError("Failed to run inpack: " + name + " (" + *error + ")");
+    co_return;
+  }
+  if (onDone) onDone(name);
+}
+
+std::optional<std::string> DownLoadTask::PublishStored(const std::string& name, const std::string& staged) {
+  auto& env = UpdateEnvironment::Current();
+  if (!env.ForgetStored(name)) {
+    RemoveFile(staged);
+    return "cannot write the current manifest " + env.GetManifestPath() + " before replacing the bundle";
+  }
+  return DurableFile::Publish(staged, env.GetStoragePath(name));
 }
 
 engine::Routine DownLoadTask::ReqWWW(DownloadBehaviour& behaviour) {
@@ -76,26 +99,48 @@ engine::Routine DownLoadTask::ReqWWW(DownloadBehaviour& behaviour) {
   auto& env = UpdateEnvironment::Current();
 
   if (info.type == Info::Type::Decompress) {
-    auto unpack = RunInpack(name, [this](const std::string& n) { Verify(n); });
+    const std::string staged = staging_ + name;
+    bool unpacked = false;
+    auto unpack = UnpackInpack(name, staged, unpacked);
     co_await std::move(unpack);
+    if (unpacked) Verify(name, staged);
     if (done) {
       Logger::Log("Cache in streamingassets: " + name);
       co_return;
     }
     info.type = Info::Type::Download;
   } else if (info.type == Info::Type::DecompressThenPatch) {
-    auto unpack = RunInpack(name, [this](const std::string&) {
+    const std::string base = staging_ + name + "_base";
+    bool unpacked = false;
+    auto unpack = UnpackInpack(name, base, unpacked);
+    co_await std::move(unpack);
+    if (unpacked) {
       info.type = Info::Type::Patch;
       info.currentHash = info.inpackHash;
-    });
-    co_await std::move(unpack);
-    if (info.type != Info::Type::Patch) info.type = Info::Type::Download;
+      patchBase_ = base;
+    } else {
+      info.type = Info::Type::Download;
+    }
   }
+  if (patchBase_.empty()) patchBase_ = env.GetStoragePath(name);
 
   // A patch is named by the old version's hash, which becomes a file name here.
   if (info.type == Info::Type::Patch &&
       !(info.currentHash && HelpLuaCommon::AssetsRes::AB::IsSafeName(*info.currentHash)))
     info.type = Info::Type::Download;
+
+  // A patch only rebuilds the new version from the exact version it was made from; on any other
+  // base it makes garbage, so the base is checked first and the bundle is downloaded whole when
+  // it is not that version.
+  if (info.type == Info::Type::Patch) {
+    const auto baseDigest = Md5::OfFile(patchBase_);
+    if (!baseDigest || *baseDigest != *info.currentHash) {
+      Logger::LogWarning("Patch base of " + name + " is not the version " + *info.currentHash +
+                         (baseDigest ? " (its digest is " + *baseDigest + ")" : " (it cannot be read)") +
+                         "; downloading it whole");
+      info.type = Info::Type::Download;
+    }
+  }
 
   if (info.type == Info::Type::Patch) {
     Logger::LogGreen("Start patch:" + name);
@@ -106,7 +151,7 @@ engine::Routine DownLoadTask::ReqWWW(DownloadBehaviour& behaviour) {
       if (attempt > 1) env.ChangeCDNPath();
       auto step = PatchStep(patchUrl, name);
       co_await std::move(step);
-      if (done) co_return;
+      if (done) break;
       attempt += 1;
       if (attempt >= kMaxPatchAttempts) {
         Logger::LogWarning("Failed to patch:" + patchUrl);
@@ -115,6 +160,8 @@ engine::Routine DownLoadTask::ReqWWW(DownloadBehaviour& behaviour) {
       if (attempt > 1) co_await engine::Seconds{2};
     }
   }
+  if (patchBase_ != env.GetStoragePath(name)) RemoveFile(patchBase_);
+  if (done) co_return;
 
   // Shared with the prompt's "retry", which may be pressed after this routine has ended.
   auto attempt = std::make_shared<int>(0);
@@ -132,7 +179,13 @@ engine::Routine DownLoadTask::ReqWWW(DownloadBehaviour& behaviour) {
       behaviour.SetEnabled(false);
       verifyFailed = false;
       engine::Ref<DownloadBehaviour> owner(&behaviour);
-      env.ShowMessageBox(env.GetString("download_fail") + "\n" + name,
+      std::string text = env.GetString("download_fail") + "\n" + name;
+      // A disk that is full or read-only is the player's to fix; the box says so.
+      if (lastError_.find("disk full") != std::string::npos || lastError_.find("read-only") != std::string::npos) {
+        const std::string tip = env.GetString("download_fail_disk");
+        text += "\n" + (tip.empty() ? lastError_ : tip);
+      }
+      env.ShowMessageBox(std::move(text),
                          {{"leave_game", [] { UpdateEnvironment::Current().ShowQuitConfirmation(); }, false},
                           {"retry", [owner, attempt] {
                              if (owner) owner->SetEnabled(true);
@@ -146,67 +199,81 @@ engine::Routine DownLoadTask::ReqWWW(DownloadBehaviour& behaviour) {
 }
 
 engine::Routine DownLoadTask::PatchStep(std::string url, std::string name) {
-  auto& env = UpdateEnvironment::Current();
-  const std::string patchPath = env.GetStoragePath(FileNameOf(url));
+  // Named after the bundle, not the hash: two bundles may share an old version.
+  const std::string patchPath = staging_ + name + "_patch";
   HelpLuaCommon::Network::WebClientTimer request(url, patchPath, kPatchTimeout);
   co_await request;
   if (request.error) {
     Logger::LogError("patch error: " + url + ":" + *request.error);
+    lastError_ = *request.error;
+    RemoveFile(patchPath);
     co_return;
   }
-  const std::string bundlePath = env.GetStoragePath(name);
-  const std::string newPath = bundlePath + "_v2";
-  // The old bundle stays untouched until the new one is complete; a failed patch leaves no _v2.
-  if (auto error = BSDiffPatch::ApplyFiles(bundlePath, patchPath, newPath)) {
-    Logger::LogException("Patch " + name + ": " + *error);
-    co_return;
-  }
-  std::error_code ec;
-  std::filesystem::rename(newPath, bundlePath, ec);
-  if (ec) {
-    Logger::LogException("Patch " + name + ": cannot move the new version into place: " + ec.message());
-    RemoveFile(newPath);
-    co_return;
-  }
+  const std::string newPath = staging_ + name + "_v2";
+  // The stored bundle stays untouched; a failed patch leaves no _v2.
+  auto error = BSDiffPatch::ApplyFiles(patchBase_, patchPath, newPath);
   RemoveFile(patchPath);
+  if (error) {
+    Logger::LogException("Patch " + name + ": " + *error);
+    lastError_ = *error;
+    co_return;
+  }
   Logger::LogGreen("Patched:" + name);
-  Verify(name);
+  Verify(name, newPath);
 }
 
 engine::Routine DownLoadTask::DownloadStep(std::string url) {
-  auto& env = UpdateEnvironment::Current();
   const std::string name = BundleName();
-  const std::string rawPath = env.GetStoragePath(name + "_raw");
+  const std::string rawPath = staging_ + name + "_raw";
   HelpLuaCommon::Network::WebClientTimer request(url, rawPath, kDownloadTimeout);
   co_await request;
   if (request.error) {
     Logger::LogError("download error: " + url + ":" + *request.error);
+    lastError_ = *request.error;
     RemoveFile(rawPath);
     co_return;
   }
-  const std::string target = env.GetStoragePath(name == kManifest2 ? name + "_@temp@" : name);
-  HelpLuaCommon::DecodeCoroutine decode(rawPath, target);
+  const std::string target = staging_ + name;
+  // The listing bounds what a bundle may unpack to; the new manifest is a small text file.
+  const uint64_t limit = name == kManifest2 ? UpdateEnvironment::GetLimits().manifestBytes
+                                            : UpdateEnvironment::UnpackLimit(info.item.size);
+  HelpLuaCommon::DecodeCoroutine decode(rawPath, target, limit);
   co_await decode;
   RemoveFile(rawPath);
-  if (decode.Success()) Verify(name);
+  if (!decode.Success()) {
+    lastError_ = decode.Error();
+    Logger::LogError("Cannot unpack " + url + ": " + lastError_);
+    RemoveFile(target);
+    co_return;
+  }
+  Verify(name, target);
 }
 
-void DownLoadTask::Verify(const std::string& name) {
+void DownLoadTask::Verify(const std::string& name, const std::string& staged) {
   auto& env = UpdateEnvironment::Current();
+  if (name == kManifest2) {  // read from the staging folder by the flow, which checks it itself
+    Finished(name);
+    return;
+  }
   // Script bundles are code: they are always checked, whatever the digest switch says.
   const bool check = env.NeedCheckBundle() || HelpLuaCommon::AssetsRes::FullManifest::IsLuaBundle(name);
-  if (name == kManifest2 || !check) {
-    Finished(name);
+  if (check) {
+    const auto digest = Md5::OfFile(staged);
+    if (!digest || !info.item.hash || *digest != *info.item.hash) {
+      RemoveFile(staged);  // the stored version, if any, stays as it was
+      if (Priority() <= DownloadBehaviour::kRequiredMaxPriority) verifyFailed = true;
+      env.PostAppsFlyerData("BundleDownloadError", env.GetCdnUrl(name));
+      lastError_ = "digest " + digest.value_or("unreadable") + ", listed " + info.item.hash.value_or("none");
+      Logger::LogError("DownLoad Error: " + name + " (" + lastError_ + ")");
+      return;
+    }
+  }
+  if (auto error = PublishStored(name, staged)) {
+    lastError_ = *error;
+    Logger::LogError("Cannot store " + name + ": " + *error);
     return;
   }
-  const auto digest = Md5::OfFile(env.GetStoragePath(name));
-  if (digest && info.item.hash && *digest == *info.item.hash) {
-    Finished(name);
-    return;
-  }
-  if (Priority() <= DownloadBehaviour::kRequiredMaxPriority) verifyFailed = true;
-  env.PostAppsFlyerData("BundleDownloadError", env.GetCdnUrl(name));
-  Logger::LogError("DownLoad Error: " + name);
+  Finished(name);
 }
 
 void DownLoadTask::Finished(const std::string& name) {

@@ -4,12 +4,16 @@
 // checks its digest and reports it. Retries with growing pauses, switches content servers,
 // waits for the network and asks the player when a required bundle keeps failing.
 //
-// Files for a bundle N in the storage folder S: S+N (the bundle), S+N+"_raw" (a download),
-// S+N+"_@temp@" ("manifest2" only), S+N+"_v2" (a patch's output), S+H (a patch, H the old
-// version's hash), S+N+"@@" (the in-package copy).
+// Only S+N, the finished bundle in the storage folder S, lies beside the bundles. Everything
+// unfinished lies in the run's staging folder T (UpdateEnvironment::StagingFolder): T+N+"_raw"
+// (a download), T+N (its decoded form, and "manifest2" for the flow to read), T+N+"_v2" (a
+// patch's output), T+N+"_patch" (the patch), T+N+"_base" (an in-package copy to patch),
+// T+N+"@@" (the copy taken out of the package). A new version is checked in T and only then
+// put in place, after its old record has left the current manifest on disk.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "client/update/DownloadInfo.h"
@@ -40,6 +44,12 @@ class DownLoadTask {
   // Unpacks the in-package copy of `name` to the storage folder; calls `callback` with the name
   // on success.
   static engine::Routine RunInpack(std::string name, std::function<void(const std::string&)> callback);
+  // Unpacks the in-package copy of `name` to `target`; `ok` tells whether it worked.
+  static engine::Routine UnpackInpack(std::string name, std::string target, bool& ok);
+  // Puts a finished file in the bundle's place: the bundle's record leaves the current manifest
+  // on disk first, then the file is flushed and renamed over the stored one. The reason when it
+  // could not be done (the staged file is then gone and the stored one unchanged).
+  static std::optional<std::string> PublishStored(const std::string& name, const std::string& staged);
 
   const std::string& BundleName() const { return info.item.bundle; }
   uint32_t Priority() const { return info.item.priority; }
@@ -55,7 +65,13 @@ class DownLoadTask {
  private:
   engine::Routine PatchStep(std::string url, std::string name);
   engine::Routine DownloadStep(std::string url);
-  void Verify(const std::string& name);
+  // Checks the staged new version (when the digest switch or the script rule asks for it) and
+  // puts it in place; the bundle is finished only when both worked.
+  void Verify(const std::string& name, const std::string& staged);
   void Finished(const std::string& name);
   void ShowFailurePrompt(DownloadBehaviour& behaviour, int& attempt);
+
+  std::string staging_;    // this run's staging folder, fixed when the task is made
+  std::string patchBase_;  // the file a patch applies to: the stored bundle or an in-package copy
+  std::string lastError_;  // why the last attempt failed, for the prompt
 };

@@ -70,6 +70,10 @@ float DownloadBehaviour::RequiredProcess() const {
 }
 
 void DownloadBehaviour::Clear() {
+  // A restart of the update must not leave old tasks writing the files new ones are about to
+  // use: the runners' routines end here (work they left on pool threads finishes in the old
+  // run's staging folder, which nothing reads any more).
+  StopAllCoroutines();
   runners_.clear();
   queueOrder_.clear();
   queues_.clear();

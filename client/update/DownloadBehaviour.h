@@ -24,6 +24,7 @@ class DownloadBehaviour : public engine::Behaviour {
   uint32_t GetDownloadSize(uint32_t maxPriority) const;
   float WholeProcess() const;
   float RequiredProcess() const;
+  // Empties the queues and stops the running tasks.
   void Clear();
 
   // Parallel runners allowed: 3 on a local-area network, 2 on carrier data, 0 without a network

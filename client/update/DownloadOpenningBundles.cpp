@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "client/assets/IgnoreCase.h"
 #include "client/update/DecodeCoroutine.h"
 #include "client/update/DownloadBehaviour.h"
 #include "client/update/UpdateEnvironment.h"
@@ -53,6 +54,10 @@ void DownloadOpenningBundles::Download(FinishedCallback callback) {
   newManifest_.reset();
   mismatched_ = false;
   run_ += 1;
+  // A restart: the previous run's routine ends here, and its files (and those of work it left
+  // on pool threads) stay in a staging folder of their own that this run never uses.
+  StopAllCoroutines();
+  UpdateEnvironment::Current().NextStagingRun();
   StartCoroutine(DownloadFromSSO());
 }
 
@@ -64,30 +69,33 @@ engine::Routine DownloadOpenningBundles::DownloadFromSSO() {
     co_return;
   }
   phaseStep_.Raise(Phase::ManifestSuccess, std::optional<std::string>());
-  const std::string tempPath = env.GetStoragePath("temp");
+  // The list is a small text: it is unpacked and read within the manifest bound.
+  const std::string tempPath = env.StagingFolder() + "temp";
+  const uint64_t limit = UpdateEnvironment::GetLimits().manifestBytes;
+  std::string readError;
   {
-    HelpLuaCommon::DecodeCoroutine decode(std::move(*bytes), tempPath);
+    HelpLuaCommon::DecodeCoroutine decode(std::move(*bytes), tempPath, limit);
     co_await decode;
+    if (!decode.Success()) readError = "Cannot unpack the server bundle list: " + decode.Error();
   }
 
   serverList_.reset();
-  std::string readError;
-  if (auto text = engine::Files::ReadAll(tempPath)) {
+  if (readError.empty()) {
     HelpLuaCommon::AssetsRes::ParseResult result;
-    serverList_ = MyManifest::Parse(*text, &result);
+    serverList_ = MyManifest::ReadFrom(tempPath, &result);
     if (!serverList_) readError = result.error.empty() ? "The server bundle list cannot be read" : result.error;
-  } else {
-    readError = "Cannot read the server bundle list: " + tempPath;
   }
   RemoveFile(tempPath);
-  if (!serverList_) {
-    // Reported once: planning without a list has nothing to add but a second prompt.
-    phaseStep_.Raise(Phase::ManifestFail, std::optional<std::string>(readError));
-    co_return;
-  }
+  if (!serverList_) phaseStep_.Raise(Phase::ManifestFail, std::optional<std::string>(readError));
 
+  // The bundle manager opens on the stored bundles even without a list; planning then reports
+  // the missing list once more.
   auto initiate = env.InitiateBundleManager(*this, env.GetCurrentManifest());
   co_await std::move(initiate);
+  if (!serverList_) {
+    phaseStep_.Raise(Phase::ManifestFail, std::optional<std::string>("No server bundle list to plan from: " + readError));
+    co_return;
+  }
 
   std::vector<DownloadInfo> plan;
   try {
@@ -109,7 +117,7 @@ std::vector<DownloadInfo> DownloadOpenningBundles::Plan() {
   std::vector<DownloadInfo> plan;
   for (const MyManifest::Item* listed : serverList_->Items()) {
     MyManifest::Item item = *listed;
-    if (item.bundle == localeKey) item.priority = 0;
+    if (HelpLuaCommon::AssetsRes::IgnoreCaseEqual{}(item.bundle, localeKey)) item.priority = 0;
     if (current.IsCached(item)) {
       env.AddAB(current.Get(item.bundle));
       continue;
@@ -183,7 +191,9 @@ void DownloadOpenningBundles::OnBundleDownloaded(const std::string& name, uint32
     Logger::LogError("Register failed. No such bundle: " + name);
   }
 
-  if (priority <= requiredMaxPriority && requiredDone_ == requiredCount_) Finish(false);
+  // After a mismatch the only way on is to quit: the game does not start on bundles that no
+  // manifest of this version describes.
+  if (priority <= requiredMaxPriority && requiredDone_ == requiredCount_ && !mismatched_) Finish(false);
 
   totalDone_ += 1;
   if (totalDone_ == totalCount_) {
@@ -197,15 +207,13 @@ void DownloadOpenningBundles::OnBundleDownloaded(const std::string& name, uint32
 
 void DownloadOpenningBundles::ReadNewManifest() {
   auto& env = UpdateEnvironment::Current();
-  const std::string path = env.GetStoragePath(std::string(kManifest2) + "_@temp@");
+  const std::string path = env.StagingFolder() + kManifest2;
   auto manifest = std::make_shared<FullManifest>();
-  if (auto text = engine::Files::ReadAll(path)) {
-    if (auto result = manifest->ReadFrom(std::string_view(*text)); !result.ok) {
-      Logger::LogException("Cannot read the new manifest: " + result.error);
-      manifest = std::make_shared<FullManifest>();
-    }
-  } else {
+  if (!engine::Files::Exists(path)) {
     Logger::LogException("Cannot read the new manifest: " + path);
+  } else if (auto result = manifest->ReadFromFile(path); !result.ok) {
+    Logger::LogException("Cannot read the new manifest: " + result.error);
+    manifest = std::make_shared<FullManifest>();
   }
   RemoveFile(path);
   if (serverList_ && manifest->MatchTo(*serverList_)) {

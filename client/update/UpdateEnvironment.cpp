@@ -1,5 +1,7 @@
 #include "client/update/UpdateEnvironment.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <mutex>
 
 #include "client/util/Logger.h"
@@ -9,6 +11,10 @@
 namespace {
 
 std::mutex environmentLock;
+std::mutex limitsLock;
+UpdateEnvironment::Limits updateLimits;
+
+constexpr const char* kStagingRoot = "tmp/update/";
 std::shared_ptr<UpdateEnvironment>& Slot() {
   static std::shared_ptr<UpdateEnvironment> slot;
   return slot;
@@ -93,4 +99,40 @@ uint32_t UpdateEnvironment::DownloadShowTipSize4G() { return 10240; }
 void UpdateEnvironment::SetCdnUrls(std::vector<std::string> urls) {
   cdnUrls_ = std::move(urls);
   cdnIndex_ = 0;
+}
+
+std::string UpdateEnvironment::StagingRoot() { return GetStoragePath(kStagingRoot); }
+
+std::string UpdateEnvironment::StagingFolder() {
+  std::string folder = StagingRoot() + std::to_string(stagingRun_) + "/";
+  engine::Files::CreateDirectories(folder);
+  return folder;
+}
+
+void UpdateEnvironment::NextStagingRun() {
+  std::error_code ignored;
+  std::filesystem::remove_all(StagingRoot() + std::to_string(stagingRun_), ignored);
+  stagingRun_ += 1;
+}
+
+bool UpdateEnvironment::ForgetStored(const std::string& bundle) {
+  auto& manifest = GetCurrentManifest();
+  if (!manifest.Get(bundle)) return true;
+  manifest.Remove(bundle);
+  return manifest.WriteTo(GetManifestPath());
+}
+
+void UpdateEnvironment::SetLimits(const Limits& limits) {
+  std::lock_guard<std::mutex> hold(limitsLock);
+  updateLimits = limits;
+}
+
+UpdateEnvironment::Limits UpdateEnvironment::GetLimits() {
+  std::lock_guard<std::mutex> hold(limitsLock);
+  return updateLimits;
+}
+
+uint64_t UpdateEnvironment::UnpackLimit(uint32_t listedKiB) {
+  const Limits limits = GetLimits();
+  return std::max<uint64_t>(limits.minUnpackBytes, uint64_t{listedKiB} * 1024 * limits.unpackRatio);
 }

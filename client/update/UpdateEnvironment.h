@@ -75,6 +75,32 @@ class UpdateEnvironment {
   // The bundle manager's Initiate(host, fetcher) routine; the default ends at once.
   virtual engine::Routine InitiateBundleManager(engine::Behaviour& host, HelpLuaCommon::AssetsRes::ABFetcher& fetcher);
 
+  // --- where the update keeps its files ---
+  // The folder for everything the update writes before it is finished: downloads, decodes,
+  // patch outputs, in-package copies, the server list and the new manifest. It lies below the
+  // reserved name "tmp", so no bundle name reaches it, and each run of the update has its own,
+  // so work left running by an earlier run never meets a later one's files. Ends in "/", exists.
+  std::string StagingFolder();
+  // The folder holding every run's staging folder (removed whole at start-up).
+  std::string StagingRoot();
+  // Starts a new run's staging folder and removes the previous run's.
+  void NextStagingRun();
+  // Drops the bundle's record from the current manifest and writes the manifest to disk, before
+  // the stored file is replaced: a crash then leaves "not stored", never "stored at the old
+  // version". False when the manifest could not be written (the file must not be replaced).
+  bool ForgetStored(const std::string& bundle);
+
+  // Bounds on what the update reads and unpacks from outside.
+  struct Limits {
+    uint32_t unpackRatio = 64;              // a bundle unpacks to at most this many times its listed size
+    uint64_t minUnpackBytes = 1ull << 20;   // ... but always to 1 MiB
+    uint64_t manifestBytes = 16ull << 20;   // the server list and the new full manifest
+  };
+  static void SetLimits(const Limits& limits);
+  static Limits GetLimits();
+  // The most a bundle listed at `listedKiB` may unpack to.
+  static uint64_t UnpackLimit(uint32_t listedKiB);
+
   // --- settings of the default ---
   void SetCdnUrls(std::vector<std::string> urls);
   void SetNeedCheckBundle(bool need) { needCheckBundle_ = need; }
@@ -84,6 +110,7 @@ class UpdateEnvironment {
  private:
   std::vector<std::string> cdnUrls_;
   size_t cdnIndex_ = 0;
+  int stagingRun_ = 0;
   bool needCheckBundle_ = true;
   std::optional<std::vector<uint8_t>> manifestFromSSO_;
   std::unique_ptr<HelpLuaCommon::AssetsRes::FullManifest> manifest_;

@@ -1,11 +1,17 @@
 #include "client/update/lzma.h"
 
+#include "client/update/DurableFile.h"
+
 #include <lzma.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <vector>
+
+#include "engine/core/WorkInFlight.h"
 
 namespace {
 
@@ -27,22 +33,31 @@ struct StreamEnd {
 
 std::string Decode(const std::string& source, const std::string& partPath, const lzma::Limits& bounds) {
   File in(std::fopen(source.c_str(), "rb"));
-  if (!in) return "cannot open " + source;
+  if (!in) return "cannot open " + source + ": " + DurableFile::Reason(errno);
 
   std::vector<uint8_t> input(kChunk), output(kChunk);
   size_t have = std::fread(input.data(), 1, input.size(), in.get());
   if (have < static_cast<size_t>(lzma::kHeaderSize)) return "shorter than the 13-byte header";
+  // The header must be one of LZMA-alone before any output file is made: an HTML page or a
+  // short body is "not LZMA", not a disk error.
+  if (input[0] > (4 * 5 + 4) * 9 + 8) return "not an LZMA-alone file";
   uint64_t announced = 0;
   for (int i = 0; i < 8; ++i) announced |= static_cast<uint64_t>(input[5 + i]) << (8 * i);
   if (announced != lzma::kUnknownSize && announced > bounds.maxOutputSize)
-    return "announced size " + std::to_string(announced) + " is over the limit";
+    return "too large: the header announces " + std::to_string(announced) + " bytes, the limit is " +
+           std::to_string(bounds.maxOutputSize);
+  // Refused before anything is written: a file that cannot fit would only fill the disk.
+  const std::string folder = std::filesystem::path(partPath).parent_path().string();
+  if (announced != lzma::kUnknownSize)
+    if (auto free = DurableFile::FreeBytes(folder.empty() ? "." : folder); free && announced > *free)
+      return "disk full: " + std::to_string(announced) + " bytes to unpack, " + std::to_string(*free) + " free";
 
   lzma_stream stream = LZMA_STREAM_INIT;
   if (lzma_alone_decoder(&stream, bounds.memoryLimit) != LZMA_OK) return "cannot start the decoder";
   std::unique_ptr<lzma_stream, StreamEnd> guard(&stream);
 
   File out(std::fopen(partPath.c_str(), "wb"));
-  if (!out) return "cannot create " + partPath;
+  if (!out) return "cannot create " + partPath + ": " + DurableFile::Reason(errno);
 
   uint64_t written = 0;
   stream.next_in = input.data();
@@ -62,20 +77,23 @@ std::string Decode(const std::string& source, const std::string& partPath, const
     const size_t produced = output.size() - stream.avail_out;
     if (produced > 0) {
       written += produced;
-      if (written > bounds.maxOutputSize) return "output over the size limit";
-      if (std::fwrite(output.data(), 1, produced, out.get()) != produced) return "write error";
+      if (written > bounds.maxOutputSize)
+        return "too large: more than " + std::to_string(bounds.maxOutputSize) + " bytes unpacked";
+      if (std::fwrite(output.data(), 1, produced, out.get()) != produced)
+        return "cannot write " + partPath + ": " + DurableFile::Reason(errno);
+      engine::WorkInFlight::Moved();  // a long decode is work going on, not a stall
     }
     if (rc == LZMA_STREAM_END) break;
     if (rc == LZMA_MEMLIMIT_ERROR) return "the dictionary needs more memory than allowed";
     if (rc == LZMA_FORMAT_ERROR || rc == LZMA_OPTIONS_ERROR) return "not an LZMA-alone file";
-    if (rc == LZMA_DATA_ERROR) return "corrupt data";
-    if (rc == LZMA_BUF_ERROR) return "truncated data";
+    if (rc == LZMA_DATA_ERROR) return "not LZMA data: corrupt stream";
+    if (rc == LZMA_BUF_ERROR) return "truncated LZMA data";
     if (rc != LZMA_OK) return "decoder error " + std::to_string(static_cast<int>(rc));
   }
   if (announced != lzma::kUnknownSize && written != announced)
     return "decoded " + std::to_string(written) + " bytes, the header announced " + std::to_string(announced);
-  if (std::fflush(out.get()) != 0) return "write error";
-  if (std::fclose(out.release()) != 0) return "write error";
+  if (std::fflush(out.get()) != 0) return "cannot write " + partPath + ": " + DurableFile::Reason(errno);
+  if (std::fclose(out.release()) != 0) return "cannot write " + partPath + ": " + DurableFile::Reason(errno);
   return {};
 }
 
@@ -99,9 +117,14 @@ int lzma::LzmaUtilDecode(const std::string& source, const std::string& target) {
 }
 
 int lzma::LzmaUtilDecode(const std::string& source, const std::string& target, std::string& error) {
+  return LzmaUtilDecode(source, target, GetLimits(), error);
+}
+
+int lzma::LzmaUtilDecode(const std::string& source, const std::string& target, const Limits& bounds,
+                         std::string& error) {
   // Decoding goes to a side file so that a failure never leaves a damaged file at the target.
   const std::string part = target + "_@part@";
-  error = Decode(source, part, GetLimits());
+  error = Decode(source, part, bounds);
   std::error_code ec;
   if (error.empty()) {
     std::filesystem::rename(part, target, ec);

@@ -33,4 +33,7 @@ class lzma {
   static int LzmaUtilDecode(const std::string& source, const std::string& target);
   // Same, with the reason of a failure.
   static int LzmaUtilDecode(const std::string& source, const std::string& target, std::string& error);
+  // Same, under `limits` instead of the process-wide ones (a file whose size the caller bounds).
+  static int LzmaUtilDecode(const std::string& source, const std::string& target, const Limits& limits,
+                            std::string& error);
 };

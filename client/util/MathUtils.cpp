@@ -30,9 +30,10 @@ float MathUtils::Random(float max) { return static_cast<float>(NextDouble() * ma
 float MathUtils::Random(float min, float max) { return static_cast<float>((max - min) * NextDouble() + min); }
 
 int MathUtils::Random(int min, int max) {
-  // Worked in double: in float a draw just below 1 can round up and reach max.
+  // Worked in double: in float a draw just below 1 can round up and reach max. The whole sum is
+  // truncated toward zero, so a range across zero gives 0 twice as often and min only for a 0 draw.
   double span = static_cast<double>(max) - static_cast<double>(min);
-  return static_cast<int>(static_cast<double>(min) + std::trunc(span * NextDouble()));
+  return static_cast<int>(std::trunc(static_cast<double>(min) + span * NextDouble()));
 }
 
 int MathUtils::Random(int max) { return static_cast<int>(std::trunc(max * NextDouble())); }

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "engine/assets/ComponentFields.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/TrueTypeFont.h"
@@ -22,11 +23,18 @@ std::string extensionOf(std::string_view path) {
   return BundleFile::ToLower(path.substr(dot));
 }
 
+// Numbers of an asset's document, clamped to the field's range like every document field.
+int intAt(const Json& j, const char* key, int fallback) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_number() ? ComponentFields::FromJson<int>(*it) : fallback;
+}
+float floatOf(const Json& j) { return ComponentFields::FromJson<float>(j); }
+
 glm::vec4 vec4Of(const Json& j, glm::vec4 fallback) {
   if (!j.is_array()) return fallback;
   glm::vec4 v = fallback;
   for (size_t i = 0; i < 4 && i < j.size(); ++i)
-    if (j[i].is_number()) v[static_cast<int>(i)] = j[i].get<float>();
+    if (j[i].is_number()) v[static_cast<int>(i)] = floatOf(j[i]);
   return v;
 }
 
@@ -35,8 +43,8 @@ std::shared_ptr<Shader> parseShader(std::string_view path, const Json& j, std::s
     if (error) *error = "shader without a name";
     return nullptr;
   }
-  auto shader = std::make_shared<Shader>(j["name"].get<std::string>(), j.value("renderQueue", Shader::kGeometryQueue));
-  shader->SetPassCount(j.value("passes", 1));
+  auto shader = std::make_shared<Shader>(j["name"].get<std::string>(), intAt(j, "renderQueue", Shader::kGeometryQueue));
+  shader->SetPassCount(intAt(j, "passes", 1));
   if (auto it = j.find("properties"); it != j.end() && it->is_array()) {
     for (auto& p : *it) {
       if (!p.is_object() || !p.contains("name") || !p["name"].is_string()) continue;
@@ -49,7 +57,7 @@ std::shared_ptr<Shader> parseShader(std::string_view path, const Json& j, std::s
                   : type == "Int" ? ShaderPropertyType::Int
                                   : ShaderPropertyType::Float;
       if (auto d = p.find("default"); d != p.end())
-        prop.defaultValue = d->is_number() ? glm::vec4(d->get<float>(), 0, 0, 0) : vec4Of(*d, glm::vec4(0));
+        prop.defaultValue = d->is_number() ? glm::vec4(floatOf(*d), 0, 0, 0) : vec4Of(*d, glm::vec4(0));
       shader->AddProperty(std::move(prop));
     }
   }
@@ -70,13 +78,13 @@ std::shared_ptr<Material> parseMaterial(std::string_view path, const Json& j, co
     shader = Shader::Find("Mobile/Diffuse");
   }
   auto material = std::make_shared<Material>(shader, AssetDecoder::NameOf(path));
-  material->SetRenderQueue(j.value("renderQueue", -1));
+  material->SetRenderQueue(intAt(j, "renderQueue", -1));
   auto each = [&](const char* key, auto&& apply) {
     if (auto it = j.find(key); it != j.end() && it->is_object())
       for (auto& [name, value] : it->items()) apply(name, value);
   };
-  each("floats", [&](const std::string& n, const Json& v) { if (v.is_number()) material->SetFloat(n, v.get<float>()); });
-  each("ints", [&](const std::string& n, const Json& v) { if (v.is_number()) material->SetInt(n, v.get<int>()); });
+  each("floats", [&](const std::string& n, const Json& v) { if (v.is_number()) material->SetFloat(n, floatOf(v)); });
+  each("ints", [&](const std::string& n, const Json& v) { if (v.is_number()) material->SetInt(n, ComponentFields::FromJson<int>(v)); });
   each("colors", [&](const std::string& n, const Json& v) { material->SetColor(n, vec4Of(v, glm::vec4(1))); });
   each("vectors", [&](const std::string& n, const Json& v) { material->SetVector(n, vec4Of(v, glm::vec4(0))); });
   each("textures", [&](const std::string& n, const Json& v) {

@@ -1,6 +1,9 @@
 #include "engine/assets/ComponentFields.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentRegistry.h"
@@ -11,7 +14,15 @@
 namespace engine {
 namespace {
 
-float number(const Json& j, float fallback = 0) { return j.is_number() ? j.get<float>() : fallback; }
+// Documents come from bundles: a number outside the field's range is clamped to it (a NaN reads
+// as the fallback), since converting it as it stands is undefined.
+float number(const Json& j, float fallback = 0) {
+  if (!j.is_number()) return fallback;
+  const double d = j.get<double>();
+  if (std::isnan(d)) return fallback;
+  constexpr double kMax = std::numeric_limits<float>::max();
+  return static_cast<float>(std::clamp(d, -kMax, kMax));
+}
 
 template <int N>
 glm::vec<N, float> vec(const Json& j) {
@@ -29,8 +40,13 @@ template <>
 double ComponentFields::FromJson<double>(const Json& j) { return j.is_number() ? j.get<double>() : 0.0; }
 template <>
 int ComponentFields::FromJson<int>(const Json& j) {
-  if (j.is_number_integer()) return j.get<int>();
-  return j.is_number() ? static_cast<int>(j.get<double>()) : 0;
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  if (j.is_number_unsigned()) return static_cast<int>(std::min<uint64_t>(j.get<uint64_t>(), kMax));
+  if (j.is_number_integer()) return static_cast<int>(std::clamp<int64_t>(j.get<int64_t>(), kMin, kMax));
+  if (!j.is_number()) return 0;
+  const double d = j.get<double>();
+  if (std::isnan(d)) return 0;
+  return static_cast<int>(std::clamp(d, static_cast<double>(kMin), static_cast<double>(kMax)));
 }
 template <>
 bool ComponentFields::FromJson<bool>(const Json& j) {

@@ -1,6 +1,7 @@
 #include "engine/lua/LuaClass.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -144,6 +145,21 @@ int BoxToString(lua_State* L) {
   return 1;
 }
 
+// Properties and raw functions run through this closure (upvalue 1: their entry, upvalue 2: the
+// function), so a C++ exception leaving one becomes a Lua error as it does for methods. The
+// function is called in this closure's frame and so sees the entry as its own upvalue 1.
+int GuardedFunction(lua_State* L) {
+  auto fn = reinterpret_cast<lua_CFunction>(reinterpret_cast<uintptr_t>(lua_touserdata(L, lua_upvalueindex(2))));
+  return LuaGuardedCall(L, fn);
+}
+
+void PushGuarded(lua_State* L, LuaMethodEntry* entry, lua_CFunction fn) {
+  if (entry) lua_pushlightuserdata(L, entry);
+  else lua_pushnil(L);
+  lua_pushlightuserdata(L, reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(fn)));
+  lua_pushcclosure(L, &GuardedFunction, 2);
+}
+
 // Copies every key of the table at `from` into the table at `to` (absolute indices).
 void CopyInto(lua_State* L, int from, int to) {
   lua_pushnil(L);
@@ -246,10 +262,7 @@ void LuaPushDispatcher(lua_State* L, LuaMethodEntry* e) {
   lua_pushlightuserdata(L, e);
   if (e->count == 1 && e->overloads[0].single) {
     lua_pushcclosure(L, e->overloads[0].single, 1);
-  } else if (e->count == 1 && e->overloads[0].arity == -1) {
-    lua_pop(L, 1);
-    lua_pushcfunction(L, e->overloads[0].call);
-  } else {
+  } else {  // several overloads, or one raw function: the dispatcher guards the call
     lua_pushcclosure(L, &lua_detail::Dispatch, 1);
   }
 }
@@ -296,7 +309,7 @@ void LuaRegistrar::Enum(std::string_view name, std::initializer_list<std::pair<c
 }
 
 void LuaRegistrar::Function(std::string_view name, lua_CFunction f) {
-  lua_pushcfunction(L_, f);
+  PushGuarded(L_, nullptr, f);
   SetPath(name);
 }
 
@@ -435,16 +448,14 @@ void LuaClassBuilder::End() {
     int s = prop.isStatic ? staticSetters : setters;
     lua_pushlstring(L, prop.name.data(), prop.name.size());
     if (prop.get) {
-      lua_pushlightuserdata(L, e);
-      lua_pushcclosure(L, prop.get, 1);
+      PushGuarded(L, e, prop.get);
     } else {
       lua_pushnil(L);
     }
     lua_rawset(L, g);
     lua_pushlstring(L, prop.name.data(), prop.name.size());
     if (prop.set) {
-      lua_pushlightuserdata(L, e);
-      lua_pushcclosure(L, prop.set, 1);
+      PushGuarded(L, e, prop.set);
     } else {
       lua_pushnil(L);
     }

@@ -354,7 +354,8 @@ LuaState::RunResult LuaState::Run(std::string_view bytes, const std::string& chu
 void LuaState::SetGlobalString(std::string_view name, std::string_view value) {
   lua_pushlstring(L_, name.data(), name.size());
   lua_pushlstring(L_, value.data(), value.size());
-  lua_settable(L_, LUA_GLOBALSINDEX);
+  // Raw: a script may guard its globals with a metatable that raises, and this runs unprotected.
+  lua_rawset(L_, LUA_GLOBALSINDEX);
 }
 
 LuaRef LuaState::GetPath(std::string_view dotted) {

@@ -140,7 +140,8 @@ int StopAllCoroutines(lua_State* L) {
 int TouchPhaseOf(Touch* t) { return static_cast<int>(t->phase); }
 glm::vec2 TouchPosition(Touch* t) { return t->position; }
 glm::vec2 TouchDelta(Touch* t) { return t->deltaPosition; }
-Touch* GetTouch(int i) { return const_cast<Touch*>(&Input::GetTouch(i)); }
+// A copy: the frame's touch list is rebuilt every frame, and a script may keep what it was given.
+std::shared_ptr<Touch> GetTouch(int i) { return std::make_shared<Touch>(Input::GetTouch(i)); }
 bool GetKey(int k) { return Input::GetKey(static_cast<KeyCode>(k)); }
 bool GetKeyDown(int k) { return Input::GetKeyDown(static_cast<KeyCode>(k)); }
 bool GetKeyUp(int k) { return Input::GetKeyUp(static_cast<KeyCode>(k)); }

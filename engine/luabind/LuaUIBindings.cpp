@@ -25,7 +25,7 @@ void SetWidgetPivot(UIWidget* w, int p) { w->SetPivot(static_cast<UIWidget::Pivo
 std::string LabelText(UILabel* l) { return l->text(); }
 void SetLabelText(UILabel* l, std::string t) { l->SetText(std::move(t)); }
 bool GetArabic() { return UILabel::Arabic; }
-void SetArabicAll(bool on) { UILabel::Arabic = on; }
+void SetArabicAll(bool on) { UILabel::SetArabic(on); }
 int LabelAlignment(UILabel* l) { return static_cast<int>(l->alignment()); }
 void SetLabelAlignment(UILabel* l, int a) { l->SetAlignment(static_cast<UILabel::Alignment>(a)); }
 std::string SpriteName(UISprite* s) { return s->spriteName(); }

@@ -2,6 +2,7 @@
 // Triangles with per-vertex positions, texture coordinates and colours. A backend re-uploads
 // a mesh whose version changed since its last upload.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ class Mesh : public Object {
   void SetColors32(std::vector<glm::u8vec4> v) { colors_ = std::move(v); Bump(); }
   const std::vector<glm::vec3>& normals() const { return normals_; }
   void SetNormals(std::vector<glm::vec3> v) { normals_ = std::move(v); Bump(); }
+  // Copies into the arrays already held, so a mesh refilled every frame keeps its storage.
+  void SetVertices(std::span<const glm::vec3> v) { vertices_.assign(v.begin(), v.end()); Bump(); }
+  void SetUV(std::span<const glm::vec2> v) { uv_.assign(v.begin(), v.end()); Bump(); }
+  void SetUV2(std::span<const glm::vec2> v) { uv2_.assign(v.begin(), v.end()); Bump(); }
+  // Colours as floats in 0..1, stored as 8-bit channels (rounded, clamped).
+  void SetColors(std::span<const glm::vec4> v);
   const std::vector<int>& triangles() const { return triangles_; }
   // Indices must lie below the vertex count; false (and nothing changed) otherwise.
   bool SetTriangles(std::vector<int> indices);
@@ -37,6 +44,8 @@ class Mesh : public Object {
   glm::vec3 boundsCenter() const { return boundsCenter_; }
   glm::vec3 boundsSize() const { return boundsSize_; }
   void RecalculateBounds();
+  // Per-vertex normals: the normalised sum of the faces around each vertex.
+  void RecalculateNormals();
   // Asks for a fast path for meshes that change every frame; a hint only.
   void MarkDynamic() { dynamic_ = true; }
   bool isDynamic() const { return dynamic_; }

@@ -1,13 +1,10 @@
 #include "engine/render/Texture2D.h"
 
 #include <algorithm>
+#include <cstring>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_MAX_DIMENSIONS 8192
-#include <stb_image.h>
+#include "engine/render/ImageDecoder.h"
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #include <stb_image_write.h>
@@ -45,66 +42,17 @@ std::shared_ptr<Texture2D> Texture2D::Decode(std::span<const uint8_t> encoded, s
   return texture;
 }
 
-namespace {
-
-// The JPEG decoder writes one entry per code of a Huffman table into a 257-entry list without
-// checking the count. It reads tables wherever it meets a DHT marker (it steps over stray bytes to
-// find markers, and a table may run past its segment), so every FF C4 in the file is read the way
-// the decoder would read it, and a table that declares more than 256 codes refuses the file.
-bool jpegHuffmanTablesFit(std::span<const uint8_t> d) {
-  size_t i = 0;
-  while (i < d.size() && d[i] == 0xFF) ++i;
-  if (i == 0 || i >= d.size() || d[i] != 0xD8) return true;  // not a JPEG
-  auto at = [&](size_t k) -> size_t { return k < d.size() ? d[k] : 0; };  // the decoder reads 0 past the end
-  for (size_t j = i; j + 1 < d.size(); ++j) {
-    if (d[j] != 0xFF || d[j + 1] != 0xC4) continue;
-    int64_t left = static_cast<int64_t>((at(j + 2) << 8) | at(j + 3)) - 2;
-    for (size_t p = j + 4; left > 0 && p < d.size();) {
-      size_t codes = 0;
-      for (size_t k = 1; k <= 16; ++k) codes += at(p + k);
-      if (codes > 256) return false;
-      left -= static_cast<int64_t>(17 + codes);
-      p += 17 + codes;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 bool Texture2D::LoadImage(std::span<const uint8_t> encoded, std::string* error) {
-  if (encoded.empty() || encoded.size() > static_cast<size_t>(INT32_MAX)) {
+  if (encoded.empty()) {
     if (error) *error = "no image data";
     return false;
   }
-  if (!jpegHuffmanTablesFit(encoded)) {
-    if (error) *error = "bad Huffman table in JPEG";
-    return false;
-  }
-  int w = 0, h = 0, channels = 0;
-  const int len = static_cast<int>(encoded.size());
-  // stb's reason can be empty (it quotes a chunk type of zero bytes) or left from an earlier image.
-  auto reason = [](const char* fallback) {
-    const char* r = stbi_failure_reason();
-    return std::string(r && *r ? r : fallback);
-  };
-  if (!stbi_info_from_memory(encoded.data(), len, &w, &h, &channels)) {
-    if (error) *error = reason("not an image");
-    return false;
-  }
-  if (!validSize(w, h)) {
-    if (error) *error = "image size out of range";
-    return false;
-  }
-  stbi_uc* data = stbi_load_from_memory(encoded.data(), len, &w, &h, &channels, 4);
-  if (!data) {
-    if (error) *error = reason("cannot decode image");
-    return false;
-  }
-  pixels_ = flipRows(reinterpret_cast<const Color32*>(data), w, h);
-  stbi_image_free(data);
-  width_ = w;
-  height_ = h;
+  auto image = ImageDecoder::Decode(encoded, kMaxSize, error);
+  if (!image) return false;
+  pixels_.resize(static_cast<size_t>(image->width) * image->height);
+  std::memcpy(pixels_.data(), image->rgba.data(), image->rgba.size());
+  width_ = image->width;
+  height_ = image->height;
   Bump();
   return true;
 }

@@ -1,6 +1,14 @@
 #include "engine/ui/UILabel.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "engine/assets/Resources.h"
+#include "engine/assets/TrueTypeFont.h"
+#include "engine/render/Texture2D.h"
+#include "engine/text/GlyphAtlas.h"
+#include "engine/text/Unicode.h"
+#include "engine/ui/WidgetGeometry.h"
 
 namespace engine {
 
@@ -15,10 +23,55 @@ UILabel::TextProcessor& textProcessor() {
   static UILabel::TextProcessor processor;
   return processor;
 }
+SymbolSource& symbolSource() {
+  static SymbolSource source;
+  return source;
+}
+std::shared_ptr<TrueTypeFont>& defaultFontSlot() {
+  static std::shared_ptr<TrueTypeFont> font;
+  return font;
+}
+uint64_t sourcesRevision = 1;
+
+glm::u8vec4 Tint(glm::u8vec4 c, const glm::vec4& tint, bool rgb) {
+  auto mul = [](uint8_t v, float f) { return static_cast<uint8_t>(std::lround(v * std::clamp(f, 0.0f, 1.0f))); };
+  if (rgb) return {mul(c.r, tint.r), mul(c.g, tint.g), mul(c.b, tint.b), mul(c.a, tint.a)};
+  return {c.r, c.g, c.b, mul(c.a, tint.a)};
+}
 }  // namespace
 
+void UILabel::SetArabic(bool on) {
+  if (Arabic == on) return;
+  Arabic = on;
+  TextSourcesChanged();
+}
+
+void UILabel::SetSymbolSource(SymbolSource source) {
+  symbolSource() = std::move(source);
+  TextSourcesChanged();
+}
+
+void UILabel::SetDefaultFont(std::shared_ptr<TrueTypeFont> font) {
+  defaultFontSlot() = std::move(font);
+  TextSourcesChanged();
+}
+
+std::shared_ptr<TrueTypeFont> UILabel::defaultFont() {
+  if (defaultFontSlot()) return defaultFontSlot();
+  return Resources::GetBuiltinFont(kBuiltinFontName);
+}
+
+void UILabel::TextSourcesChanged() {
+  ++sourcesRevision;
+  // Panels fill a widget again when its texture changed: this reaches every label at once.
+  GlyphAtlas::Shared().texture()->Apply();
+}
+
 void UILabel::SetAwakeHook(AwakeHook hook) { awakeHook() = std::move(hook); }
-void UILabel::SetTextProcessor(TextProcessor processor) { textProcessor() = std::move(processor); }
+void UILabel::SetTextProcessor(TextProcessor processor) {
+  textProcessor() = std::move(processor);
+  TextSourcesChanged();
+}
 
 void UILabel::Awake() {
   if (auto& hook = awakeHook()) hook(*this, bitmapFont_);
@@ -80,9 +133,143 @@ void UILabel::SetSupportEmoji(bool on) {
   MarkAsChanged();
 }
 
+void UILabel::SetSupportEncoding(bool on) {
+  if (supportEncoding_ == on) return;
+  supportEncoding_ = on;
+  MarkAsChanged();
+}
+
+void UILabel::SetEffectStyle(Effect effect) {
+  if (effectStyle_ == effect) return;
+  effectStyle_ = effect;
+  MarkAsChanged();
+}
+
+void UILabel::SetEffectColor(const glm::vec4& colour) {
+  if (effectColor_ == colour) return;
+  effectColor_ = colour;
+  MarkAsChanged();
+}
+
+void UILabel::SetEffectDistance(const glm::vec2& distance) {
+  if (effectDistance_ == distance) return;
+  effectDistance_ = distance;
+  MarkAsChanged();
+}
+
+std::shared_ptr<TrueTypeFont> UILabel::drawFont() const { return trueTypeFont_ ? trueTypeFont_ : defaultFont(); }
+
+UILabel::LayoutKey UILabel::CurrentKey() const {
+  LayoutKey k;
+  k.text = text_;
+  k.font = drawFont().get();
+  k.fontSize = fontSize_;
+  k.width = width();
+  k.height = height();
+  k.spacingX = spacingX_;
+  k.spacingY = spacingY_;
+  k.maxLines = maxLineCount_;
+  k.pivot = pivot();
+  k.overflow = overflow_;
+  k.alignment = alignment_;
+  k.rightToLeft = rightToLeft();
+  k.emoji = supportEmoji_;
+  k.encoding = supportEncoding_;
+  k.effect = effectStyle_;
+  k.effectColor = effectColor_;
+  k.effectDistance = effectDistance_;
+  k.sources = sourcesRevision;
+  return k;
+}
+
+TextSettings UILabel::Settings() const {
+  TextSettings s;
+  s.font = drawFont();
+  s.fontSize = fontSize_;
+  s.region = {static_cast<float>(width()), static_cast<float>(height())};
+  s.overflow = static_cast<TextSettings::Overflow>(overflow_);
+  s.spacingX = spacingX_;
+  s.spacingY = spacingY_;
+  s.maxLines = maxLineCount_;
+  s.encoding = supportEncoding_;
+  s.effect = static_cast<TextSettings::Effect>(effectStyle_);
+  s.effectColor = effectColor_;
+  s.effectDistance = effectDistance_;
+  if (supportEmoji_) s.symbols = symbolSource();
+  const glm::vec2 p = pivotOffset();
+  using A = TextSettings::Alignment;
+  switch (alignment_) {
+    case Alignment::Automatic: s.alignment = p.x < 0.25f ? A::Left : p.x > 0.75f ? A::Right : A::Center; break;
+    case Alignment::Left: s.alignment = A::Left; break;
+    case Alignment::Center: s.alignment = A::Center; break;
+    case Alignment::Right: s.alignment = A::Right; break;
+    case Alignment::Justified: s.alignment = A::Justified; break;
+  }
+  // Right-to-left text mirrors its automatic alignment: it starts at the right.
+  if (alignment_ == Alignment::Automatic && rightToLeft() && s.alignment == A::Left) s.alignment = A::Right;
+  using V = TextSettings::VerticalAlignment;
+  s.vertical = p.y > 0.75f ? V::Top : p.y < 0.25f ? V::Bottom : V::Middle;
+  return s;
+}
+
+const UILabel::Layout& UILabel::EnsureLayout() const {
+  LayoutKey key = CurrentKey();
+  GlyphAtlas& atlas = GlyphAtlas::Shared();
+  if (layout_ && layout_->key == key && layout_->atlasGeneration == atlas.generation()) return *layout_;
+  Layout layout;
+  layout.key = std::move(key);
+  TextSettings settings = Settings();
+  WrappedText wrapped = TextLayout::Wrap(unicode::Utf8ToUtf32(text_), settings);
+  std::string wrappedText = unicode::Utf32ToUtf8(wrapped.text);
+  auto& processor = textProcessor();
+  layout.processed = processor ? processor(*this, wrappedText) : wrappedText;
+  layout.pixelSize = wrapped.pixelSize;
+  const std::u32string laidOut = unicode::Utf8ToUtf32(layout.processed);
+  // A glyph atlas that filled up while building starts over: build once more in the new one.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    layout.mesh = TextLayout::Build(laidOut, wrapped.pixelSize, settings, localRect(), atlas);
+    if (layout.mesh.atlasGeneration != 0) break;
+  }
+  layout.atlasGeneration = layout.mesh.atlasGeneration;
+  layout_ = std::move(layout);
+  return *layout_;
+}
+
 std::string UILabel::processedText() const {
+  if (drawFont()) return EnsureLayout().processed;
   auto& processor = textProcessor();
   return processor ? processor(*this, text_) : text_;
 }
+
+glm::vec2 UILabel::printedSize() const { return EnsureLayout().mesh.printedSize; }
+int UILabel::finalFontSize() const { return EnsureLayout().pixelSize; }
+
+void UILabel::ProcessText() {
+  if (overflow_ == Overflow::ResizeFreely || overflow_ == Overflow::ResizeHeight) {
+    glm::vec2 size = EnsureLayout().mesh.printedSize;
+    int w = overflow_ == Overflow::ResizeFreely ? static_cast<int>(std::ceil(size.x)) : width();
+    SetDimensions(w, static_cast<int>(std::ceil(size.y)));
+  }
+  EnsureLayout();
+}
+
+void UILabel::Update() {
+  if (overflow_ != Overflow::ResizeFreely && overflow_ != Overflow::ResizeHeight) return;
+  if (layout_ && layout_->key == CurrentKey()) return;
+  ProcessText();
+}
+
+void UILabel::FillGeometry(WidgetGeometry& out) const {
+  if (!drawFont() || text_.empty()) return;
+  const Layout& layout = EnsureLayout();
+  const glm::vec4& tint = color();
+  for (size_t i = 0; i < layout.mesh.quads.size(); ++i) {
+    const TextQuad& q = layout.mesh.quads[i];
+    const bool effect = i < layout.mesh.effectQuads;
+    out.AddQuad(q.corners, q.uv, Tint(q.color, tint, !effect && q.tinted));
+  }
+}
+
+std::shared_ptr<Texture> UILabel::drawTexture() const { return GlyphAtlas::Shared().texture(); }
 
 }  // namespace engine

@@ -1,13 +1,18 @@
 #pragma once
 // A text widget. Besides its text, font and colour it carries the two switches of the extended
 // text layout: right-to-left shaping (per label, and the global `Arabic` switch) and emoji
-// drawing. What the layout makes of the text is pluggable (`SetTextProcessor`), so the shaping
-// and emoji code can live above the engine.
+// drawing. Its text is wrapped to the label (engine/text), then handed to the text processor
+// (`SetTextProcessor`, where the right-to-left conversion lives above the engine), then laid
+// out into glyph quads of the shared glyph atlas, with emoji from the symbol source.
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/text/TextLayout.h"
 #include "engine/ui/UIFont.h"
 #include "engine/ui/UIWidget.h"
 
@@ -19,16 +24,28 @@ class UILabel : public UIWidget {
  public:
   enum class Overflow { ShrinkContent, ClampContent, ResizeFreely, ResizeHeight };
   enum class Alignment { Automatic, Left, Center, Right, Justified };
+  enum class Effect { None, Shadow, Outline, Outline8 };
 
   // Called for every label as it wakes, with the bitmap font it woke with (may be null).
   using AwakeHook = std::function<void(UILabel& label, const std::shared_ptr<UIFont>& font)>;
-  // Turns a label's text into the text to lay out.
+  // Turns a label's wrapped text (lines separated by line feeds) into the text to lay out.
   using TextProcessor = std::function<std::string(const UILabel& label, const std::string& text)>;
 
   // The global right-to-left switch: every label shapes its text for right-to-left display.
+  // Set it through SetArabic so that labels already drawn lay themselves out again.
   static bool Arabic;
+  static void SetArabic(bool on);
   static void SetAwakeHook(AwakeHook hook);
   static void SetTextProcessor(TextProcessor processor);
+  // Where labels with emoji support find the picture for a code point (none: no emoji).
+  static void SetSymbolSource(SymbolSource source);
+  // The font of labels that have none of their own (none: the built-in "Arial.ttf").
+  static void SetDefaultFont(std::shared_ptr<TrueTypeFont> font);
+  static std::shared_ptr<TrueTypeFont> defaultFont();
+  static constexpr const char* kBuiltinFontName = "Arial.ttf";
+  // Something every label's layout depends on changed (the emoji table, the global switch):
+  // every label lays itself out again when it is next drawn.
+  static void TextSourcesChanged();
 
   std::string_view TypeName() const override { return "UILabel"; }
   bool IsA(std::string_view typeName) const override { return typeName == "UILabel" || UIWidget::IsA(typeName); }
@@ -64,8 +81,32 @@ class UILabel : public UIWidget {
   // Whether this label's text is shaped right to left (its own switch or the global one).
   bool rightToLeft() const { return isArabic_ || Arabic; }
 
-  // The text as laid out: the processor's result, or the text itself without a processor.
+  // Markup tags in the text ("[ff0000]", "[-]", "[b]", ...) are read rather than drawn.
+  bool supportEncoding() const { return supportEncoding_; }
+  void SetSupportEncoding(bool on);
+  Effect effectStyle() const { return effectStyle_; }
+  void SetEffectStyle(Effect effect);
+  const glm::vec4& effectColor() const { return effectColor_; }
+  void SetEffectColor(const glm::vec4& colour);
+  const glm::vec2& effectDistance() const { return effectDistance_; }
+  void SetEffectDistance(const glm::vec2& distance);
+
+  // The font the layout uses: the label's own, else the default font.
+  std::shared_ptr<TrueTypeFont> drawFont() const;
+  // The text as laid out: wrapped, then the processor's result.
   std::string processedText() const;
+  // The size of the laid-out text in pixels, and the font size it was fitted at.
+  glm::vec2 printedSize() const;
+  int finalFontSize() const;
+  // Lays the text out now; labels that resize to their text take its size.
+  void ProcessText();
+
+  // The glyph quads of the laid-out text and the glyph atlas they sample (see UIWidget).
+  void FillGeometry(WidgetGeometry& out) const override;
+  std::shared_ptr<Texture> drawTexture() const override;
+
+  // Frame call: a label that resizes to its text follows a change of its text.
+  void Update() override;
 
  protected:
   void Awake() override;
@@ -82,6 +123,39 @@ class UILabel : public UIWidget {
   int maxLineCount_ = 0;
   bool isArabic_ = false;
   bool supportEmoji_ = false;
+  bool supportEncoding_ = true;
+  Effect effectStyle_ = Effect::None;
+  glm::vec4 effectColor_{0.0f, 0.0f, 0.0f, 1.0f};
+  glm::vec2 effectDistance_{1.0f, 1.0f};
+
+  // Everything a layout depends on except the colour, which is applied when filling.
+  struct LayoutKey {
+    std::string text;
+    const TrueTypeFont* font = nullptr;
+    int fontSize = 0, width = 0, height = 0, spacingX = 0, spacingY = 0, maxLines = 0;
+    Pivot pivot = Pivot::Center;
+    Overflow overflow = Overflow::ShrinkContent;
+    Alignment alignment = Alignment::Automatic;
+    bool rightToLeft = false, emoji = false, encoding = true;
+    Effect effect = Effect::None;
+    glm::vec4 effectColor{0.0f};
+    glm::vec2 effectDistance{0.0f};
+    uint64_t sources = 0;
+    bool operator==(const LayoutKey&) const = default;
+  };
+  struct Layout {
+    LayoutKey key;
+    uint64_t atlasGeneration = 0;
+    std::string processed;
+    TextMesh mesh;
+    int pixelSize = 0;
+    size_t effectQuads = 0;
+  };
+  LayoutKey CurrentKey() const;
+  TextSettings Settings() const;
+  // The layout for the current state, made again when anything it depends on changed.
+  const Layout& EnsureLayout() const;
+  mutable std::optional<Layout> layout_;
 };
 
 }  // namespace engine

@@ -42,6 +42,11 @@ class UISprite : public UIWidget {
   // Sizes the widget to the sprite's untrimmed pixel size.
   void MakePixelPerfect();
 
+  // Without an atlas or a sprite of that name the sprite is a plain rectangle of its colour.
+  void FillGeometry(WidgetGeometry& out) const override;
+  std::shared_ptr<Texture> drawTexture() const override;
+  std::shared_ptr<Material> drawMaterial() const override;
+
  private:
   Ref<UIAtlas> atlas_;
   std::shared_ptr<Object> atlasOwner_;

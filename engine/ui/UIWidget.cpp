@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/UIPanel.h"
+#include "engine/ui/WidgetGeometry.h"
 
 namespace engine {
 
@@ -84,6 +85,9 @@ bool UIWidget::ContainsWorldPoint(const glm::vec3& point) const {
   glm::vec4 r = localRect();
   return local.x >= r.x && local.x <= r.z && local.y >= r.y && local.y <= r.w;
 }
+
+// A plain widget draws nothing of its own.
+void UIWidget::FillGeometry(WidgetGeometry&) const {}
 
 int UIWidget::CompareDepth(const UIWidget* a, const UIWidget* b) {
   UIPanel* pa = a->panel();

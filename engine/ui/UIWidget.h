@@ -2,6 +2,7 @@
 // The base of everything the UI draws: a rectangle of width x height around its pivot in the
 // object's local XY plane, a colour, and a depth that orders it among the widgets of its panel.
 #include <array>
+#include <memory>
 #include <string_view>
 
 #include <glm/glm.hpp>
@@ -10,7 +11,10 @@
 
 namespace engine {
 
+class Material;
+class Texture;
 class UIPanel;
+class WidgetGeometry;
 
 class UIWidget : public Behaviour {
  public:
@@ -62,6 +66,16 @@ class UIWidget : public Behaviour {
   // Anything that changes what is drawn bumps the version, so a renderer can tell.
   void MarkAsChanged() { ++version_; }
   unsigned version() const { return version_; }
+
+  // Drawing. A widget appends its quads in its own plane (see WidgetGeometry) with its own
+  // colour and alpha; the panel places them, multiplies in the panel's alpha, clips them and
+  // batches widgets that draw with the same material and texture into one draw call. The panel
+  // calls FillGeometry again only after the version moved (MarkAsChanged) or the texture changed.
+  virtual void FillGeometry(WidgetGeometry& out) const;
+  // The texture the quads sample; none draws them in plain colour.
+  virtual std::shared_ptr<Texture> drawTexture() const { return nullptr; }
+  // The material (shader and states) they draw with; none takes the panel's default UI material.
+  virtual std::shared_ptr<Material> drawMaterial() const { return nullptr; }
 
   // Drawing order of two widgets: panel depth first, then widget depth. Negative, 0, positive.
   static int CompareDepth(const UIWidget* a, const UIWidget* b);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/core/WorkInFlight.h"
 #include "engine/web/WebTransport.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     return 0;
   }
   ex->response.body.append(data, n);
+  WorkInFlight::Moved();
   return n;
 }
 

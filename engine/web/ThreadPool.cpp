@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/WorkInFlight.h"
 #include "engine/log/EngineLog.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ class Group {
     if (!item) return false;
     std::lock_guard lock(mutex_);
     if (closed_) return false;
+    WorkInFlight::Begin();  // ended once the item has run, or been dropped at shutdown
     queue_.push_back(std::move(item));
     if (idle_ == 0 && live_ < max_) {
       ++live_;
@@ -52,6 +54,7 @@ class Group {
     {
       std::lock_guard lock(mutex_);
       closed_ = true;
+      for (size_t i = 0; i < queue_.size(); ++i) WorkInFlight::End();
       queue_.clear();
       threads.swap(threads_);
       wake_.notify_all();
@@ -78,6 +81,7 @@ class Group {
       lock.unlock();
       RunItem(item);
       item = nullptr;  // release what it captured outside the lock
+      WorkInFlight::End();
       lock.lock();
     }
     --live_;

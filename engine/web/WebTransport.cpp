@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/WorkInFlight.h"
 #include "engine/log/EngineLog.h"
 
 namespace engine {
@@ -36,6 +37,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     job.body.append(data, n);
   }
   job.received.store(after);
+  WorkInFlight::Moved();
   return n;
 }
 
@@ -64,6 +66,7 @@ struct WebTransport::Impl {
   void Run();
   void Start(const std::shared_ptr<WebJob>& job);
   void Finish(CURL* easy, CURLcode code, bool cancelled);
+  static void Complete(WebJob& job, const WebJob::Result& result);
 };
 
 void WebTransport::GlobalInit() {
@@ -92,6 +95,7 @@ WebTransport::~WebTransport() {
 }
 
 void WebTransport::Add(const std::shared_ptr<WebJob>& job) {
+  WorkInFlight::Begin();  // ended by Complete
   {
     std::lock_guard lock(impl_->mutex);
     impl_->ops.push_back({false, job});
@@ -113,21 +117,14 @@ void WebTransport::Impl::Start(const std::shared_ptr<WebJob>& job) {
   ctx->job = job;
   CURL* easy = curl_easy_init();
   if (!easy) {
-    WebJob::Result result{"Out of memory: could not create a transfer", false, 0};
-    job->finished.store(true);
-    std::lock_guard lock(job->callbackMutex);
-    if (!job->detached && job->onDone) job->onDone(*job, result);
+    Complete(*job, {"Out of memory: could not create a transfer", false, 0});
     return;
   }
   if (!job->filePath.empty()) {
     job->file = std::fopen(job->filePath.c_str(), "wb");
     if (!job->file) {
       curl_easy_cleanup(easy);
-      WebJob::Result result{"Could not open the file for writing: " + job->filePath + ": " + std::strerror(errno),
-                            false, 0};
-      job->finished.store(true);
-      std::lock_guard lock(job->callbackMutex);
-      if (!job->detached && job->onDone) job->onDone(*job, result);
+      Complete(*job, {"Could not open the file for writing: " + job->filePath + ": " + std::strerror(errno), false, 0});
       return;
     }
   }
@@ -182,16 +179,23 @@ void WebTransport::Impl::Finish(CURL* easy, CURLcode code, bool cancelled) {
   }
   job.easy = nullptr;
   curl_easy_cleanup(easy);
+  Complete(job, result);
+}
+
+void WebTransport::Impl::Complete(WebJob& job, const WebJob::Result& result) {
   job.finished.store(true);
-  std::lock_guard lock(job.callbackMutex);
-  if (!job.detached && job.onDone) {
-    try {
-      job.onDone(job, result);
-    } catch (const std::exception& e) {
-      EngineLog::Exception(std::string("web completion: ") + e.what());
+  {
+    std::lock_guard lock(job.callbackMutex);
+    if (!job.detached && job.onDone) {
+      try {
+        job.onDone(job, result);
+      } catch (const std::exception& e) {
+        EngineLog::Exception(std::string("web completion: ") + e.what());
+      }
     }
+    job.onDone = nullptr;
   }
-  job.onDone = nullptr;
+  WorkInFlight::End();
 }
 
 void WebTransport::Impl::Run() {
@@ -221,8 +225,13 @@ void WebTransport::Impl::Run() {
     ctx->job->file = nullptr;
     curl_multi_remove_handle(multi, easy);
     curl_easy_cleanup(easy);
+    WorkInFlight::End();
   }
   running.clear();
+  std::lock_guard lock(mutex);
+  for (const auto& op : ops)
+    if (!op.cancel) WorkInFlight::End();  // never started
+  ops.clear();
 }
 
 std::string WebTransport::Describe(int curlCode, const char* detail) {

@@ -1,7 +1,5 @@
 // A hostile packed file: decoding either fails or yields a file of the size its header
 // announces (any size when the header says "unknown").
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,13 +8,12 @@
 #include <string>
 
 #include "client/update/lzma.h"
+#include "fuzz/ScratchFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string dir = [] {
-    auto path = std::filesystem::temp_directory_path() / ("fuzz-lzma-" + std::to_string(getpid()));
-    std::filesystem::create_directories(path);
     lzma::SetLimits({.memoryLimit = 64ull << 20, .maxOutputSize = 16ull << 20});
-    return path.string();
+    return ScratchFolder();
   }();
   const std::string source = dir + "/in", target = dir + "/out";
   {

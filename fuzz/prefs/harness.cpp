@@ -1,7 +1,5 @@
 // Any preference file loads without a crash, and whatever loaded survives a save and a reload
 // unchanged.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -12,23 +10,17 @@
 #include "engine/io/Paths.h"
 #include "engine/io/Preferences.h"
 #include "engine/log/EngineLog.h"
+#include "fuzz/ScratchFolder.h"
 
 namespace {
 
-// Never destroyed, so the clean-up at exit can still read it.
 const std::string& Folder() {
-  static const std::string* folder = [] {
-    auto dir = std::filesystem::temp_directory_path() / ("fuzz-prefs-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+  static const std::string& folder = []() -> const std::string& {
     engine::EngineLog::SetEchoToStderr(false);
-    engine::Paths::SetDataFolder(dir.string());
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(Folder(), ec);
-    });
-    return new std::string(dir.string());
+    engine::Paths::SetDataFolder(ScratchFolder());
+    return ScratchFolder();
   }();
-  return *folder;
+  return folder;
 }
 
 }  // namespace

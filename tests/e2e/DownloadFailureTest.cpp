@@ -72,7 +72,8 @@ TEST_P(BackgroundFailure, NeverPromptsAndIsAbandonedAfterTwentyAttempts) {
   run.ssoUrls = {server->ssoUrl()};
   run.answers = "1";
   run.until = "game";
-  run.extraArgs = {"--linger", "300"};  // game time for every pause of twenty attempts
+  // Game time for every pause of twenty attempts; it stands still while a request is out.
+  run.extraArgs = {"--linger", "300"};
   ClientOutcome out = Run(run);
   ASSERT_EQ(out.exitCode, 0) << out.Tail();
   EXPECT_TRUE(out.GameStarted()) << out.Tail();
@@ -122,7 +123,7 @@ TEST_F(DownloadFailure, TheContentServerChangesBeforeTheThirdAndEveryLaterAttemp
 TEST_F(DownloadFailure, AStalledDownloadTimesOutInGameTime) {
   auto server = Serve(2, {"--stall", "luamain"});
   ClientRun run = FromTheServer(*server, "1");
-  run.virtualDt = 0.5;  // six 90-second time-outs and their pauses in about 1,200 frames
+  run.virtualDt = 2;  // six 90-second time-outs in about 270 frames, each one quiet period long
   ClientOutcome out = Run(run);
   ASSERT_EQ(out.exitCode, 0) << out.Tail();
   ASSERT_FALSE(out.prompts.empty()) << out.Tail();

@@ -2,7 +2,6 @@
 // Base of the end-to-end tests: a temporary folder per test with the client's data folder and
 // the logs of every program the test starts; the folder stays on disk when the test fails.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,25 +12,15 @@
 #include "ClientRun.h"
 #include "DevServerProcess.h"
 #include "SampleContent.h"
+#include "tests/support/TestFolder.h"
 
 class E2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    root = std::filesystem::temp_directory_path() / ("e2e-" + std::to_string(::getpid()) + "-" + name);
-    std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "data");
     std::filesystem::create_directories(root / "logs");
     data = (root / "data").string();
     logs = (root / "logs").string();
-  }
-
-  void TearDown() override {
-    if (HasFailure()) std::printf("kept the test's files in %s\n", root.string().c_str());
-    else std::filesystem::remove_all(root);
   }
 
   // A devserver serving content version `version` (1 or 2); the test fails when it cannot start.
@@ -74,7 +63,7 @@ class E2eTest : public ::testing::Test {
   static std::set<std::string> LoginBundles() { return {"login", "global_p", "text", "shaders"}; }
 
   const SampleContent& sample = SampleContent::Get();
-  std::filesystem::path root;
+  TestFolder root{"e2e"};
   std::string data;
   std::string logs;
 };

@@ -1,5 +1,7 @@
 #include "tools/bundletool/ContentBuilder.h"
 
+#include "client/assets/AB.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -107,6 +109,10 @@ std::optional<Content> loadContent(const fs::path& folder, std::string* error) {
       const std::string name = file.stem().string();
       if (!safeBundleName(name)) {
         *error = "bundle name " + name + " must be lower-case letters, digits and '_'";
+        return std::nullopt;
+      }
+      if (HelpLuaCommon::AssetsRes::AB::IsReservedName(name)) {
+        *error = "bundle name " + name + " is reserved for the client's own files";
         return std::nullopt;
       }
       auto j = readJson(file, error);

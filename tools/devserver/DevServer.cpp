@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <utility>
 
 #include "tools/devserver/LzmaAlone.h"
 
@@ -16,9 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Set by a streamed response on the worker thread that sends it, so the logger does not
-// record it a second time.
-thread_local bool streamRecorded = false;
+// Set by a handler whose answer is streamed, on the worker thread that runs it: the stream
+// records the request itself when it ends, with the bytes it sent.
+thread_local bool streamed = false;
 
 std::optional<std::string> ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -142,6 +143,7 @@ std::string DevServer::SsoAnswer() const {
   if (o.ext0) answer["ext0"] = *o.ext0;
   if (o.downIcon) answer["down_icon"] = *o.downIcon;
   if (o.upIcon) answer["up_icon"] = *o.upIcon;
+  if (o.sUrl) answer["s_url"] = *o.sUrl;
   return answer.dump();
 }
 
@@ -242,11 +244,10 @@ void DevServer::Stop() {
 }
 
 void DevServer::Install() {
-  server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-    if (streamRecorded) {
-      streamRecorded = false;
-      return;
-    }
+  // A request is recorded before its answer goes out: whoever got an answer finds its request in
+  // the log, and one client's requests are logged in the order it made them.
+  server_->set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    if (std::exchange(streamed, false)) return;
     Record({req.method, req.target, res.status, res.body.size()});
   });
 
@@ -264,10 +265,10 @@ void DevServer::Install() {
     if (o.closeConnection) {
       const std::string target = req.target;
       res.set_content_provider(64, "application/json", [this, target](size_t, size_t, httplib::DataSink&) {
-        streamRecorded = true;
         Record({"GET", target, 200, 0});
         return false;  // the connection closes before any byte of the body
       });
+      streamed = true;
       return;
     }
     if (o.notJson) {
@@ -316,23 +317,20 @@ void DevServer::Install() {
         shared->size(), "application/octet-stream",
         [this, shared, cut, target](size_t offset, size_t length, httplib::DataSink& sink) {
           const size_t half = shared->size() / 2;
-          if (offset < half) {
-            const size_t n = std::min(length, half - offset);
-            return sink.write(shared->data() + offset, n);
+          const bool breakOff = offset >= half && (cut || (offset == half && WaitForStop(options_.faults.stallSeconds)));
+          const size_t n = std::min(length, (offset < half ? half : shared->size()) - offset);
+          if (!breakOff) {
+            // Recorded before the last bytes go out, as every other answer is.
+            const bool last = offset + n == shared->size();
+            if (last) Record({"GET", target, 200, shared->size()});
+            if (sink.write(shared->data() + offset, n)) return true;
+            if (last) return false;
           }
-          if (cut || (offset == half && WaitForStop(options_.faults.stallSeconds))) {
-            streamRecorded = true;
-            Record({"GET", target, 200, offset});
-            return false;
-          }
-          const size_t n = std::min(length, shared->size() - offset);
-          const bool ok = sink.write(shared->data() + offset, n);
-          if (offset + n == shared->size()) {
-            streamRecorded = true;
-            Record({"GET", target, 200, shared->size()});
-          }
-          return ok;
+          // Cut, stopped while stalled, or the client went away: what it got is what was sent.
+          Record({"GET", target, 200, offset});
+          return false;
         });
+    streamed = true;
   });
 }
 

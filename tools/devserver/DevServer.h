@@ -37,6 +37,7 @@ struct SsoOptions {
   std::optional<std::string> downIcon;
   std::optional<std::string> upIcon;
   std::optional<std::string> bdUrl;  // replaces the content bases this server serves
+  std::optional<std::string> sUrl;   // "s_url": the game server's address, host:port
   int checkBundle = 1;               // "c_bundle"
   double delaySeconds = 0;           // answer after this long
   bool hang = false;                 // never answer (until the server stops)

@@ -7,14 +7,22 @@
 #include <vector>
 
 #include "tools/devserver/DevServer.h"
+#include "tools/devserver/GameServer.h"
 
 namespace {
 
-const char* kUsage = R"(usage: devserver --content BUILD [--port N] [options]
+const char* kUsage = R"(usage: devserver --content BUILD [--port N] [--game-port N] [options]
 
 Serves, on 127.0.0.1, the sign-on endpoint /sso and the content build's BUILD/cdn/ files under
 /cdn/. The first line printed is "listening http://127.0.0.1:PORT"; each request is logged to
 standard error. Port 0 (the default) picks a free port.
+
+Game server (--game-port N, 0 for a free port): a TCP server on 127.0.0.1 speaking the game's
+framing, announced in the sign-on answer's s_url and by a second line "game tcp://127.0.0.1:PORT".
+It echoes every frame back (flag 0) unless its body starts with a request: "!gzip REST" (REST
+back gzip-compressed), "!all REST" (REST to every other client), "!split REST" (echo written a
+byte at a time), "!empty" (a frame of length 1), "!badgzip" (flag 1, not gzip), "!len N" (a bare
+length field N), "!cut" (half a frame, then close), "!stall S" (silent for S seconds), "!close".
 
 Sign-on answer:
   --sso-error CODE        succ false with this err (214, 215, 203, ...)
@@ -74,6 +82,7 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   devserver::Options options;
+  int gamePort = -1;  // none
   std::vector<std::string> args(argv + 1, argv + argc);
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -92,6 +101,9 @@ int main(int argc, char** argv) {
     } else if (a == "--port") {
       if (!value(v) || !ParseInt(v, options.port) || options.port < 0 || options.port > 65535)
         return Fail("--port needs a port number");
+    } else if (a == "--game-port") {
+      if (!value(v) || !ParseInt(v, gamePort) || gamePort < 0 || gamePort > 65535)
+        return Fail("--game-port needs a port number");
     } else if (a == "--sso-error") {
       if (!value(v) || !ParseInt(v, n)) return Fail("--sso-error needs a code");
       options.sso.errorCode = n;
@@ -178,15 +190,25 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+  devserver::GameServer game;
+  if (gamePort >= 0) {
+    if (auto error = game.Start(gamePort)) {
+      std::fprintf(stderr, "devserver: %s\n", error->c_str());
+      return 1;
+    }
+    options.sso.sUrl = game.Address();
+  }
   devserver::DevServer server(options);
   if (auto error = server.Start()) {
     std::fprintf(stderr, "devserver: %s\n", error->c_str());
     return 1;
   }
   std::printf("listening %s\n", server.BaseUrl().c_str());
+  if (gamePort >= 0) std::printf("game %s\n", game.Url().c_str());
   std::fflush(stdout);
   int received = 0;
   sigwait(&signals, &received);
   server.Stop();
+  game.Stop();
   return 0;
 }

@@ -44,12 +44,14 @@ class BundleManagerTest : public ::testing::Test {
     engine::Resources::SetFolder(resources.Path());
     engine::Resources::Clear();
     ResManager::ResetPaths();
+    ConnectPackageReader(storage.Root());
     manager.Clear(true);
   }
   void TearDown() override {
     manager.Clear(true);
     manager.ForgetFetcher(&manifest);
     ResManager::ResetPaths();
+    ResManagerHooks::Reset();
   }
   // Makes the manager use `manifest` without running the whole start-up.
   void UseManifest() {

@@ -8,6 +8,7 @@
 
 #include "client/assets/FullManifest.h"
 #include "client/util/Logger.h"
+#include "tests/support/TestFolder.h"
 
 using namespace HelpLuaCommon::AssetsRes;
 namespace fs = std::filesystem;
@@ -30,21 +31,14 @@ struct LogCapture {
 
 class TempDir {
  public:
-  TempDir() {
-    path_ = fs::temp_directory_path() / ("assets-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string Root() const { return path_.string() + "/"; }
+  std::string Root() const { return folder_.string() + "/"; }
   std::string File(const std::string& name, const std::string& content = "x") const {
-    std::ofstream(path_ / name, std::ios::binary) << content;
-    return (path_ / name).string();
+    std::ofstream(folder_ / name, std::ios::binary) << content;
+    return (folder_ / name).string();
   }
 
  private:
-  fs::path path_;
-  static inline int counter_ = 0;
+  TestFolder folder_{"assets-manifest"};
 };
 
 std::shared_ptr<AB> Record(std::string bundle, std::vector<std::string> assets, std::string hash = "H") {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "client/assets/BundleManager.h"
@@ -89,6 +90,7 @@ class ResManagerTest : public ::testing::Test {
     engine::Resources::Clear();
     ResManager::ResetPaths();
     ResManagerHooks::Reset();
+    ConnectPackageReader(data.Root());
     ImageRes::ResetTextureIds();
     engine::AndroidBridge::ResetClasses();
     HelpLuaCommon::Emoji::UnicodeParser::Reset();
@@ -175,7 +177,7 @@ TEST_F(ResManagerTest, UnreadableStoredManifestIsReportedAndTreatedAsEmpty) {
 
 TEST_F(ResManagerTest, StoredManifestIsValidatedAndInpackRead) {
   data.Write("manifest_", "ui==0=Assets/HotRes/ui/a.png,Assets/HotRes/ui/b.png==1===H1\ngone==0=Assets/HotRes/x/c.png==1===H2\n");
-  data.Write("ui", "bundle");
+  WriteBundle(Storage() + "ui", {{"assets/hotres/ui/a.png", "a"}, {"assets/hotres/ui/b.png", "b"}});
   package.Write("manifest_in", "ui==0===1===IN\n");
   auto current = ResManager::GetCurrentManifest();
   EXPECT_EQ(current->Count(), 1u);
@@ -186,6 +188,30 @@ TEST_F(ResManagerTest, StoredManifestIsValidatedAndInpackRead) {
   EXPECT_TRUE(ResManager::IsInpackCached(item));
   item.hash = "in";
   EXPECT_FALSE(ResManager::IsInpackCached(item));
+}
+
+TEST_F(ResManagerTest, TheInpackManifestIsReadThroughThePackageReader) {
+  // A reader that serves a manifest no package folder holds, as a phone's package is no folder.
+  std::vector<std::string> asked;
+  std::string copyPath;
+  ResManagerHooks::Current().readPackageFile = [&](const std::string& name, const std::function<void(const std::string&)>& use) {
+    asked.push_back(name);
+    copyPath = data.Root() + name + "@@";
+    { std::ofstream(copyPath) << "ui==0===1===FROMREADER\n"; }
+    use(copyPath);
+    std::filesystem::remove(copyPath);
+    return true;
+  };
+  package.Write("manifest_in", "ui==0===1===FROMFOLDER\n");
+  EXPECT_EQ(ResManager::GetInpackHash("ui"), "FROMREADER");
+  EXPECT_EQ(asked, std::vector<std::string>{"manifest_in"});
+  EXPECT_FALSE(std::filesystem::exists(copyPath));
+
+  LogCapture log;
+  ResManager::ResetPaths();
+  ResManagerHooks::Current().readPackageFile = [](const std::string&, const std::function<void(const std::string&)>&) { return false; };
+  EXPECT_FALSE(ResManager::GetInpackManifest());
+  EXPECT_EQ(log.Count("No inpack manifest"), 1);
 }
 
 TEST_F(ResManagerTest, RegistryOverwritesConflictsAndFailures) {
@@ -331,6 +357,11 @@ TEST_F(ResManagerTest, ImageGroupsAndLookups) {
   EXPECT_EQ(log.Count("ImageRes doesn't exist: missing.png"), 1);
   EXPECT_EQ(ImageResGroup(names, 0).Groups(), 0);
   EXPECT_EQ(ImageResGroup(names, 0).Frames(), 0);
+  // A count far beyond the names (from a script) is cut to one group per name.
+  ImageResGroup huge(names, std::numeric_limits<int>::max());
+  EXPECT_EQ(huge.Groups(), 10);
+  EXPECT_EQ(huge.Frames(), 1);
+  EXPECT_EQ(ImageResGroup({}, 1 << 30).Groups(), 1);
   auto list = ImageRes::Get({"f1.png", "nope"});
   ASSERT_EQ(list.size(), 2u);
   EXPECT_TRUE(list[0]);
@@ -545,3 +576,47 @@ TEST_F(ResManagerTest, BrokenAtlasPrefabGivesNoAtlas) {
 }
 
 }  // namespace
+
+TEST_F(ResManagerTest, StoredBundlesThatCannotServeAreDroppedAtStartAndLeftoversRemoved) {
+  LogCapture log;
+  ResManagerHooks::Current().fileDigest = [](const std::string& path) -> std::optional<std::string> {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return "D" + std::to_string(bytes.str().size());  // a stand-in digest: the file's size
+  };
+  WriteBundle(Storage() + "ui", {{"assets/hotres/ui/a.png", "a"}});
+  WriteBundle(Storage() + "other", {{"assets/hotres/fx/z.png", "z"}});
+  WriteBundle(Storage() + "luamain", {{"assets/hotres/lua/main.lua", "return 1"}});
+  WriteBundle(Storage() + "luaextra", {{"assets/hotres/lua/extra.lua", "return 2"}});
+  const auto size = [&](const std::string& name) { return std::to_string(fs::file_size(Storage() + name)); };
+  data.Write("cut", "not a bundle at all");
+  data.Write("manifest_",
+             "ui==0=Assets/HotRes/ui/a.png==1===D" + size("ui") + "\n" +                   // good
+             "wrong==0=Assets/HotRes/ui/q.png==1===H\n" +                              // another bundle's bytes
+             "cut==0=Assets/HotRes/ui/c.png==1===H\n" +                                // does not open
+             "luamain==0=Assets/HotRes/lua/main.lua==1===D" + size("luamain") + "\n" +  // good script bundle
+             "luaextra==0=Assets/HotRes/lua/extra.lua==1===D1\n");                     // script digest fails
+  fs::copy_file(Storage() + "other", Storage() + "wrong");
+  // Unfinished files of an interrupted run, and a bundle whose name only looks like one.
+  fs::create_directories(Storage() + "tmp/update/3");
+  data.Write("tmp/update/3/ui_raw", "x");
+  data.Write("manifest_.tmp77_0", "x");
+  data.Write("ui_raw", "x");
+  data.Write("0123456789ABCDEF0123456789ABCDEF", "x");
+  auto current = ResManager::GetCurrentManifest();
+  std::vector<std::string> kept;
+  for (const auto& ab : current->GetABs()) kept.push_back(ab->bundle);
+  EXPECT_EQ(kept, (std::vector<std::string>{"ui", "luamain"}));
+  for (const char* gone : {"wrong", "cut", "luaextra", "tmp/update", "manifest_.tmp77_0", "ui_raw",
+                           "0123456789ABCDEF0123456789ABCDEF"})
+    EXPECT_FALSE(fs::exists(Storage() + gone)) << gone;
+  EXPECT_TRUE(fs::exists(Storage() + "other"));  // unrecorded, but no leftover of ours
+  EXPECT_EQ(log.Count("is unusable"), 3);
+  // The drop is on disk before anything else happens.
+  std::ifstream written(Storage() + "manifest_");
+  std::stringstream text;
+  text << written.rdbuf();
+  EXPECT_EQ(text.str().find("luaextra"), std::string::npos);
+  ResManagerHooks::Current().fileDigest = nullptr;
+}

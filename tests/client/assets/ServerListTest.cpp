@@ -6,6 +6,7 @@
 
 #include "client/assets/MyManifest.h"
 #include "client/util/Logger.h"
+#include "tests/support/TestFolder.h"
 
 using namespace HelpLuaCommon::AssetsRes;
 namespace fs = std::filesystem;
@@ -100,8 +101,7 @@ TEST(ServerListTest, ItemHelpers) {
 }
 
 TEST(ServerListTest, FilesRoundTripAndMissingFile) {
-  auto dir = fs::temp_directory_path() / ("serverlist-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const TestFolder dir("serverlist");
   std::string path = (dir / "list").string();
   auto list = MyManifest::Parse("a,,5,100,x,H1=b,,7,9,y,H2=P:H0|64|H1|3=");
   ASSERT_TRUE(list);
@@ -125,5 +125,4 @@ TEST(ServerListTest, FilesRoundTripAndMissingFile) {
   EXPECT_FALSE(MyManifest::ReadFrom(big, &result));
   EXPECT_FALSE(result.ok);
   MyManifest::maxListBytes = saved;
-  fs::remove_all(dir);
 }

@@ -2,6 +2,7 @@
 // Shared fixtures of the asset tests: log capture, temporary folders, bundle files and a world
 // with a host behaviour that the tests step frame by frame.
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -9,13 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
+#include "client/assets/ResManagerHooks.h"
 #include "client/util/Logger.h"
+#include "engine/android/DesktopReader.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "tests/support/TestFolder.h"
 
 namespace assets_test {
 
@@ -37,26 +39,16 @@ struct LogCapture {
 
 class TempDir {
  public:
-  explicit TempDir(std::string_view tag = "assets") {
-    static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            (std::string(tag) + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string Root() const { return path_.string() + "/"; }
-  std::string Path() const { return path_.string(); }
+  explicit TempDir(std::string_view tag = "assets") : folder_(tag) {}
+  std::string Root() const { return folder_.string() + "/"; }
+  std::string Path() const { return folder_.string(); }
   std::string Write(const std::string& name, std::string_view content) const {
-    std::ofstream(path_ / name, std::ios::binary) << content;
-    return (path_ / name).string();
+    std::ofstream(folder_ / name, std::ios::binary) << content;
+    return (folder_ / name).string();
   }
 
  private:
-  std::filesystem::path path_;
+  TestFolder folder_;
 };
 
 inline std::vector<uint8_t> Bytes(std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); }
@@ -87,5 +79,18 @@ struct WorldFixture {
     for (int i = 0; i < count; ++i) world.Step(dt);
   }
 };
+
+// Connects the desktop package reader the way the client connects its packed-file reader:
+// the file is copied out of the package folder into `storageRoot`, used and deleted.
+inline void ConnectPackageReader(std::string storageRoot) {
+  ResManagerHooks::Current().readPackageFile = [storageRoot](const std::string& name,
+                                                             const std::function<void(const std::string&)>& use) {
+    const std::string copy = storageRoot + name + "@@";
+    if (!engine::DesktopReader::CopyFromPackage(name, copy)) return false;
+    use(copy);
+    std::filesystem::remove(copy);
+    return true;
+  };
+}
 
 }  // namespace assets_test

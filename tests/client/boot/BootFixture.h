@@ -11,15 +11,11 @@
 #include "engine/android/FakeBridgeClass.h"
 #include "engine/io/Paths.h"
 #include "engine/io/Preferences.h"
+#include "tests/support/TestFolder.h"
 
 class BootFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int counter = 0;
-    folder_ = std::filesystem::temp_directory_path() /
-              ("boot-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
     engine::Paths::SetDataFolder(folder_.string());
     engine::Preferences::Reload();
     engine::Preferences::DeleteAll();
@@ -33,7 +29,6 @@ class BootFixture : public ::testing::Test {
     BaseDefine::ResetForTests();
     engine::AndroidBridge::ResetClasses();
     engine::Preferences::Reload();
-    std::filesystem::remove_all(folder_);
   }
 
   // A restart of the process: the stores forget what they hold in memory.
@@ -50,5 +45,5 @@ class BootFixture : public ::testing::Test {
   }
 
   std::shared_ptr<engine::FakeBridgeClass> deviceUtils;
-  std::filesystem::path folder_;
+  TestFolder folder_{"boot"};
 };

@@ -7,6 +7,7 @@
 #include "client/boot/LoginProcess.h"
 #include "client/ui/MessageBox.h"
 #include "client/ui/UICommon.h"
+#include "client/util/Logger.h"
 #include "engine/android/AndroidBridge.h"
 #include "engine/android/FakeBridgeClass.h"
 #include "engine/core/World.h"
@@ -137,6 +138,20 @@ TEST_F(InitialTest, ReadinessIsExactlyTheAnswerY) {
   sdk->Answer("GetKestraSdkInit", engine::BridgeValue(std::string("y")));
   EXPECT_TRUE(initial->IsSDKInit());
   EXPECT_TRUE(prompts.empty());
+}
+
+TEST_F(InitialTest, AFailingReadinessCallIsLoggedOnce) {
+  sdk->Fail("GetKestraSdkInit", "no publisher SDK");
+  engine::Reachability::Force(NetworkReachability::ReachableViaLocalAreaNetwork);
+  int failures = 0;
+  int listener = Logger::AddListener([&](LogLevel level, std::string_view text) {
+    if (level == LogLevel::Exception && text.find("no publisher SDK") != std::string_view::npos) ++failures;
+  });
+  world.CreateGameObject("Initial")->AddComponent<Initial>();
+  for (int i = 0; i < 10; ++i) world.Step(1.0 / 30);
+  Logger::RemoveListener(listener);
+  EXPECT_EQ(sdk->CallCount("GetKestraSdkInit"), 10u);
+  EXPECT_EQ(failures, 1);
 }
 
 }  // namespace

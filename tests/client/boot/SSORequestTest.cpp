@@ -4,6 +4,7 @@
 
 #include "BootFixture.h"
 #include "tests/support/TestServers.h"
+#include "tests/support/VirtualTime.h"
 #include "client/boot/Base64.h"
 #include "client/boot/GameConfig.h"
 #include "client/boot/GameStartJsonObject.h"
@@ -98,11 +99,7 @@ TEST_F(SSORequestTest, TheServerSeesTheQueryAsBuilt) {
     finished = true;
   };
   host->StartCoroutine(routine());
-  for (int i = 0; i < 3000 && !finished; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    world.Step(0.001);
-  }
-  ASSERT_TRUE(finished);
+  ASSERT_TRUE(StepUntil(world, [&] { return finished; }, 3, 0.001));
   ASSERT_FALSE(request->error.has_value()) << *request->error;
   {
     std::lock_guard lock(m);
@@ -182,10 +179,7 @@ TEST_F(SSORequestTest, EachAnswerComesToOneOutcome) {
   };
   for (const auto& c : cases) {
     auto request = HttpServerApis::CreateSSORequest(http.url(c.path));
-    for (int i = 0; i < 3000 && request->keepWaiting(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      world.Step(0.001);
-    }
+    StepUntil(world, [&] { return !request->keepWaiting(); }, 3, 0.001);
     const SSOAnswer a = HttpServerApis::ReadAnswer(*request);
     EXPECT_EQ(a.outcome, c.outcome) << c.path << " " << a.failure;
     if (c.outcome == SSOAnswer::Outcome::Failed) {

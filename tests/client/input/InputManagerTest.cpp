@@ -12,6 +12,11 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInputSource.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/UICamera.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/ui/UISprite.h"
 
 using engine::Input;
 using engine::KeyCode;
@@ -187,6 +192,30 @@ TEST_F(InputManagerTest, NothingIsRecognisedWithoutFocusAReceiverOrOverTheUI) {
     Run(1.0);
     EXPECT_EQ(recorder->actions.size(), c.want) << c.what;
   }
+}
+
+TEST_F(InputManagerTest, ByDefaultFramesOverAUIWidgetAreLeftToTheUI) {
+  // A UI root whose camera maps the 200 x 100 screen one pixel to one unit, with a widget at
+  // its centre that receives the pointer.
+  engine::UICamera::ResetPointer();
+  engine::Screen::SetResolution(200, 100);
+  auto* root = world.CreateGameObject("UIRoot");
+  root->AddComponent<engine::UIPanel>();
+  auto* cameraObject = world.CreateGameObject("Camera", root->transform());
+  cameraObject->AddComponent<engine::Camera>()->SetOrthographicSize(50);
+  cameraObject->AddComponent<engine::UICamera>();
+  auto* widget = world.CreateGameObject("Button", root->transform())->AddComponent<engine::UISprite>();
+  widget->SetDimensions(20, 20);
+  widget->SetRaycastTarget(true);
+
+  source->TouchDown(0, {100, 50}).EndFrame().TouchUp(0).EndFrame().EndFrame();  // on the widget
+  Run(1.0);
+  EXPECT_EQ(recorder->ids(), Ids{});
+  source->TouchDown(0, {10, 10}).EndFrame().TouchUp(0).EndFrame().EndFrame();  // beside it
+  Run(1.0);
+  EXPECT_EQ(recorder->ids(), (Ids{PRESS, CLICK}));
+  engine::UICamera::ResetPointer();
+  engine::Screen::SetResolution(1080, 1920);
 }
 
 TEST_F(InputManagerTest, WithoutMouseFocusMouseQueriesAreOff) {

@@ -1,9 +1,7 @@
 #pragma once
 // A world with a host behaviour to run routines on, stepped with chosen frame times.
-#include <chrono>
-#include <thread>
-
 #include "engine/core/World.h"
+#include "tests/support/VirtualTime.h"
 
 struct RoutineHostBehaviour : engine::Behaviour {};
 
@@ -14,14 +12,13 @@ class NetWorld {
 
   NetWorld() { world.MakeCurrent(); }
 
-  // Steps frames of `dt` until `done()` or `maxFrames`; a little real time passes between frames
-  // so that transfers on the web thread can arrive. Returns the frames stepped.
+  // Steps frames of `dt` until `done()` or `maxFrames`; a frame waits for the transfers in flight
+  // (see VirtualTime.h). Returns the frames stepped.
   template <class Done>
   int StepUntil(Done done, double dt = 0.02, int maxFrames = 2000) {
     int frames = 0;
     while (!done() && frames < maxFrames) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      world.Step(dt);
+      StepFrame(world, dt);
       ++frames;
     }
     return frames;

@@ -8,6 +8,7 @@
 
 #include "NetFixture.h"
 #include "tests/support/TestServers.h"
+#include "tests/support/TestFolder.h"
 #include "client/util/Logger.h"
 
 using HelpLuaCommon::Network::WebClientTimer;
@@ -47,7 +48,8 @@ TEST_F(WebClientTimerTest, FetchesTextFromARoutine) {
 }
 
 TEST_F(WebClientTimerTest, FetchesIntoAFile) {
-  const fs::path path = fs::temp_directory_path() / ("wct-" + std::to_string(::getpid()) + ".tmp");
+  const TestFolder dir("wct");
+  const fs::path path = dir / "answer.tmp";
   WebClientTimer timer(http.url("/answer"), path.string(), 90.0f);
   StepUntil([&] { return !timer.keepWaiting(); });
   EXPECT_FALSE(timer.error.has_value());
@@ -55,7 +57,6 @@ TEST_F(WebClientTimerTest, FetchesIntoAFile) {
   std::ifstream in(path);
   std::string body((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(body, "{\"succ\":true}");
-  fs::remove(path);
 }
 
 TEST_F(WebClientTimerTest, SendsNothingUntilPolled) {

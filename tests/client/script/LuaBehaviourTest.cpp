@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "client/script/LuaBehaviour.h"
+#include "engine/render/Texture2D.h"
 #include "tests/client/script/ScriptTestSupport.h"
 
 using HelpLuaCommon::LuaBehaviour;
@@ -172,6 +173,30 @@ TEST_F(LuaBehaviourTest, SchemaChangesKeepValuesByNameAndType) {
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "Not support type: Nonsense");
   }
+}
+
+TEST_F(LuaBehaviourTest, SchemaFieldsMayNameEngineAssetTypes) {
+  Start({{"s", "return {}"}, {"Utils/LuaData", "return {}"}});
+  auto texture = engine::Texture2D::Create(2, 2);
+  auto* go = world->CreateGameObject("obj");
+  go->SetActive(false);
+  auto* b = go->AddComponent<LuaBehaviour>();
+  b->lua = "s";
+  b->schema = {"Texture2D icon", "engine.Material look", "AudioClip hit", "Shader shade", "TextAsset notes", "Font face",
+               "Mesh shape", "int hp"};
+  b->items = {engine::Ref<engine::Object>(texture.get())};
+  b->ints = {4};
+  go->SetActive(true);
+  auto fields = b->GetFakeFields();
+  ASSERT_EQ(fields.size(), 8u);
+  EXPECT_EQ(fields[0].name, "icon");
+  EXPECT_EQ(fields[7].name, "hp");
+  auto* state = LuaManager::Instance().state();
+  b->scriptTable->table().Push(state->L());
+  lua_setglobal(state->L(), "t");
+  EXPECT_EQ(Eval("t.hp"), "4");
+  EXPECT_EQ(Eval("t.icon.width"), "2");
+  EXPECT_EQ(Eval("t.look"), "nil");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "client/script/Lua.h"
 #include "client/script/LuaBehaviour.h"
 #include "client/util/MathUtils.h"
+#include "engine/android/AndroidBridge.h"
+#include "engine/android/FakeBridgeClass.h"
 #include "engine/device/Device.h"
 #include "engine/fx/LineRenderer.h"
 #include "engine/fx/ParticleSystem.h"
@@ -81,6 +83,15 @@ TEST_F(LuaHelperTest, AttachAndSetLua) {
   EXPECT_EQ(Eval("Lua.SetLua('other', engine.GameObject.Find('plain'))"), "nil");
   EXPECT_TRUE(Logged(LogLevel::Error, "LuaBehaviour.SetLua error! No LuaBehaviour in:plain"));
   EXPECT_EQ(Eval("Lua.AttachLua('probe', nil)"), "nil");
+}
+
+TEST_F(LuaHelperTest, ADestroyedObjectHasNoScript) {
+  auto* go = world->CreateGameObject("gone");
+  go->AddComponent<HelpLuaCommon::LuaBehaviour>()->ChangeLua("probe");
+  EXPECT_EQ(Run("gone = engine.GameObject.Find('gone')"), "");
+  world->DestroyImmediate(go);
+  for (const char* call : {"Lua.GetLua(gone)", "Lua.AttachLua('probe', gone)", "Lua.SetLua('other', gone)"})
+    EXPECT_EQ(Eval(call), "nil") << call;
 }
 
 TEST_F(LuaHelperTest, TransformSetters) {
@@ -220,6 +231,16 @@ TEST_F(LuaHelperTest, VibrationUsesThePatternSettings) {
 TEST_F(LuaHelperTest, DeviceFactsComeThroughTheBridge) {
   EXPECT_EQ(Run("cpu = Lua.GetCPU(); freq = Lua.GetMaxCpuFreq()"), "");
   EXPECT_EQ(Eval("type(cpu) .. type(freq)"), "stringnumber");
+}
+
+TEST_F(LuaHelperTest, AFailingProcessorNameGivesTheEmptyText) {
+  auto device = std::make_shared<engine::FakeBridgeClass>("com.olvane.device.DeviceUtils");
+  device->Fail("GetCPU", "no such method");
+  engine::AndroidBridge::RegisterClass(device);
+  EXPECT_EQ(Run("cpu = Lua.GetCPU()"), "");
+  engine::AndroidBridge::ResetClasses();
+  EXPECT_EQ(Eval("cpu"), "");
+  EXPECT_EQ(device->CallCount("GetCPU"), 1u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "client/input/IA_OnePointClick.h"
+#include "client/net/NetworkProcessor.h"
 #include "client/script/ClickButton.h"
 #include "client/script/Lua.h"
 #include "client/script/SimpleInputHandler.h"
@@ -36,6 +37,10 @@ class SampleScriptsTest : public ScriptFixture {
       for (auto& [path, source] : ReadScripts(std::filesystem::path(PROJECT_SOURCE_DIR) / "content/sample/v2/hotres/lua2"))
         scripts[path] = source;
     LuaManager::Instance().AddGlobalValue("RELEASE", "RELEASE");
+    NetworkProcessor::RegisterComponentType();
+    static bool registered = false;
+    if (!registered) LuaManager::AddRegistration(&NetworkProcessor::Register);
+    registered = true;
     Start(scripts);
     auto* keeper = world->CreateGameObject("DontDestroyGo");
     ASSERT_TRUE(Lua::AttachLua("Game", keeper));
@@ -64,6 +69,8 @@ TEST_F(SampleScriptsTest, TheMainScriptBuildsItsSceneAndEveryPartAnswers) {
   // The network script reads messages made with the byte buffer.
   EXPECT_EQ(Eval("(function() local n = Game_Main.network; n:Receive(n.Pack('hello', 5)); return n.received end)()"), "1");
   EXPECT_TRUE(Printed("network: message    1    hello"));
+  // With no game server configured its greeting is refused, and the script says so.
+  EXPECT_TRUE(Printed("network: cannot send"));
   // The proxies load and answer.
   EXPECT_TRUE(LuaManager::Instance().Fetch("Advert/AdvertProxy"));
   EXPECT_TRUE(LuaManager::Instance().Fetch("Notification/LocalNotificationProxy"));
@@ -76,6 +83,8 @@ TEST_F(SampleScriptsTest, VersionTwoReplacesTheMainScript) {
   EXPECT_TRUE(Printed("content version 2"));
   EXPECT_TRUE(Printed("Game started with 4 spinners"));
   EXPECT_EQ(Eval("Game_Main.version"), "2");
+  // Without an image line the sprite show makes nothing and says so.
+  EXPECT_TRUE(Printed("SpriteShow: 0 batched sprites, 0 frames looping, a path line of 0 points, 0 tinted sprites"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/core/World.h"
+#include "tests/support/TestFolder.h"
 
 namespace script_test {
 
@@ -21,9 +22,6 @@ class ScriptFixture : public ::testing::Test {
   void SetUp() override {
     world = std::make_unique<engine::World>();
     world->MakeCurrent();
-    dir = std::filesystem::temp_directory_path() / ("lua_test_" + std::to_string(::getpid()) + "_" +
-                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
     listener = Logger::AddListener([this](LogLevel level, std::string_view text) { log.push_back({level, std::string(text)}); });
     auto& m = LuaManager::Instance();
     m.DestroyLuaState();
@@ -40,7 +38,6 @@ class ScriptFixture : public ::testing::Test {
     LuaManager::Instance().DestroyLuaState();
     Logger::RemoveListener(listener);
     world.reset();
-    std::filesystem::remove_all(dir);
   }
 
   // Writes a script bundle: module path -> source.
@@ -66,6 +63,14 @@ class ScriptFixture : public ::testing::Test {
     lua_pop(state->L(), 1);
     return v;
   }
+  // Runs a chunk; its error text, or "" when it ran.
+  std::string Run(const std::string& code) {
+    std::string error;
+    auto* state = LuaManager::Instance().state();
+    if (state->Run(code, "=test", &error) != engine::LuaState::RunResult::Ok) return error;
+    lua_pop(state->L(), 1);
+    return "";
+  }
   bool Logged(LogLevel level, const std::string& part) const {
     for (auto& l : log)
       if (l.level == level && l.text.find(part) != std::string::npos) return true;
@@ -80,7 +85,7 @@ class ScriptFixture : public ::testing::Test {
     std::string text;
   };
   std::unique_ptr<engine::World> world;
-  std::filesystem::path dir;
+  TestFolder dir{"lua"};
   std::vector<Line> log;
   std::vector<std::string> opened, unloaded;
   int listener = 0;

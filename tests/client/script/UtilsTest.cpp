@@ -4,6 +4,7 @@
 #include "client/script/Utils.h"
 #include "engine/core/World.h"
 #include "tests/client/script/ScriptTestSupport.h"
+#include "tests/support/TestFolder.h"
 
 using HelpLuaCommon::Utils;
 
@@ -33,12 +34,12 @@ TEST(Utils, FetchSwapSameAndSave) {
   EXPECT_EQ(v, (std::vector<int>{3, 2, 1}));
   EXPECT_TRUE(Utils::IsSame({1, 2}, {1, 2}));
   EXPECT_FALSE(Utils::IsSame({1, 2}, {1}));
-  auto path = std::filesystem::temp_directory_path() / ("utils_save_" + std::to_string(::getpid()));
+  const TestFolder dir("utils");
+  const auto path = dir / "saved";
   EXPECT_TRUE(Utils::SaveByteArray(std::vector<uint8_t>{0, 1, 2}, path.string()));
   EXPECT_EQ(std::filesystem::file_size(path), 3u);
   EXPECT_TRUE(Utils::SaveByteArray(std::nullopt, path.string()));
   EXPECT_EQ(std::filesystem::file_size(path), 3u);
-  std::filesystem::remove(path);
 }
 
 struct Mark : engine::Behaviour {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client/text/LocalizationManager.h"
+#include "tests/support/TestFolder.h"
 #include "engine/io/Paths.h"
 #include "engine/io/Preferences.h"
 #include "engine/ui/UILabel.h"
@@ -20,9 +21,6 @@ namespace {
 class LocalizationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    dir = fs::temp_directory_path() / ("loc-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(dir);
     fs::create_directories(dir / "prefs");
     engine::Paths::SetDataFolder((dir / "prefs").string());
     engine::Preferences::Reload();
@@ -41,11 +39,10 @@ class LocalizationTest : public ::testing::Test {
     engine::Preferences::DeleteAll();
     engine::Paths::ResetToDefaults();
     engine::Preferences::Reload();
-    fs::remove_all(dir);
   }
   void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
 
-  fs::path dir;
+  TestFolder dir{"loc"};
   int lookups = 0;
 };
 

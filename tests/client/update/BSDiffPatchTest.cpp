@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -126,6 +127,74 @@ TEST_F(BSDiffPatchTest, RebuildsWhatTheReferenceToolDiffed) {
   }
 }
 
+// Debian's bspatch on the same base and patch: its output, or none when it refuses.
+std::optional<Bytes> ReferenceApply(const TempDir& dir, const Bytes& base, const Bytes& patch) {
+  WriteFile(dir / "ref-base", base);
+  WriteFile(dir / "ref.patch", patch);
+  std::filesystem::remove(dir / "ref-out");
+  const std::string command = "bspatch '" + (dir / "ref-base").string() + "' '" + (dir / "ref-out").string() + "' '" +
+                              (dir / "ref.patch").string() + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return std::nullopt;
+  return ReadFile(dir / "ref-out");
+}
+
+TEST_F(BSDiffPatchTest, AgreesWithTheReferenceApplierOnRightAndWrongBases) {
+  // Files larger than the 1 MiB windows, whose runs cross the old file's end and the windows'
+  // edges; the patches are then applied to bases they were not made for, as an interrupted
+  // update would, and must give what bspatch gives, never a read outside the old file.
+  const Bytes old = Pseudo(2600000, 11);
+  struct Case {
+    const char* name;
+    Bytes newBytes;
+  };
+  const std::vector<Case> news = {
+      {"grows past the old end", Edit(old, 12, 30) + Pseudo(1500000, 13)},
+      {"edits across windows", Edit(old, 14, 300)},
+      {"shrinks", old.substr(700000, 1200000)},
+  };
+  for (const auto& n : news) {
+    const Bytes patch = RealPatch(old, n.newBytes);
+    const std::vector<std::pair<const char*, Bytes>> bases = {
+        {"its own base", old},
+        {"its own output", n.newBytes},
+        {"half the base", old.substr(0, old.size() / 2)},
+        {"one window of the base", old.substr(0, BSDiffPatch::kBufferSize)},
+        {"one byte short of a window", old.substr(0, BSDiffPatch::kBufferSize - 1)},
+        {"an empty base", ""},
+        {"unrelated bytes", Pseudo(900000, 15)},
+    };
+    for (const auto& [baseName, base] : bases) {
+      SCOPED_TRACE(std::string(n.name) + " on " + baseName);
+      const auto expected = ReferenceApply(dir, base, patch);
+      std::optional<Bytes> ours;
+      try {
+        ours = ApplyInMemory(base, patch);
+      } catch (const std::exception&) {
+      }
+      ASSERT_TRUE(expected.has_value()) << "bspatch refused";
+      ASSERT_TRUE(ours.has_value()) << "ours refused where bspatch did not";
+      EXPECT_TRUE(*ours == *expected) << "sizes " << ours->size() << " and " << expected->size();
+      if (std::string(baseName) == "its own base") {
+        EXPECT_TRUE(*ours == n.newBytes);
+      }
+    }
+  }
+}
+
+TEST_F(BSDiffPatchTest, RunPastTheOldEndByManyWindowsKeepsTheDiffBytes) {
+  const Bytes old = Pseudo(4096, 16);
+  const int64_t size = 3 * BSDiffPatch::kBufferSize + 17;
+  const Bytes diff(size, 1);
+  const Bytes patch = MakePatch({{4000, 0, 0}, {size - 4000, 0, 0}}, diff, "", size);
+  const Bytes out = ApplyInMemory(old, patch);
+  ASSERT_EQ(out.size(), static_cast<size_t>(size));
+  for (size_t i = 0; i < old.size(); ++i) ASSERT_EQ(out[i], static_cast<char>(old[i] + 1)) << i;
+  for (size_t i = old.size(); i < out.size(); ++i) ASSERT_EQ(out[i], 1) << i;
+  const auto reference = ReferenceApply(dir, old, patch);
+  ASSERT_TRUE(reference.has_value());
+  EXPECT_TRUE(out == *reference);
+}
+
 TEST_F(BSDiffPatchTest, ZeroNewSizeWritesNothingAndReadsNoControlData) {
   // The control block holds nothing at all: reading a triple would fail.
   EXPECT_EQ(ApplyInMemory("old", MakePatch({}, "", "", 0)), "");
@@ -134,6 +203,8 @@ TEST_F(BSDiffPatchTest, ZeroNewSizeWritesNothingAndReadsNoControlData) {
 TEST_F(BSDiffPatchTest, DiffPastTheOldEndKeepsTheDiffBytes) {
   const Bytes diff = {1, 1, 1, 'x', 'y'};
   EXPECT_EQ(ApplyInMemory("abc", MakePatch({{5, 0, 0}}, diff, "", 5)), "bcdxy");
+  // A run that starts past the old end (a seek beyond it) is all diff bytes, as bspatch has it.
+  EXPECT_EQ(ApplyInMemory("abc", MakePatch({{1, 0, 40}, {2, 0, 0}}, Bytes{1, 'p', 'q'}, "", 3)), "bpq");
 }
 
 TEST_F(BSDiffPatchTest, RefusesHostileHeadersBeforeWritingAnything) {
@@ -171,7 +242,6 @@ TEST_F(BSDiffPatchTest, RefusesHostileControlData) {
       {"diff past the new size", MakePatch({{5, 0, 0}}, Bytes(5, 0), "", 4)},
       {"extra past the new size", MakePatch({{2, 3, 0}}, Bytes(2, 0), "abc", 4)},
       {"seek before the old start", MakePatch({{1, 0, -3}, {1, 0, 0}}, Bytes(2, 0), "", 2)},
-      {"seek past the old end", MakePatch({{1, 0, 40}, {1, 0, 0}}, Bytes(2, 0), "", 2)},
       {"seek beyond 32 bits", MakePatch({{1, 0, int64_t{1} << 40}, {1, 0, 0}}, Bytes(2, 0), "", 2)},
       {"endless idle triples", MakePatch(std::vector<Triple>(5000, {0, 0, 0}), "", "", 1)},
       {"control runs out", MakePatch({{2, 0, 0}}, Bytes(2, 0), "", 4)},

@@ -63,6 +63,8 @@ class DownLoadTaskTest : public ::testing::Test, public UpdateFixture {
     }, isRequired);
   }
   std::string Stored(const std::string& name) { return ReadFile(dir / name); }
+  // Where the update keeps what it has not finished.
+  std::string Staged(const std::string& name) { return env->StagingFolder() + name; }
 
   // Steps until the server has seen `count` requests, noting the virtual time of each.
   bool StepUntilRequests(size_t count, double maxSeconds = 400, double dt = 0.05) {
@@ -257,13 +259,13 @@ TEST_F(DownLoadTaskTest, DigestMismatchOfARequiredBundlePromptsAtOnceAndIsTracke
   EXPECT_TRUE(reported.empty());
 }
 
-TEST_F(DownLoadTaskTest, Manifest2IsNeverCheckedAndLandsUnderItsTemporaryName) {
+TEST_F(DownLoadTaskTest, Manifest2IsNeverCheckedAndStaysInTheStagingFolder) {
   server.Put("/a/manifest2", Pack("the new manifest"));
   MyManifest::Item item("manifest2", 0, 7);
   item.hash = "NOT-ITS-DIGEST";
   Add(InfoOf(item, Type::Download), true);
   ASSERT_TRUE(StepUntil([&] { return !reported.empty(); }, 30));
-  EXPECT_EQ(Stored("manifest2_@temp@"), "the new manifest");
+  EXPECT_EQ(ReadFile(Staged("manifest2")), "the new manifest");
   EXPECT_FALSE(fs::exists(dir / "manifest2"));
 }
 
@@ -327,7 +329,8 @@ TEST_F(DownLoadTaskTest, AFetchThatNeverAnswersTimesOutInFrameTime) {
   });
   env->SetCdnUrls({server.base("slow")});
   Add(InfoOf(ItemOf("bg", 30, "x"), Type::Download), false);
-  ASSERT_TRUE(StepUntil([&] { return !errors.empty(); }, 120));
+  // Half-second frames: each frame of a request that hears nothing costs a quiet period of real time.
+  ASSERT_TRUE(StepUntil([&] { return !errors.empty(); }, 120, 0.5));
   Logger::RemoveListener(listener);
   EXPECT_EQ(errors[0], "download error: " + server.base("slow") + "bg:timeout");
   EXPECT_GE(Now(), DownLoadTask::kDownloadTimeout - 0.1);
@@ -337,14 +340,14 @@ TEST_F(DownLoadTaskTest, BytesLoaderDisposesItsCopyOnce) {
   WriteFile(package->path() / "ui", "packed bytes");
   HelpLuaCommon::BytesLoader loader(std::string("some/folder/ui"));
   ASSERT_TRUE(loader.outFile());
-  EXPECT_EQ(*loader.outFile(), (dir / "ui@@").string());
-  EXPECT_EQ(Stored("ui@@"), "packed bytes");
+  EXPECT_EQ(*loader.outFile(), Staged("ui@@"));
+  EXPECT_EQ(ReadFile(Staged("ui@@")), "packed bytes");
   loader.Dispose();
   EXPECT_FALSE(loader.outFile());
-  EXPECT_FALSE(fs::exists(dir / "ui@@"));
-  WriteFile(dir / "ui@@", "made again by someone else");
+  EXPECT_FALSE(fs::exists(Staged("ui@@")));
+  WriteFile(Staged("ui@@"), "made again by someone else");
   loader.Dispose();
-  EXPECT_TRUE(fs::exists(dir / "ui@@"));
+  EXPECT_TRUE(fs::exists(Staged("ui@@")));
 
   HelpLuaCommon::BytesLoader none(std::nullopt);
   EXPECT_FALSE(none.outFile());
@@ -354,3 +357,91 @@ TEST_F(DownLoadTaskTest, BytesLoaderDisposesItsCopyOnce) {
 }
 
 }  // namespace
+
+// --- the stored bundle and its record are never left disagreeing ------------------------------
+
+namespace {
+
+void Record(UpdateEnvironment& env, const std::string& name, const std::string& plain) {
+  auto record = std::make_shared<HelpLuaCommon::AssetsRes::AB>();
+  record->bundle = name;
+  record->hash = Md5::OfText(plain);
+  env.GetCurrentManifest().AddAB(record);
+  ASSERT_TRUE(env.GetCurrentManifest().WriteTo(env.GetManifestPath()));
+}
+
+// The hash the current manifest on disk records for `name`, or none.
+std::optional<std::string> RecordedOnDisk(UpdateEnvironment& env, const std::string& name) {
+  HelpLuaCommon::AssetsRes::FullManifest manifest;
+  if (!manifest.ReadFromFile(env.GetManifestPath())) return std::nullopt;
+  return manifest.GetHash(name);
+}
+
+}  // namespace
+
+TEST_F(DownLoadTaskTest, APatchIsAppliedOnlyToTheVersionItWasMadeFrom) {
+  const std::string plain = Content(40);
+  WriteFile(dir / "ui", "a file that is not the recorded version");
+  server.Put("/a/ui", Pack(plain));
+  DownloadInfo info = InfoOf(ItemOf("ui", 3, plain), Type::Patch);
+  info.currentHash = Md5::OfText(Content(41));
+  Add(std::move(info), true);
+  ASSERT_TRUE(StepUntil([&] { return !reported.empty(); }, 60));
+  EXPECT_EQ(server.requests(), std::vector<std::string>{"/a/ui"}) << "the patch was fetched for a wrong base";
+  EXPECT_EQ(Stored("ui"), plain);
+}
+
+TEST_F(DownLoadTaskTest, AWrongDigestLeavesTheStoredVersionAndItsRecordAsTheyWere) {
+  const std::string good = Content(42);
+  WriteFile(dir / "ui", good);
+  Record(*env, "ui", good);
+  server.Put("/a/ui", Pack("damaged in transit"));
+  server.Put("/b/ui", Pack("damaged in transit"));
+  Add(InfoOf(ItemOf("ui", 30, Content(43)), Type::Download), false);
+  ASSERT_TRUE(StepUntilRequests(2, 60));
+  // The first attempt has ended (the second has begun): it touched neither the file nor its record,
+  // so a later start offered the old version again finds it stored and good.
+  EXPECT_EQ(Stored("ui"), good);
+  EXPECT_EQ(RecordedOnDisk(*env, "ui"), Md5::OfText(good));
+  EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(DownLoadTaskTest, ANewVersionReplacesTheStoredOneOnlyAfterItsRecordIsGone) {
+  const std::string oldPlain = Content(44), newPlain = Content(45);
+  WriteFile(dir / "ui", oldPlain);
+  Record(*env, "ui", oldPlain);
+  server.Put("/a/ui", Pack(newPlain));
+  Add(InfoOf(ItemOf("ui", 30, newPlain), Type::Download), false);
+  ASSERT_TRUE(StepUntil([&] { return !reported.empty(); }, 60));
+  EXPECT_EQ(Stored("ui"), newPlain);
+  // Not recorded at the old version: until the flow records the new one, the bundle is missing.
+  EXPECT_EQ(RecordedOnDisk(*env, "ui"), std::nullopt);
+  // Nothing unfinished is left, and nothing unfinished ever lay beside the bundles.
+  EXPECT_TRUE(fs::is_empty(env->StagingFolder()));
+  for (const char* name : {"ui_raw", "ui_v2", "ui@@", "ui_@part@"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
+}
+
+TEST_F(DownLoadTaskTest, ABombBehindASmallListingIsRefusedBeforeAnythingIsWritten) {
+  const auto saved = UpdateEnvironment::GetLimits();
+  UpdateEnvironment::Limits limits = saved;
+  limits.unpackRatio = 4;
+  limits.minUnpackBytes = 64 * 1024;
+  UpdateEnvironment::SetLimits(limits);
+  std::vector<std::string> errors;
+  const int id = Logger::AddListener([&](LogLevel level, std::string_view text) {
+    if (level == LogLevel::Error && text.starts_with("Cannot unpack ")) errors.emplace_back(text);
+  });
+  const std::string plain(8 << 20, 'z');  // packs to a few KiB
+  MyManifest::Item item("ui", 30, 1);
+  item.hash = Md5::OfText(plain);
+  server.Put("/a/ui", Pack(plain));
+  server.Put("/b/ui", Pack(plain));
+  Add(InfoOf(item, Type::Download), false);
+  const bool refused = StepUntil([&] { return !errors.empty(); }, 60);
+  Logger::RemoveListener(id);
+  UpdateEnvironment::SetLimits(saved);
+  ASSERT_TRUE(refused);
+  EXPECT_NE(errors[0].find("too large"), std::string::npos) << errors[0];
+  EXPECT_FALSE(fs::exists(dir / "ui"));
+  for (const char* name : {"ui", "ui_@part@"}) EXPECT_FALSE(fs::exists(Staged(name))) << name;
+}

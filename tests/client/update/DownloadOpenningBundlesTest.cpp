@@ -184,13 +184,14 @@ TEST_F(DownloadOpenningBundlesTest, MissingListFails) {
   EXPECT_EQ(messages, std::vector<std::string>{"No Manifest From SSO"});
 }
 
-TEST_F(DownloadOpenningBundlesTest, UnreadableListFailsOnce) {
+TEST_F(DownloadOpenningBundlesTest, UnreadableListStillOpensTheBundleManagerAndFailsAgainAtPlanning) {
   const std::string garbage = Pack("ui,,high,10,h2,ABC=");  // a priority that is no number
   env->SetManifestFromSSO(std::vector<uint8_t>(garbage.begin(), garbage.end()));
   Start();
-  ASSERT_TRUE(StepUntil([&] { return phases.size() >= 2; }, 30));
+  ASSERT_TRUE(StepUntil([&] { return phases.size() >= 3; }, 30));
   StepFor(0.5);
-  EXPECT_EQ(phases, (std::vector<int>{1, 2}));
+  EXPECT_EQ(phases, (std::vector<int>{1, 2, 2}));
+  EXPECT_EQ(env->initiations, 1);
   EXPECT_FALSE(fs::exists(dir / "temp"));
 }
 
@@ -207,6 +208,13 @@ TEST_F(DownloadOpenningBundlesTest, MismatchedNewManifestOffersOnlyToQuit) {
 
 TEST_F(DownloadOpenningBundlesTest, LocaleBundleOfTheFallbackLanguageBecomesRequired) {
   Publish({{"lualocale_10", 50, "strings"}});
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return finished > 0; }, 60));
+  EXPECT_EQ(requiredAtFinish, 2);
+}
+
+TEST_F(DownloadOpenningBundlesTest, TheLocaleBundlesNameIsComparedIgnoringCase) {
+  Publish({{"LuaLocale_10", 50, "strings"}});
   Start();
   ASSERT_TRUE(StepUntil([&] { return finished > 0; }, 60));
   EXPECT_EQ(requiredAtFinish, 2);
@@ -236,6 +244,9 @@ TEST_F(DownloadOpenningBundlesTest, ProgressScreenFollowsTheFlow) {
   EXPECT_FLOAT_EQ(bar, 0.9f);
   world.Step(0.5);
   EXPECT_EQ(ui->infoText(), "<login_game>");
+  env->rightToLeft = true;
+  ui->OnPhaseStep(Phase::DownloadSuccess, std::nullopt);
+  EXPECT_EQ(ui->infoText(), "<downloading>: %100");
   engine::Preferences::DeleteAll();
 }
 

@@ -12,6 +12,7 @@
 #include "client/update/lzma.h"
 #include "engine/core/World.h"
 #include "tests/client/update/TempDir.h"
+#include "tests/support/VirtualTime.h"
 
 namespace fs = std::filesystem;
 
@@ -134,13 +135,11 @@ class DecodeCoroutineTest : public LzmaTest {
   engine::World world;
   Host* host = world.CreateGameObject("host")->AddComponent<Host>();
 
-  // Steps frames until the pool thread is through; the waiting is for real work, not a pause.
+  // Steps frames until the pool thread is through, and one more; each frame waits for the
+  // decode in flight, so a slow machine needs no more frames than a fast one.
   void StepUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 5000 && !done(); ++i) {
-      world.Step(0.016);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    world.Step(0.016);
+    ::StepUntil(world, done, 60, 0.016);
+    StepFrame(world, 0.016);
   }
 };
 

@@ -1,32 +1,22 @@
 #pragma once
-// A fresh folder per test, removed afterwards, with whole-file helpers for fixtures.
+// A fresh folder per test, removed afterwards unless the test failed (see TestFolder), with
+// whole-file helpers for fixtures.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
+
+#include "tests/support/TestFolder.h"
 
 class TempDir {
  public:
-  TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("update-test-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  const std::filesystem::path& path() const { return folder_.path(); }
+  std::filesystem::path operator/(const std::string& name) const { return folder_ / name; }
   // The folder as text with a trailing separator, as storage folders are given.
-  std::string folder() const { return path_.string() + "/"; }
+  std::string folder() const { return folder_.string() + "/"; }
 
  private:
-  std::filesystem::path path_;
+  TestFolder folder_{"update"};
 };
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {

@@ -16,6 +16,7 @@
 #include "engine/core/World.h"
 #include "engine/web/Reachability.h"
 #include "tests/client/update/TempDir.h"
+#include "tests/support/VirtualTime.h"
 
 // Serves files by path; every request is recorded with the world time it arrived at.
 class ContentServer {
@@ -103,6 +104,10 @@ class RecordingEnvironment : public UpdateEnvironment {
   void AddAB(std::shared_ptr<HelpLuaCommon::AssetsRes::AB> ab) override { registered.push_back(ab->bundle); }
   std::string GetString(std::string_view key) override { return "<" + std::string(key) + ">"; }
   bool IsRightToLeft() override { return rightToLeft; }
+  engine::Routine InitiateBundleManager(engine::Behaviour& host, HelpLuaCommon::AssetsRes::ABFetcher& fetcher) override {
+    initiations += 1;
+    return UpdateEnvironment::InitiateBundleManager(host, fetcher);
+  }
 
   struct Box {
     std::string text;
@@ -114,6 +119,7 @@ class RecordingEnvironment : public UpdateEnvironment {
   std::vector<std::string> registered;
   int quitConfirmations = 0;
   int quits = 0;
+  int initiations = 0;
   bool rightToLeft = false;
 
  private:
@@ -133,16 +139,11 @@ class UpdateFixture {
     engine::Reachability::Force(std::nullopt);
   }
 
-  // Steps frames of `dt` seconds until `done` holds (at most `maxSeconds` of virtual time).
-  // The short real sleep lets loopback requests and pool threads make progress; pauses and
-  // time-outs pass in virtual time.
+  // Steps frames of `dt` seconds until `done` holds (at most `maxSeconds` of virtual time). A
+  // frame waits for the loopback requests and pool work in flight (see VirtualTime.h); pauses
+  // and time-outs pass in virtual time.
   bool StepUntil(const std::function<bool()>& done, double maxSeconds = 400, double dt = 0.05) {
-    for (double t = 0; t < maxSeconds; t += dt) {
-      if (done()) return true;
-      world.Step(dt);
-      std::this_thread::sleep_for(std::chrono::microseconds(700));
-    }
-    return done();
+    return ::StepUntil(world, done, maxSeconds, dt);
   }
   void StepFor(double seconds, double dt = 0.05) {
     StepUntil([] { return false; }, seconds, dt);

@@ -9,6 +9,7 @@
 
 #include "client/util/FPS.h"
 #include "client/util/IOUtils.h"
+#include "tests/support/TestFolder.h"
 #include "client/util/RectExtension.h"
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
@@ -21,9 +22,7 @@ namespace {
 
 class IOUtilsTest : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() / ("ioutils-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  void TearDown() override { fs::remove_all(dir); }
+  TestFolder dir{"ioutils"};
 };
 
 TEST_F(IOUtilsTest, CreatesMissingParents) {

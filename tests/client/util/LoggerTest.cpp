@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/util/Logger.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ std::string readFile(const std::filesystem::path& p) {
 
 TEST(Logger, SilentUntilConfiguredThenFiltersByLevel) {
   Logger::Reset();
-  auto file = std::filesystem::temp_directory_path() / ("logger_test_" + std::to_string(::getpid()) + ".log");
-  std::filesystem::remove(file);
+  const TestFolder dir("logger");
+  const auto file = dir / "test.log";
   Logger::Log("before");  // nothing is set up, nothing is written
   ASSERT_TRUE(Logger::Configure("warning"));
   ASSERT_TRUE(Logger::AddFile(file.string()));
@@ -34,7 +35,6 @@ TEST(Logger, SilentUntilConfiguredThenFiltersByLevel) {
   EXPECT_EQ(text.find("hidden"), std::string::npos);
   EXPECT_NE(text.find("shown warning"), std::string::npos);
   EXPECT_NE(text.find("shown exception"), std::string::npos);
-  std::filesystem::remove(file);
 }
 
 TEST(Logger, UnknownLevelNameChangesNothing) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "client/util/MathUtils.h"
@@ -81,6 +82,18 @@ TEST(MathUtils, RandomRangesExcludeTheUpperBound) {
   EXPECT_EQ(twoToFour, (std::set<int>{2, 3}));
   EXPECT_FALSE(MathUtils::RandomBool(0.0));
   EXPECT_TRUE(MathUtils::RandomBool(1.0));
+}
+
+TEST(MathUtils, IntegerRangesAcrossZeroTruncateTheWholeSum) {
+  MathUtils::Seed(777);
+  std::map<int, int> seen;
+  for (int i = 0; i < 6000; ++i) seen[MathUtils::Random(-3, 3)] += 1;
+  // -3 + 6r truncated toward zero: -2 .. 2, with 0 from both sides of zero.
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen.begin()->first, -2);
+  EXPECT_EQ(seen.rbegin()->first, 2);
+  EXPECT_GT(seen[0], seen[1] + seen[1] / 2);
+  EXPECT_GT(seen[0], seen[-1] + seen[-1] / 2);
 }
 
 }  // namespace

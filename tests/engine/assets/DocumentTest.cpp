@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "TestFiles.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleWriter.h"
@@ -156,6 +158,24 @@ TEST(SceneDocumentTest, UnknownComponentsAndFieldsAreSkipped) {
   auto* renderer = roots[0]->GetComponent<MeshRenderer>();
   ASSERT_TRUE(renderer);
   EXPECT_EQ(renderer->sortingOrder(), 7);
+}
+
+TEST(ComponentFieldsTest, NumbersOutsideAFieldsRangeAreClamped) {
+  constexpr int kIntMax = std::numeric_limits<int>::max(), kIntMin = std::numeric_limits<int>::min();
+  constexpr float kFloatMax = std::numeric_limits<float>::max();
+  struct Case {
+    const char* json;
+    int asInt;
+    float asFloat;
+  };
+  for (Case c : {Case{"2.8e80", kIntMax, kFloatMax}, Case{"-2.8e80", kIntMin, -kFloatMax},
+                 Case{"18446744073709551615", kIntMax, 1.8446744e19f}, Case{"-9223372036854775808", kIntMin, -9.223372e18f},
+                 Case{"3000000000", kIntMax, 3e9f}, Case{"-7.9", -7, -7.9f}, Case{"12", 12, 12.0f}}) {
+    const Json j = Json::parse(c.json);
+    EXPECT_EQ(ComponentFields::FromJson<int>(j), c.asInt) << c.json;
+    EXPECT_FLOAT_EQ(ComponentFields::FromJson<float>(j), c.asFloat) << c.json;
+    EXPECT_EQ(ComponentFields::FromJson<glm::vec2>(Json::array({j, j})).y, ComponentFields::FromJson<float>(j)) << c.json;
+  }
 }
 
 TEST(InstantiateTest, CopiesTreesWithReferencesIntoTheCopy) {

@@ -23,7 +23,6 @@ struct Waiter : Behaviour {
 class SceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = testfiles::TempDir("scene");
     testfiles::Write(dir_ / "res" / "First.scene",
                      testfiles::Bytes(R"({"type":"Scene","objects":[{"name":"Boot"},{"name":"Light"}]})"));
     Resources::SetFolder((dir_ / "res").string());
@@ -39,7 +38,7 @@ class SceneTest : public ::testing::Test {
     bundle_->Unload(false);
     Resources::SetFolder({});
   }
-  std::filesystem::path dir_;
+  TestFolder dir_{"engassets-scene"};
   std::shared_ptr<AssetBundle> bundle_;
 };
 

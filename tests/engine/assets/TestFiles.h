@@ -1,6 +1,5 @@
 #pragma once
 // Temporary folders and small asset bytes shared by the asset tests.
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -8,15 +7,12 @@
 #include <vector>
 
 #include "engine/render/Texture2D.h"
+#include "tests/support/TestFolder.h"
 
 namespace testfiles {
 
-inline std::filesystem::path TempDir(const std::string& tag) {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("engassets-" + tag + "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+// The test's own folder, removed when it passes (see TestFolder).
+inline TestFolder TempDir(const std::string& tag) { return TestFolder("engassets-" + tag); }
 
 inline std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 

@@ -22,6 +22,8 @@ struct Animal {
   int Legs() const { return legs; }
   void SetSecret(double v) { secret = v; }
   void Fail() const { throw std::runtime_error("animal failed"); }
+  int Broken() const { throw std::runtime_error("getter failed"); }
+  void SetBroken(int) { throw std::runtime_error("setter failed"); }
   static int counter;
   static int Count() { return counter; }
   static void SetCount(int c) { counter = c; }
@@ -51,6 +53,7 @@ std::shared_ptr<Animal> MakeAnimal(std::string name) {
   return a;
 }
 std::shared_ptr<Dog> MakeDog() { return std::make_shared<Dog>(); }
+int RawFail(lua_State*) { throw std::runtime_error("raw failed"); }
 Animal* theAnimal = nullptr;
 Animal* GetTheAnimal() { return theAnimal; }
 
@@ -78,6 +81,10 @@ class BindingTest : public LuaFixture {
         .Method<&Animal::DescribeTwo>("Describe")
         .Method<&Shout>("Shout")
         .Method<&Animal::Fail>("Fail")
+        .Property<&Animal::Broken, &Animal::SetBroken>("Broken")
+        .RawMethod("RawFail", &RawFail)
+        .RawStatic("RawStaticFail", &RawFail)
+        .RawProperty("RawBroken", &RawFail, &RawFail)
         .Field<&Animal::name>("name")
         .Getter<&Animal::Legs>("Legs")
         .Setter<&Animal::SetSecret>("Secret")
@@ -86,6 +93,7 @@ class BindingTest : public LuaFixture {
     reg.Class<Dog>("Zoo.Dog").Base<Animal>().Factory<&MakeDog>().Method<&Dog::Bark>("Bark");
     reg.Class<Holder>("Holder").Constructor<>().Method<&Holder::Set>("Set");
     reg.Enum("Zoo.Kind", {{"Cat", 1}, {"Dog", 2}});
+    reg.Function("Zoo.RawFunctionFail", &RawFail);
     reg.Class<Object>("Object");
     reg.Class<GameObject>("GameObject").Base<Object>().Static<&FindObject>("Find").Method<&ObjectName>("GetName")
         .Method<&CounterOf>("GetCounter").Method<&AsComponent>("GetComponentBase");
@@ -155,6 +163,24 @@ TEST_F(BindingTest, ConstructorFailureAndExceptions) {
   EXPECT_TRUE(Contains(Run("Zoo.Animal(1, 2, 3)"), "No matched override function New to call"));
   std::string error = Run("Zoo.Animal('a'):Fail()");
   EXPECT_TRUE(Contains(error, "animal failed")) << error;
+}
+
+TEST_F(BindingTest, ExceptionsFromEveryKindOfMemberBecomeScriptErrors) {
+  EXPECT_EQ(Run("a = Zoo.Animal('a')"), "");
+  struct Case {
+    const char* code;
+    const char* message;
+  };
+  for (Case c : {Case{"return a.Broken", "getter failed"}, Case{"a.Broken = 1", "setter failed"},
+                 Case{"a:RawFail()", "raw failed"}, Case{"Zoo.Animal.RawStaticFail()", "raw failed"},
+                 Case{"return a.RawBroken", "raw failed"}, Case{"a.RawBroken = 2", "raw failed"},
+                 Case{"Zoo.RawFunctionFail()", "raw failed"}}) {
+    const int top = lua_gettop(state.L());
+    std::string error = Run(c.code);
+    EXPECT_TRUE(Contains(error, c.message)) << c.code << ": " << error;
+    EXPECT_EQ(lua_gettop(state.L()), top) << c.code;
+  }
+  EXPECT_EQ(Text("a:Speak()"), "...");
 }
 
 TEST_F(BindingTest, ScriptFunctionsAsCallbacksAreReleased) {

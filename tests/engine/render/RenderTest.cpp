@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <stb_image.h>
+#include <png.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -55,14 +56,16 @@ TEST(Texture2DTest, PngRoundTripKeepsPixelsAndRowOrder) {
   ASSERT_FALSE(png.empty());
 
   // Files store the top row first.
-  int w, h, n;
-  unsigned char* raw = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &n, 4);
-  ASSERT_NE(raw, nullptr);
-  EXPECT_EQ(w, 3);
-  EXPECT_EQ(h, 2);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size()));
+  EXPECT_EQ(image.width, 3u);
+  EXPECT_EQ(image.height, 2u);
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> raw(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, raw.data(), 0, nullptr));
   EXPECT_EQ(raw[(0 * 3 + 2) * 4 + 2], 255);  // top right is blue
   EXPECT_EQ(raw[(1 * 3 + 0) * 4 + 0], 255);  // bottom left is red
-  stbi_image_free(raw);
 
   auto back = Texture2D::Decode(png);
   ASSERT_TRUE(back);
@@ -85,6 +88,77 @@ TEST(Texture2DTest, JpegEncodesAndBadBytesFailClearly) {
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(Texture2D::Create(0, 4));
   EXPECT_FALSE(Texture2D::Create(Texture2D::kMaxSize + 1, 4));
+}
+
+namespace {
+
+// A PNG of `format` written by libpng itself (grey, 16-bit, ...), top row first.
+std::vector<uint8_t> WritePng(uint32_t width, uint32_t height, uint32_t format, const void* pixels) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = format;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(image, size, 0, pixels, 0, nullptr)) return {};
+  std::vector<uint8_t> out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels, 0, nullptr)) return {};
+  out.resize(size);
+  return out;
+}
+
+void PutBigEndian(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+
+}  // namespace
+
+TEST(Texture2DTest, OtherPngFormatsDecodeToRgba) {
+  const uint8_t grey[] = {0, 255, 128, 64};  // 2 x 2, top row first
+  auto texture = Texture2D::Decode(WritePng(2, 2, PNG_FORMAT_GRAY, grey));
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(texture->GetPixel(0, 1), Color32(0, 0, 0, 255));      // top left
+  EXPECT_EQ(texture->GetPixel(1, 0), Color32(64, 64, 64, 255));   // bottom right
+
+  const uint16_t wide[] = {65535, 0, 0, 65535};  // one opaque red pixel, 16 bits a channel
+  texture = Texture2D::Decode(WritePng(1, 1, PNG_FORMAT_LINEAR_RGB_ALPHA, wide));
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(texture->GetPixel(0, 0), Color32(255, 0, 0, 255));
+}
+
+TEST(Texture2DTest, OversizedOrDamagedImagesAreRefusedWithAReason) {
+  std::string error;
+  // A PNG whose header announces more than the largest texture (its checksum made right again).
+  const uint8_t pixel[] = {1, 2, 3, 4};
+  auto png = WritePng(1, 1, PNG_FORMAT_RGBA, pixel);
+  ASSERT_GT(png.size(), 33u);
+  PutBigEndian(png, 16, Texture2D::kMaxSize + 1);
+  PutBigEndian(png, 29, static_cast<uint32_t>(crc32(0, png.data() + 12, 17)));
+  EXPECT_FALSE(Texture2D::Decode(png, "big", &error));
+  EXPECT_EQ(error, "image size out of range");
+
+  // A JPEG whose frame header announces 9000 rows.
+  auto jpg = Texture2D::Create(8, 8)->EncodeToJPG();
+  size_t sof = 2;
+  while (sof + 9 < jpg.size() && !(jpg[sof] == 0xFF && (jpg[sof + 1] == 0xC0 || jpg[sof + 1] == 0xC2))) ++sof;
+  ASSERT_LT(sof + 9, jpg.size());
+  jpg[sof + 5] = 9000 >> 8;
+  jpg[sof + 6] = 9000 & 0xFF;
+  error.clear();
+  EXPECT_FALSE(Texture2D::Decode(jpg, "tall", &error));
+  EXPECT_EQ(error, "image size out of range");
+
+  // Cut short: each decoder says what went wrong.
+  png = WritePng(1, 1, PNG_FORMAT_RGBA, pixel);
+  png.resize(png.size() / 2);
+  error.clear();
+  EXPECT_FALSE(Texture2D::Decode(png, "cut", &error));
+  EXPECT_EQ(error.rfind("bad PNG: ", 0), 0u) << error;
+  jpg = Texture2D::Create(8, 8)->EncodeToJPG();
+  jpg.resize(40);
+  error.clear();
+  EXPECT_FALSE(Texture2D::Decode(jpg, "cut", &error));
+  EXPECT_EQ(error.rfind("bad JPEG: ", 0), 0u) << error;
 }
 
 TEST(ShaderTest, BuiltinsAreFoundByNameAndBundleShadersWhileHeld) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/TestFolder.h"
+
 using engine::NetworkReachability;
 using engine::Reachability;
 namespace fs = std::filesystem;
@@ -14,12 +16,6 @@ namespace {
 
 class NetFolder {
  public:
-  NetFolder() {
-    root_ = fs::temp_directory_path() / ("net-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  ~NetFolder() { fs::remove_all(root_); }
   void Add(const std::string& name, const std::string& operstate, const std::string& flags = "0x1003",
            const std::string& type = "1") {
     fs::create_directories(root_ / name);
@@ -30,8 +26,7 @@ class NetFolder {
   std::string path() const { return root_.string(); }
 
  private:
-  static inline int counter_ = 0;
-  fs::path root_;
+  TestFolder root_{"net"};
 };
 
 }  // namespace

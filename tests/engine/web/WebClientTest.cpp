@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "tests/support/TestFolder.h"
 #include "tests/support/TestServers.h"
 #include "engine/web/HttpRequest.h"
 #include "engine/web/ThreadPool.h"
@@ -46,8 +47,6 @@ class WebTest : public ::testing::Test {
       res.set_content(req.method + ":" + req.body, "text/plain");
     });
     http.Start();
-    dir = fs::temp_directory_path() / ("webtest-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
   }
   void TearDown() override {
     {
@@ -56,11 +55,10 @@ class WebTest : public ::testing::Test {
     }
     gate.notify_all();
     http.Stop();
-    fs::remove_all(dir);
   }
 
   LoopbackHttp http;
-  fs::path dir;
+  TestFolder dir{"webtest"};
   std::mutex gateMutex;
   std::condition_variable gate;
   bool open = false;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +17,7 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/render/Texture2D.h"
 #include "client/update/Md5.h"
+#include "tests/support/TestFolder.h"
 
 extern char** environ;
 
@@ -32,12 +32,7 @@ struct Result {
   std::string err;
 };
 
-fs::path tempDir(const std::string& tag) {
-  auto dir = fs::temp_directory_path() /
-             ("bundletool-" + tag + "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-  fs::create_directories(dir);
-  return dir;
-}
+TestFolder tempDir(const std::string& tag) { return TestFolder("bundletool-" + tag); }
 
 std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -50,7 +45,7 @@ void writeFile(const fs::path& p, const std::string& text) {
 }
 
 Result run(std::vector<std::string> args) {
-  static const fs::path scratch = tempDir("run");
+  const TestFolder scratch = tempDir("run");
   const std::string outFile = (scratch / "stdout").string(), errFile = (scratch / "stderr").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -161,7 +156,8 @@ TEST(BundletoolTest, PackListCompressUnpackDiffPatch) {
 }
 
 TEST(BundletoolTest, BuildWritesTheLayoutAndPatchesThatBspatchApplies) {
-  auto root = makeContent(tempDir("build"));
+  auto root = tempDir("build");
+  makeContent(root);
   auto v1 = tool({"build", (root / "v1").string(), (root / "out1").string()});
   ASSERT_EQ(v1.code, 0) << v1.err;
   auto v2 = tool({"build", (root / "v2").string(), (root / "out2").string(), "--previous", (root / "out1").string()});

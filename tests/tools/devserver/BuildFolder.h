@@ -4,15 +4,12 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/TestFolder.h"
 #include "tools/devserver/LzmaAlone.h"
 
 class BuildFolder {
  public:
   BuildFolder() {
-    static int counter = 0;
-    root_ = std::filesystem::temp_directory_path() /
-            ("devserver-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "cdn" / "android");
     std::filesystem::create_directories(root_ / "package");
     Write("serverlist", serverList);
@@ -21,7 +18,6 @@ class BuildFolder {
     Write("cdn/android/manifest2", *devserver::LzmaAlone::Pack(manifest));
     Write("package/ui", "in the package");
   }
-  ~BuildFolder() { std::filesystem::remove_all(root_); }
   void Write(const std::string& rel, const std::string& data) {
     std::ofstream(root_ / rel, std::ios::binary) << data;
   }
@@ -35,5 +31,5 @@ class BuildFolder {
   std::string bundle;
 
  private:
-  std::filesystem::path root_;
+  TestFolder root_{"devserver"};
 };

@@ -14,6 +14,8 @@
 #include "engine/core/World.h"
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/LzmaAlone.h"
+#include "tests/support/TestFolder.h"
+#include "tests/support/VirtualTime.h"
 
 using HelpLuaCommon::Network::WebClientTimer;
 
@@ -30,12 +32,9 @@ class ClientAgainstDevServer : public ::testing::Test {
     EXPECT_FALSE(server->Start());
     return server;
   }
-  // Polls with small frames and a little real time per frame, for transfers that do arrive.
+  // Polls with small frames, each after the transfer in flight has moved, until it ends.
   void Finish(WebClientTimer& request) {
-    for (int i = 0; i < 5000 && request.keepWaiting(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      world.Step(0.001);
-    }
+    StepUntil(world, [&] { return !request.keepWaiting(); }, 5, 0.001);
   }
 
   engine::World world;
@@ -59,7 +58,8 @@ TEST_F(ClientAgainstDevServer, SignOnThenFetchABundle) {
   BaseDefine::SetCDNPath(answer.record->bd_url);
   const std::string url = BaseDefine::SERVER_CDN_URL() + "ui";
   EXPECT_EQ(url, server->BaseUrl() + "/cdn/android/ui");
-  const auto file = std::filesystem::temp_directory_path() / ("cad-" + std::to_string(::getpid()) + "_raw");
+  const TestFolder dir("cad");
+  const auto file = dir / "ui_raw";
   WebClientTimer download(url, file.string(), 90.0f);
   Finish(download);
   ASSERT_FALSE(download.error) << *download.error;
@@ -67,7 +67,6 @@ TEST_F(ClientAgainstDevServer, SignOnThenFetchABundle) {
   std::ostringstream body;
   body << in.rdbuf();
   EXPECT_EQ(*devserver::LzmaAlone::Unpack(body.str()), build.bundle);
-  std::filesystem::remove(file);
   BaseDefine::ResetForTests();
 }
 
@@ -116,7 +115,8 @@ TEST_F(ClientAgainstDevServer, ContentFaultsReachTheDownloader) {
   options.faults.failFirst = 1;
   options.faults.cut = {"manifest2"};
   auto server = Serve(options);
-  const auto file = std::filesystem::temp_directory_path() / ("cad2-" + std::to_string(::getpid()));
+  const TestFolder dir("cad");
+  const auto file = dir / "download";
   WebClientTimer first(server->BaseUrl() + "/cdn/android/ui", file.string(), 90.0f);
   Finish(first);
   ASSERT_TRUE(first.error);

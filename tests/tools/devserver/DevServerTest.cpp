@@ -73,6 +73,10 @@ TEST_F(DevServerTest, TheSignOnAnswerCarriesTheBuildsListAndContentBases) {
   auto res = client.Get("/sso?au_k=secret&v=1.0.2&ch=ferrow_google&dev_id=d&dev_id2=e&bd_t=1");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
+  {
+    std::lock_guard lock(logMutex);
+    EXPECT_EQ(log.size(), 1u) << "a request is in the log before its answer goes out";
+  }
   const json answer = json::parse(res->body);
   EXPECT_EQ(answer["succ"], true);
   EXPECT_EQ(answer["c_bundle"], 1);
@@ -84,7 +88,7 @@ TEST_F(DevServerTest, TheSignOnAnswerCarriesTheBuildsListAndContentBases) {
   EXPECT_EQ(size, build.serverList.size());
   EXPECT_TRUE(client.Get("/")->body == res->body);
 
-  server->Stop();  // a request is logged after its answer has gone out
+  server->Stop();
   std::lock_guard lock(logMutex);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.front().find("secret"), std::string::npos);

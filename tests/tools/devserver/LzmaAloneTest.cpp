@@ -1,4 +1,5 @@
 #include "tools/devserver/LzmaAlone.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +47,7 @@ TEST(LzmaAlone, TheHeaderCarriesTheRealSize) {
 }
 
 TEST(LzmaAlone, ThePeerToolsAgree) {
-  const fs::path dir = fs::temp_directory_path() / ("lzpeer-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const TestFolder dir("lzpeer");
   const std::string data = SampleData(50000);
   std::ofstream(dir / "plain", std::ios::binary) << data;
   std::ofstream(dir / "ours.lzma", std::ios::binary) << *LzmaAlone::Pack(data);
@@ -58,7 +58,6 @@ TEST(LzmaAlone, ThePeerToolsAgree) {
   EXPECT_EQ(*LzmaAlone::Unpack(ReadAll(dir / "theirs.lzma")), data);
   ASSERT_EQ(std::system(("xz --format=lzma -c " + (dir / "plain").string() + " > " + (dir / "xz.lzma").string()).c_str()), 0);
   EXPECT_EQ(*LzmaAlone::Unpack(ReadAll(dir / "xz.lzma")), data);
-  fs::remove_all(dir);
 }
 
 TEST(LzmaAlone, BadInputIsRefused) {

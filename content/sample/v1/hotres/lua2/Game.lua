@@ -33,6 +33,7 @@ function Game:Start()
   button:AddComponent("ClickButton").luaFunction = "Game_Main.OnButton"
   self.button = button
 
+<<<<<<< HEAD
   self.network = Lua.AttachLua("Network/NetworkManager", GameObject("network"))
   -- Background music, unless the player turned it off ("MusicOn", as the login scene reads it).
   local sound = SoundManager.Instance
@@ -41,6 +42,11 @@ function Game:Start()
     sound:Warm("tap.wav")
     sound:PlayBkMusic("theme.ogg", 1)
   end
+=======
+  -- The network processor runs "Network/NetworkManager" and connects to the configured game server.
+  self.processor = GameObject("network"):AddComponent("NetworkProcessor")
+  self.network = self.processor.LuaTable
+>>>>>>> main
 
   local toast = Lua.CreateGoFromRes("ToastUI")
   if Lua.IsNull(toast) then
@@ -49,6 +55,8 @@ function Game:Start()
     print("Game: made " .. toast.name .. " from the bundles")
     engine.Object.Destroy(toast)
   end
+  -- Batched sprites, a frame loop, a path line and a tinted group.
+  self.spriteShow = Lua.AttachLua("demo/SpriteShow", GameObject("SpriteShow"))
   print("Game started with " .. #self.spinners .. " spinners")
 end
 

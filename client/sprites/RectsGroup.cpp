@@ -1,0 +1,214 @@
+#include "client/sprites/RectsGroup.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+
+#include "client/assets/BundleManager.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace HelpLuaCommon::Sprites {
+
+RectsGroup::~RectsGroup() { Release(); }
+
+RectsGroup* RectsGroup::Create(std::string_view materialAssetName, bool hasUV, bool hasColor, bool hasUV2) {
+  auto material = std::dynamic_pointer_cast<engine::Material>(
+      AssetsRes::BundleManager::Instance().GetAsset(materialAssetName, engine::AssetType::Material));
+  return Make(std::move(material), false, hasUV, hasColor, hasUV2);
+}
+
+RectsGroup* RectsGroup::Make(std::shared_ptr<engine::Material> material, bool ownsMaterial, bool hasUV, bool hasColor,
+                             bool hasUV2) {
+  engine::World* world = engine::World::Current();
+  engine::GameObject* go = world->CreateGameObject("batch_" + (material ? material->name() : std::string()));
+  auto* group = go->AddComponent<RectsGroup>();
+  group->material_ = std::move(material);
+  group->ownsMaterial_ = ownsMaterial;
+  group->hasUV_ = hasUV;
+  group->hasColor_ = hasColor;
+  group->hasUV2_ = hasUV2;
+  return group;
+}
+
+void RectsGroup::Awake() {
+  hook_ = world()->AddHook(engine::FramePhase::AfterUpdates, [this] { Upload(); });
+}
+
+void RectsGroup::OnDestroy() { Release(); }
+
+void RectsGroup::Release() {
+  if (hook_) {
+    if (engine::World* w = world()) w->RemoveHook(hook_);
+    hook_ = 0;
+  }
+  // Members go back to "in no group", so they can join another one.
+  for (auto& m : members_)
+    if (m.rects) m.rects->SetStartIndex(-1);
+  members_.clear();
+  liveMembers_ = 0;
+  mesh_.reset();
+  if (ownsMaterial_) material_.reset();
+}
+
+void RectsGroup::Destroy() {
+  if (engine::GameObject* go = gameObject()) go->world().Destroy(go);
+}
+
+bool RectsGroup::active() const { return gameObject() && gameObject()->activeSelf(); }
+
+void RectsGroup::SetActive(bool on) {
+  if (engine::GameObject* go = gameObject()) go->SetActive(on);
+}
+
+void RectsGroup::SetHasNormal(bool on) {
+  if (on == hasNormal_) return;
+  hasNormal_ = on;
+  meshDirty_ = true;
+}
+
+void RectsGroup::MakeMesh() {
+  engine::GameObject* go = gameObject();
+  mesh_ = std::make_shared<engine::Mesh>(go->name());
+  mesh_->MarkDynamic();
+  auto* filter = go->GetComponent<engine::MeshFilter>();
+  if (!filter) filter = go->AddComponent<engine::MeshFilter>();
+  filter->SetSharedMesh(mesh_);
+  auto* renderer = go->GetComponent<engine::MeshRenderer>();
+  if (!renderer) renderer = go->AddComponent<engine::MeshRenderer>();
+  renderer->SetSharedMaterial(material_);
+  renderer->SetShadowCastingMode(engine::ShadowCastingMode::Off);
+}
+
+void RectsGroup::Add(IRects* member) {
+  if (!mesh_) MakeMesh();
+  if (!member || member->Segments() <= 0 || member->StartIndex() >= 0) return;
+  member->SetStartIndex(vertexCount_);
+  members_.push_back(Member{member, vertexCount_, member->KeepAlive()});
+  ++liveMembers_;
+  vertexCount_ += member->SlotCount();
+  member->AddTriangles(triangles_);
+  trianglesChanged_ = true;
+  if (vertices_.size() < static_cast<size_t>(vertexCount_)) {
+    size_t c = vertices_.size();
+    while (c < static_cast<size_t>(vertexCount_)) c = 2 * std::max<size_t>(c, 1);
+    Grow(c);
+  }
+  Update(member, true, hasUV_, hasColor_, hasUV2_);
+}
+
+void RectsGroup::Grow(size_t n) {
+  if (vertices_.size() >= n) return;
+  // resize keeps the old contents at the front, as growing must.
+  vertices_.resize(n);
+  if (hasUV_) uvs_.resize(n), uvsChanged_ = true;
+  if (hasUV2_) uv2s_.resize(n), uv2sChanged_ = true;
+  if (hasColor_) colors_.resize(n), colorsChanged_ = true;
+}
+
+void RectsGroup::Remove(IRects* member) {
+  if (!member || member->StartIndex() < 0) return;
+  // Blocks are in start order, so the member is found by its start without a scan.
+  const int32_t start = member->StartIndex();
+  auto it = std::lower_bound(members_.begin(), members_.end(), start,
+                             [](const Member& m, int32_t s) { return m.start < s; });
+  for (; it != members_.end() && it->start == start; ++it) {
+    if (it->rects != member) continue;
+    it->rects = nullptr;
+    member->SetStartIndex(-1);
+    --liveMembers_;
+    needsRepack_ = true;
+    it->keep.reset();  // last: it may end the member's life
+    return;
+  }
+}
+
+void RectsGroup::Update(IRects* member, bool vertices, bool uvs, bool colors, bool uv2s) {
+  if (member->StartIndex() < 0) {
+    Add(member);
+    return;
+  }
+  if (!vertices && !uvs && !colors && !uv2s) return;
+  meshDirty_ = true;
+  if (vertices) member->FillVertices(vertices_);
+  if (uvs && hasUV_) member->FillUVs(uvs_), uvsChanged_ = true;
+  if (colors && hasColor_) member->FillColor(colors_), colorsChanged_ = true;
+  if (uv2s && hasUV2_) member->FillUV2s(uv2s_), uv2sChanged_ = true;
+}
+
+std::vector<IRects*> RectsGroup::Members() const {
+  std::vector<IRects*> out;
+  for (const auto& m : members_)
+    if (m.rects) out.push_back(m.rects);
+  return out;
+}
+
+void RectsGroup::Repack() {
+  std::vector<Member> live;
+  live.reserve(static_cast<size_t>(liveMembers_));
+  for (auto& m : members_)
+    if (m.rects) live.push_back(std::move(m));
+  members_ = std::move(live);
+  vertexCount_ = 0;
+  triangles_.clear();
+  trianglesChanged_ = true;
+  auto move = [](auto& array, int32_t source, int32_t dest, int32_t count) {
+    if (array.empty()) return;
+    std::copy(array.begin() + source, array.begin() + source + count, array.begin() + dest);  // towards the front
+  };
+  for (size_t i = 0; i < members_.size();) {
+    const int32_t dest = vertexCount_;
+    const int32_t source = members_[i].start;
+    size_t j = i;
+    while (true) {
+      Member& m = members_[j];
+      const int32_t oldStart = m.start;
+      m.start = vertexCount_;
+      m.rects->SetStartIndex(vertexCount_);
+      vertexCount_ += m.rects->SlotCount();
+      m.rects->AddTriangles(triangles_);
+      ++j;
+      if (j == members_.size() || members_[j].start != oldStart + m.rects->SlotCount()) break;
+    }
+    if (dest != source) {
+      const int32_t count = vertexCount_ - dest;
+      move(vertices_, source, dest, count);
+      move(uvs_, source, dest, count);
+      move(uv2s_, source, dest, count);
+      move(colors_, source, dest, count);
+      uvsChanged_ = hasUV_, uv2sChanged_ = hasUV2_, colorsChanged_ = hasColor_;
+    }
+    i = j;
+  }
+  meshDirty_ = true;
+}
+
+void RectsGroup::Upload() {
+  if (needsRepack_) {
+    Repack();
+    needsRepack_ = false;
+  }
+  if (!meshDirty_) return;
+  meshDirty_ = false;
+  if (!mesh_) return;
+  ++uploads_;
+  if (vertices_.empty()) {
+    mesh_->Clear();
+    return;
+  }
+  // The whole capacity goes up; slots past vertexCount are referenced by no triangle.
+  mesh_->SetVertices(std::span<const glm::vec3>(vertices_));
+  if (uvsChanged_) mesh_->SetUV(std::span<const glm::vec2>(uvs_));
+  if (colorsChanged_) mesh_->SetColors(std::span<const glm::vec4>(colors_));
+  if (uv2sChanged_) mesh_->SetUV2(std::span<const glm::vec2>(uv2s_));
+  if (trianglesChanged_) mesh_->SetTriangles(triangles_);
+  uvsChanged_ = uv2sChanged_ = colorsChanged_ = trianglesChanged_ = false;
+  mesh_->RecalculateBounds();
+  if (hasNormal_) mesh_->RecalculateNormals();
+}
+
+}  // namespace HelpLuaCommon::Sprites

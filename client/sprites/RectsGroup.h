@@ -1,0 +1,105 @@
+#pragma once
+// A shared batched mesh on an object of its own. Each member owns a fixed block of consecutive
+// vertex slots and copies only what changed into it; removal leaves a hole that one repack per
+// frame squeezes out with one block move per run of contiguous members; the mesh is uploaded at
+// most once per frame, after all per-frame updates, and only when something changed.
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "client/sprites/IRects.h"
+#include "engine/core/Behaviour.h"
+
+namespace engine {
+class Material;
+class Mesh;
+}  // namespace engine
+
+namespace HelpLuaCommon::Sprites {
+
+class RectsGroup : public engine::Behaviour {
+ public:
+  std::string_view TypeName() const override { return "RectsGroup"; }
+  bool IsA(std::string_view typeName) const override { return typeName == "RectsGroup" || Behaviour::IsA(typeName); }
+  ~RectsGroup() override;
+
+  // A group drawn with the material asset of that name from the loaded bundles (none when it
+  // is not a material); the group does not own it.
+  static RectsGroup* Create(std::string_view materialAssetName, bool hasUV, bool hasColor, bool hasUV2);
+  // A group on a new object "batch_" + the material's name.
+  static RectsGroup* Make(std::shared_ptr<engine::Material> material, bool ownsMaterial, bool hasUV, bool hasColor,
+                          bool hasUV2);
+
+  // --- script-visible ---
+  void Destroy();
+  bool active() const;
+  void SetActive(bool on);
+  const std::shared_ptr<engine::Material>& Material() const { return material_; }
+  bool HasNormal() const { return hasNormal_; }
+  void SetHasNormal(bool on);
+
+  // --- members ---
+  void Add(IRects* member);
+  void Remove(IRects* member);
+  void Update(IRects* member, bool vertices, bool uvs, bool colors, bool uv2s);
+  // Repacks if needed and uploads the mesh if anything changed (the after-updates hook).
+  void Upload();
+
+  bool hasUV() const { return hasUV_; }
+  bool hasUV2() const { return hasUV2_; }
+  bool hasColor() const { return hasColor_; }
+  bool ownsMaterial() const { return ownsMaterial_; }
+  int32_t vertexCount() const { return vertexCount_; }
+  const std::vector<glm::vec3>& vertices() const { return vertices_; }
+  const std::vector<glm::vec2>& uvs() const { return uvs_; }
+  const std::vector<glm::vec2>& uv2s() const { return uv2s_; }
+  const std::vector<glm::vec4>& colors() const { return colors_; }
+  const std::vector<int>& triangles() const { return triangles_; }
+  // The live members in block order.
+  std::vector<IRects*> Members() const;
+  int MemberCount() const { return liveMembers_; }
+  bool meshDirty() const { return meshDirty_; }
+  bool needsRepack() const { return needsRepack_; }
+  const std::shared_ptr<engine::Mesh>& mesh() const { return mesh_; }
+  int uploads() const { return uploads_; }
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  struct Member {
+    IRects* rects;  // none once removed (a hole until the repack)
+    int32_t start;
+    std::shared_ptr<void> keep;
+  };
+  void MakeMesh();
+  void Grow(size_t n);
+  void Repack();
+  void Release();
+
+  std::shared_ptr<engine::Material> material_;
+  bool ownsMaterial_ = false;
+  std::shared_ptr<engine::Mesh> mesh_;
+  int32_t vertexCount_ = 0;
+  std::vector<glm::vec3> vertices_;
+  std::vector<glm::vec2> uvs_;
+  std::vector<glm::vec2> uv2s_;
+  std::vector<glm::vec4> colors_;
+  std::vector<int> triangles_;
+  std::vector<Member> members_;
+  int liveMembers_ = 0;
+  bool meshDirty_ = false;
+  bool needsRepack_ = false;
+  bool hasUV_ = false, hasUV2_ = false, hasColor_ = false;
+  bool hasNormal_ = false;
+  // What changed since the last upload, so an upload hands the mesh only those arrays.
+  bool uvsChanged_ = false, uv2sChanged_ = false, colorsChanged_ = false, trianglesChanged_ = false;
+  int hook_ = 0;
+  int uploads_ = 0;
+};
+
+}  // namespace HelpLuaCommon::Sprites

@@ -1,0 +1,20 @@
+#pragma once
+// What labels do with their wrapped text before it is laid out: a label shaped right to left
+// (its own switch or the global one) converts it with UnicodeText::ToArabic, in code mode when
+// it supports emoji, so emoji survive the conversion as whole code points.
+#include <string>
+
+namespace engine {
+class UILabel;
+}
+
+namespace HelpLuaCommon::Emoji {
+
+class LabelTextProcessor {
+ public:
+  // Makes every label use Process.
+  static void Install();
+  static std::string Process(const engine::UILabel& label, const std::string& wrapped);
+};
+
+}  // namespace HelpLuaCommon::Emoji

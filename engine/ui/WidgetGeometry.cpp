@@ -1,0 +1,34 @@
+#include "engine/ui/WidgetGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+void WidgetGeometry::AddQuad(const glm::vec4& rect, const glm::vec4& uvRect, glm::u8vec4 colour) {
+  positions.insert(positions.end(), {{rect.x, rect.y, 0.0f}, {rect.x, rect.w, 0.0f}, {rect.z, rect.w, 0.0f},
+                                     {rect.z, rect.y, 0.0f}});
+  uvs.insert(uvs.end(), {{uvRect.x, uvRect.y}, {uvRect.x, uvRect.w}, {uvRect.z, uvRect.w}, {uvRect.z, uvRect.y}});
+  colors.insert(colors.end(), 4, colour);
+}
+
+void WidgetGeometry::AddQuad(const glm::vec2 (&corners)[4], const glm::vec2 (&uv)[4], glm::u8vec4 colour) {
+  for (int i = 0; i < 4; ++i) {
+    positions.emplace_back(corners[i], 0.0f);
+    uvs.push_back(uv[i]);
+  }
+  colors.insert(colors.end(), 4, colour);
+}
+
+void WidgetGeometry::Clear() {
+  positions.clear();
+  uvs.clear();
+  colors.clear();
+}
+
+glm::u8vec4 WidgetGeometry::ToBytes(const glm::vec4& colour, float alphaFactor) {
+  auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  return {byte(colour.r), byte(colour.g), byte(colour.b), byte(colour.a * alphaFactor)};
+}
+
+}  // namespace engine

@@ -1,0 +1,249 @@
+// The shared batched mesh at array level (start indices, triangles, capacities, the repack's
+// runs, uploads) and the sprite manager's material groups.
+#include "client/sprites/BatchForSprite.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "tests/client/sprites/SpriteTestSupport.h"
+
+namespace sprites_test {
+namespace {
+
+using HelpLuaCommon::Sprites::BatchForSprite;
+using HelpLuaCommon::Sprites::IRects;
+
+// A member that records which fills it was asked for.
+class Probe final : public IRects {
+ public:
+  explicit Probe(int segments) : segments_(segments) {}
+  int32_t Segments() const override { return segments_; }
+  int32_t StartIndex() const override { return start_; }
+  void SetStartIndex(int32_t i) override { start_ = i; }
+  void FillVertices(std::vector<glm::vec3>& v) override {
+    ++fills;
+    for (int i = 0; i < SlotCount(); ++i) v[start_ + i] = glm::vec3(tag, i, 0);
+  }
+  void FillUVs(std::vector<glm::vec2>&) override { ++fills; }
+  void FillUV2s(std::vector<glm::vec2>&) override { ++fills; }
+  void FillColor(std::vector<glm::vec4>&) override { ++fills; }
+  void AddTriangles(std::vector<int>& t) override { t.insert(t.end(), {start_, start_ + 2, start_ + 1}); }
+  int fills = 0;
+  float tag = 0;
+
+ private:
+  int segments_;
+  int32_t start_ = -1;
+};
+
+class RectsGroupTest : public SpriteFixture {
+ protected:
+  MySprite* Sized(const std::shared_ptr<ImageRes>& image, int queue = 0) {
+    MySprite* s = NewSprite();
+    s->SetRes(image);
+    s->SetQueueOffset(queue);
+    s->SetPixelRateX(0.01f);
+    return s;
+  }
+  static BatchForSprite* Batch(MySprite* s) { return dynamic_cast<BatchForSprite*>(s->renderer()); }
+};
+
+TEST_F(RectsGroupTest, MembersTakeConsecutiveBlocksAndArraysDouble) {
+  auto image = WholeImage("atlas.png", 100, 100);
+  MySprite* a = Sized(image);
+  Frame();
+  RectsGroup* g = Batch(a)->group();
+  ASSERT_TRUE(g && g->mesh());
+  EXPECT_EQ(Batch(a)->StartIndex(), 0);
+  EXPECT_EQ(g->vertices().size(), 4u);
+  EXPECT_EQ(g->triangles(), (std::vector<int>{0, 2, 1, 1, 2, 3}));
+  MySprite* b = Sized(image);
+  Frame();
+  EXPECT_EQ(Batch(b)->StartIndex(), 4);
+  EXPECT_EQ(g->vertices().size(), 8u);
+  MySprite* c = Sized(image);
+  Frame();
+  EXPECT_EQ(Batch(c)->StartIndex(), 8);
+  EXPECT_EQ(g->vertices().size(), 16u);
+  EXPECT_EQ(g->colors().size(), 16u);
+  EXPECT_EQ(g->uvs().size(), 16u);
+  EXPECT_TRUE(g->uv2s().empty());
+  EXPECT_EQ(g->vertexCount(), 12);
+  EXPECT_EQ(g->mesh()->vertexCount(), 16);  // the whole capacity goes up
+  EXPECT_EQ(g->mesh()->triangleCount(), 6);
+}
+
+TEST_F(RectsGroupTest, RemovingTheFirstOfThreeRepacksWithOneMove) {
+  auto image = WholeImage("atlas.png", 100, 100);
+  MySprite* a = Sized(image);
+  MySprite* b = Sized(image);
+  MySprite* c = Sized(image);
+  b->transform()->SetPosition({10, 0, 0});
+  c->transform()->SetPosition({20, 0, 0});
+  Frame();
+  RectsGroup* g = Batch(a)->group();
+  world->DestroyImmediate(a->gameObject());
+  EXPECT_TRUE(g->needsRepack());
+  EXPECT_EQ(Batch(b)->StartIndex(), 4);  // a hole until the frame's repack
+  Frame();
+  EXPECT_EQ(Batch(b)->StartIndex(), 0);
+  EXPECT_EQ(Batch(c)->StartIndex(), 4);
+  EXPECT_EQ(g->vertexCount(), 8);
+  EXPECT_NEAR(g->vertices()[0].x, 9.5f, 1e-5f);
+  EXPECT_NEAR(g->vertices()[4].x, 19.5f, 1e-5f);
+  EXPECT_EQ(g->triangles(), (std::vector<int>{0, 2, 1, 1, 2, 3, 4, 6, 5, 5, 6, 7}));
+}
+
+TEST_F(RectsGroupTest, RepackMovesEachRunOfContiguousMembers) {
+  RectsGroup* g = RectsGroup::Make(nullptr, false, true, true, false);
+  std::vector<std::unique_ptr<Probe>> probes;
+  for (int i = 0; i < 6; ++i) {
+    probes.push_back(std::make_unique<Probe>(1));
+    probes.back()->tag = static_cast<float>(i);
+    g->Add(probes.back().get());
+  }
+  g->Remove(probes[0].get());
+  g->Remove(probes[3].get());
+  g->Upload();
+  // Runs {1, 2} and {4, 5} each move as one block.
+  std::vector<int> starts;
+  for (auto* m : g->Members()) starts.push_back(m->StartIndex());
+  EXPECT_EQ(starts, (std::vector<int>{0, 4, 8, 12}));
+  const float tags[] = {1, 2, 4, 5};
+  for (int k = 0; k < 4; ++k)
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(g->vertices()[k * 4 + i], glm::vec3(tags[k], i, 0));
+  EXPECT_EQ(probes[0]->StartIndex(), -1);
+  world->DestroyImmediate(g->gameObject());  // before the probes go
+}
+
+TEST_F(RectsGroupTest, AddAndUpdateEdgeCases) {
+  RectsGroup* g = RectsGroup::Make(nullptr, false, true, true, true);
+  Probe none(0), one(1), twoByTwo(4);
+  g->Add(&none);
+  EXPECT_EQ(none.StartIndex(), -1);
+  g->Add(&one);
+  const int fills = one.fills;
+  EXPECT_EQ(fills, 4);  // vertices and every optional array
+  g->Add(&one);
+  EXPECT_EQ(one.fills, fills);
+  g->Add(&twoByTwo);
+  EXPECT_EQ(twoByTwo.StartIndex(), 4);
+  EXPECT_EQ(g->vertexCount(), 14);  // a 2 x 2 sprite reserves 10 slots
+  g->Upload();
+  EXPECT_FALSE(g->meshDirty());
+  g->Update(&one, false, false, false, false);
+  EXPECT_FALSE(g->meshDirty());
+  g->Update(&one, false, true, false, false);
+  EXPECT_TRUE(g->meshDirty());
+  world->DestroyImmediate(g->gameObject());  // before the probes go
+  EXPECT_EQ(one.StartIndex(), -1);
+}
+
+TEST_F(RectsGroupTest, UnchangedSpritesCostNoUploadAndHasNormalOnlyOnChange) {
+  MySprite* a = Sized(WholeImage("n.png", 100, 100));
+  Frame();
+  RectsGroup* g = Batch(a)->group();
+  const int uploads = g->uploads();
+  Frames(3);
+  EXPECT_EQ(g->uploads(), uploads);
+  g->SetHasNormal(false);
+  Frame();
+  EXPECT_EQ(g->uploads(), uploads);
+  g->SetHasNormal(true);
+  Frame();
+  EXPECT_EQ(g->uploads(), uploads + 1);
+  EXPECT_EQ(g->mesh()->normals().size(), g->mesh()->vertices().size());
+  a->transform()->SetPosition({1, 2, 3});
+  Frame();
+  EXPECT_EQ(g->uploads(), uploads + 2);
+}
+
+TEST_F(RectsGroupTest, QueueOffsetsGetTheirOwnGroupsAndQueues) {
+  auto image = WholeImage("q.png", 100, 100);
+  MySprite* a = Sized(image, 0);
+  MySprite* b = Sized(image, 2);
+  Frame();
+  RectsGroup* ga = Batch(a)->group();
+  RectsGroup* gb = Batch(b)->group();
+  ASSERT_TRUE(ga && gb);
+  EXPECT_NE(ga, gb);
+  EXPECT_EQ(gb->Material()->renderQueue(), ga->Material()->renderQueue() + 2);
+  const auto* mg = SpriteManager::Instance()->FindMaterialGroup(*image, "Unlit/Texture");
+  ASSERT_TRUE(mg);
+  EXPECT_EQ(mg->groups().Count(), 3);
+  EXPECT_FALSE(mg->groups().Get(1));
+  EXPECT_EQ(ga->gameObject()->name(), "batch_q.png");
+}
+
+TEST_F(RectsGroupTest, TextureIdsPast1024NeverShareAGroup) {
+  // With the old key texture + shader * 1024, texture 1024 of one shader met texture 0 of the next.
+  auto first = WholeImage("first.png", 10, 10);
+  auto far = WholeImage("far.png", 10, 10);
+  first->textureId = 0;
+  far->textureId = 1024;
+  MySprite* a = Sized(first);
+  MySprite* b = Sized(far);
+  a->SetShaderName("Custom/SpriteTransparent");
+  b->SetShaderName("Unlit/Texture");
+  Frame();
+  EXPECT_NE(Batch(a)->group(), Batch(b)->group());
+  EXPECT_EQ(SpriteManager::Instance()->MaterialGroupCount(), 2u);
+}
+
+TEST_F(RectsGroupTest, OneDrawCallPerGroup) {
+  NewCamera();
+  auto image = WholeImage("many.png", 10, 10);
+  for (int i = 0; i < 50; ++i) Sized(image)->transform()->SetPosition({i * 0.1f, 0, 0});
+  Sized(image, 1);
+  Frame();
+  Backend().Reset();
+  Frame();
+  EXPECT_EQ(Backend().counters().drawCalls, 2);
+  EXPECT_EQ(Backend().counters().triangles, 51 * 2);
+}
+
+TEST_F(RectsGroupTest, SpriteKeptAcrossASceneChangeTakesAFreshGroup) {
+  auto image = WholeImage("keep.png", 10, 10);
+  MySprite* s = Sized(image);
+  world->DontDestroyOnLoad(s->gameObject());
+  Frame();
+  engine::Ref<RectsGroup> old = Batch(s)->group();
+  ASSERT_TRUE(old);
+  world->BeginScene("Next");
+  EXPECT_FALSE(old);
+  SpriteManager::Instance()->PruneDestroyedGroups();
+  EXPECT_EQ(SpriteManager::Instance()->MaterialGroupCount(), 0u);
+  Frame();
+  RectsGroup* fresh = Batch(s)->group();
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(fresh->MemberCount(), 1);
+  EXPECT_EQ(Batch(s)->StartIndex(), 0);
+  EXPECT_EQ(fresh->gameObject()->scene(), world->currentScene());
+}
+
+TEST_F(RectsGroupTest, DestroyedGroupsAreReplacedOnLookup) {
+  auto image = WholeImage("gone.png", 10, 10);
+  RectsGroup* g = SpriteManager::Instance()->GetGroup(*image, "Unlit/Texture", 0);
+  world->DestroyImmediate(g->gameObject());
+  RectsGroup* again = SpriteManager::Instance()->GetGroup(*image, "Unlit/Texture", 0);
+  ASSERT_TRUE(again);
+  EXPECT_NE(again, g);
+  EXPECT_EQ(SpriteManager::Instance()->GetGroup(*image, "Unlit/Texture", -1), nullptr);
+  EXPECT_EQ(Logged("must not be negative"), 1);
+}
+
+TEST_F(RectsGroupTest, ActiveDeactivatesTheGroupObject) {
+  RectsGroup* g = RectsGroup::Make(nullptr, false, true, true, false);
+  EXPECT_TRUE(g->active());
+  g->SetActive(false);
+  EXPECT_FALSE(g->gameObject()->activeSelf());
+  EXPECT_FALSE(g->active());
+}
+
+TEST_F(RectsGroupTest, CreateWithAnUnknownMaterialMakesAGroupWithoutOne) {
+  RectsGroup* g = RectsGroup::Create("nothing.mat", true, true, true);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->Material(), nullptr);
+  EXPECT_EQ(g->gameObject()->name(), "batch_");
+}
+
+}  // namespace
+}  // namespace sprites_test

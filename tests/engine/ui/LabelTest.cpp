@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/assets/TrueTypeFont.h"
+#include "engine/core/World.h"
+#include "engine/render/Texture2D.h"
+#include "engine/text/GlyphAtlas.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/WidgetGeometry.h"
+
+using namespace engine;
+
+namespace {
+
+std::shared_ptr<TrueTypeFont> SampleFont() {
+  std::ifstream in(std::string(PROJECT_SOURCE_DIR) + "/content/sample/v1/resources/Arial.ttf", std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::make_shared<TrueTypeFont>("Arial.ttf", std::move(bytes));
+}
+
+struct LabelFixture : ::testing::Test {
+  World world;
+  UILabel* label = world.CreateGameObject("label")->AddComponent<UILabel>();
+  void SetUp() override {
+    label->SetTrueTypeFont(SampleFont());
+    label->SetFontSize(20);
+    label->SetDimensions(200, 40);
+  }
+  void TearDown() override {
+    UILabel::SetTextProcessor(nullptr);
+    UILabel::SetSymbolSource(nullptr);
+  }
+  WidgetGeometry Fill() {
+    WidgetGeometry g;
+    label->FillGeometry(g);
+    return g;
+  }
+};
+
+}  // namespace
+
+TEST_F(LabelFixture, DrawsOneQuadPerGlyphFromTheGlyphAtlasTintedByItsColour) {
+  label->SetText("Hi [ff0000]x[-]");
+  label->SetColor({1, 1, 1, 0.5f});
+  auto g = Fill();
+  ASSERT_EQ(g.quadCount(), 3u);
+  EXPECT_EQ(label->drawTexture(), GlyphAtlas::Shared().texture());
+  EXPECT_EQ(g.colors[0], glm::u8vec4(255, 255, 255, 128));
+  EXPECT_EQ(g.colors[8], glm::u8vec4(255, 0, 0, 128));
+  glm::vec4 rect = label->localRect();
+  for (const auto& p : g.positions) {
+    EXPECT_GE(p.x, rect.x);
+    EXPECT_LE(p.x, rect.z);
+    EXPECT_GE(p.y, rect.y);
+    EXPECT_LE(p.y, rect.w);
+  }
+}
+
+TEST_F(LabelFixture, LaysOutOnlyWhenSomethingChanged) {
+  label->SetText("Same text");
+  Fill();
+  auto version = GlyphAtlas::Shared().texture()->version();
+  int calls = 0;
+  UILabel::SetTextProcessor([&](const UILabel&, const std::string& t) { ++calls; return t; });
+  Fill();
+  EXPECT_EQ(calls, 1);  // the processor changed the sources: one layout
+  label->SetColor({0, 1, 0, 1});
+  auto g = Fill();
+  EXPECT_EQ(calls, 1);  // a colour is applied without a new layout
+  EXPECT_EQ(g.colors[0], glm::u8vec4(0, 255, 0, 255));
+  label->SetText("Other text");
+  Fill();
+  EXPECT_EQ(calls, 2);
+  EXPECT_GE(GlyphAtlas::Shared().texture()->version(), version);
+}
+
+TEST_F(LabelFixture, TheProcessorGetsWrappedLines) {
+  std::string seen;
+  UILabel::SetTextProcessor([&](const UILabel& l, const std::string& t) {
+    seen = t;
+    return l.rightToLeft() ? t : t;
+  });
+  label->SetWidth(90);
+  label->SetOverflow(UILabel::Overflow::ResizeHeight);
+  label->SetText("one two three");
+  label->ProcessText();
+  EXPECT_EQ(seen, "one two\nthree");
+  EXPECT_EQ(label->processedText(), "one two\nthree");
+  EXPECT_GT(label->height(), 40);
+  EXPECT_EQ(label->width(), 90);
+}
+
+TEST_F(LabelFixture, ResizeFreelyTakesTheTextsSize) {
+  label->SetOverflow(UILabel::Overflow::ResizeFreely);
+  label->SetText("a much longer line than the label");
+  world.Step(0.016f);
+  EXPECT_GT(label->width(), 200);
+  EXPECT_NEAR(label->height(), label->printedSize().y, 1.0f);
+}
+
+TEST_F(LabelFixture, EffectsAndEmoji) {
+  label->SetText("ab");
+  label->SetEffectStyle(UILabel::Effect::Outline);
+  label->SetEffectColor({0, 0, 1, 1});
+  label->SetColor({1, 0, 0, 0.5f});
+  auto g = Fill();
+  ASSERT_EQ(g.quadCount(), 10u);
+  EXPECT_EQ(g.colors[0], glm::u8vec4(0, 0, 255, 128));  // the effect keeps its colour, takes the alpha
+  EXPECT_EQ(g.colors[4 * 8], glm::u8vec4(255, 0, 0, 128));
+  label->SetEffectStyle(UILabel::Effect::None);
+
+  auto sheet = Texture2D::Create(8, 8);
+  UILabel::SetSymbolSource([&](char32_t c) -> std::optional<TextSymbol> {
+    if (c != 0x1F600) return std::nullopt;
+    return TextSymbol{sheet, 0, 0, 8, 8, 0, 0, 0, 0, 1.7f};
+  });
+  label->SetText("a\xF0\x9F\x98\x80");
+  EXPECT_EQ(Fill().quadCount(), 2u);  // emoji support is off: the font has no such glyph
+  label->SetSupportEmoji(true);
+  auto withEmoji = Fill();
+  ASSERT_EQ(withEmoji.quadCount(), 2u);
+  EXPECT_EQ(withEmoji.colors[4], glm::u8vec4(255, 255, 255, 128));  // a symbol is not tinted
+  EXPECT_NEAR(withEmoji.positions[6].x - withEmoji.positions[4].x, 8 * 1.7f, 0.01f);
+}
