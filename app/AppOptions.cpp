@@ -50,13 +50,9 @@ std::string AppOptions::Usage() {
          "  --fps N             frames per second (default 30)\n"
          "  --frames N          stop after N frames\n"
          "  --seconds S         stop after S seconds\n"
-<<<<<<< HEAD
-         "  --virtual-dt S      each frame counts S seconds of game time, run without waiting (and silent)\n"
-         "  --audio-out FILE    write what the game sounds like to a WAV file instead of the device\n"
-=======
          "  --virtual-dt S      each frame counts S seconds of game time, run without waiting;\n"
-         "                      a frame waits for transfers and decodes in flight (tests)\n"
->>>>>>> main
+         "                      a frame waits for transfers and decodes in flight (tests); silent\n"
+         "  --audio-out FILE    write what the game sounds like to a WAV file instead of the device\n"
          "  --log LEVEL         info, warning, error, exception or off (also CLIENT_LOG)\n"
          "  --log-file FILE     also write the log to FILE\n";
 }

@@ -10,20 +10,14 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
   libluajit-5.1-dev zlib1g-dev libbz2-dev liblzma-dev libcurl4-openssl-dev
-<<<<<<< HEAD
   libspdlog-dev libfmt-dev nlohmann-json3-dev libglm-dev libstb-dev libcpp-httplib-dev libvorbis-dev libopenal-dev
-  # peer tools used to make fixtures and in comparisons
-  bsdiff lzma-alone xz-utils curl vorbis-tools sox
-=======
-  libspdlog-dev libfmt-dev nlohmann-json3-dev libglm-dev libstb-dev libcpp-httplib-dev libvorbis-dev
   libpng-dev libjpeg62-turbo-dev
   # text (glyphs, shaping, right-to-left) and video (decoding, scaling); DejaVu Sans for the text tests
   libfreetype-dev libharfbuzz-dev libfribidi-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev fonts-dejavu-core
   # peer tools used to make fixtures and in comparisons
-  bsdiff lzma-alone xz-utils curl vorbis-tools
+  bsdiff lzma-alone xz-utils curl vorbis-tools sox
   # makes the sample content's opening clip
   ffmpeg
->>>>>>> main
 )
 
 missing=()

@@ -19,11 +19,8 @@
 #include "client/script/ScriptBindings.h"
 #include "client/services/AdvertManager.h"
 #include "client/services/OfflineNotifier.h"
-<<<<<<< HEAD
 #include "client/sound/SoundManager.h"
-=======
 #include "client/text/LabelTextProcessor.h"
->>>>>>> main
 #include "client/text/LocalizationManager.h"
 #include "client/text/UILabelHook.h"
 #include "client/ui/UICommon.h"
@@ -119,10 +116,8 @@ void RegisterBootBindings(engine::LuaRegistrar& reg) {
 void ClientWiring::RegisterSettings() {
   Settings::Register("limits.lzma_memory_mib", 256, "memory the decoder of a packed file may use, in MiB");
   Settings::Register("limits.unpacked_file_mib", 2048, "largest file a packed file may unpack to, in MiB");
-<<<<<<< HEAD
   Settings::Register("audio.device", "", "the sound device to open (empty: the system's default; \"none\": play silently)");
   Settings::Register("audio.stream_seconds", 10.0, "clips longer than this many seconds stream while they play (0: none do)");
-=======
   Settings::Register("limits.unpack_ratio", 64,
                      "a downloaded bundle may unpack to at most this many times its listed size (at least 1 MiB)");
   Settings::Register("limits.manifest_mib", 16,
@@ -131,7 +126,6 @@ void ClientWiring::RegisterSettings() {
   Settings::Register("net.max_inflate_ratio", 256, "largest inflated size of a game-server message over its compressed size");
   Settings::Register("net.receive_queue", 1024, "game-server messages waiting for the script before reading waits");
   Settings::Register("net.state_list", 256, "connection states waiting for the script before the oldest is dropped");
->>>>>>> main
 }
 
 void ClientWiring::ApplySettings(const Settings& settings) {
@@ -139,9 +133,7 @@ void ClientWiring::ApplySettings(const Settings& settings) {
   limits.memoryLimit = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.lzma_memory_mib"))) << 20;
   limits.maxOutputSize = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.unpacked_file_mib"))) << 20;
   lzma::SetLimits(limits);
-<<<<<<< HEAD
   engine::AudioClip::SetStreamingThreshold(settings.GetDouble("audio.stream_seconds"));
-=======
   UpdateEnvironment::Limits update;
   update.unpackRatio = static_cast<uint32_t>(std::clamp<int64_t>(settings.GetInt("limits.unpack_ratio"), 1, 1 << 20));
   update.manifestBytes = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.manifest_mib"))) << 20;
@@ -156,7 +148,6 @@ void ClientWiring::ApplySettings(const Settings& settings) {
   queues.receiveQueue = static_cast<size_t>(std::max<int64_t>(1, settings.GetInt("net.receive_queue")));
   queues.stateList = static_cast<size_t>(std::max<int64_t>(1, settings.GetInt("net.state_list")));
   NetworkProcessor::SetQueueLimits(queues);
->>>>>>> main
 }
 
 void ClientWiring::RegisterComponentTypes() {

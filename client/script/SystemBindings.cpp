@@ -114,7 +114,6 @@ void SystemBindings::Register(engine::LuaRegistrar& reg) {
       .Base<engine::Behaviour>()
       .StaticGetter<&SoundInstance>("Instance")
       .Method<&SoundManager::Clear>("Clear")
-<<<<<<< HEAD
       .Method<&SoundManager::Warm>("Warm")
       .Method<&SoundManager::PlayBkMusic>("PlayBkMusic")
       .Method<&SoundManager::PlayBkMusic2>("PlayBkMusic2")
@@ -126,10 +125,6 @@ void SystemBindings::Register(engine::LuaRegistrar& reg) {
       .Field<&SoundManager::BkVolumn>("BkVolumn")
       .Property<&SoundManager::SoundEnable, &SoundManager::SetSoundEnable>("SoundEnable")
       .Property<&SoundManager::MusicEnable, &SoundManager::SetMusicEnable>("MusicEnable");
-  reg.Class<SpriteManager>("SpriteManager").StaticGetter<&SpriteInstance>("Instance");
-=======
-      .Method<&SoundManager::ClearLoopsAndStopped>("ClearLoopsAndStopped");
->>>>>>> main
 
   reg.Class<Tracker>("Tracker")
       .Static<&Tracker::PostAppsFlyerData>("PostAppsFlyerData")

@@ -33,8 +33,9 @@ function Game:Start()
   button:AddComponent("ClickButton").luaFunction = "Game_Main.OnButton"
   self.button = button
 
-<<<<<<< HEAD
-  self.network = Lua.AttachLua("Network/NetworkManager", GameObject("network"))
+  -- The network processor runs "Network/NetworkManager" and connects to the configured game server.
+  self.processor = GameObject("network"):AddComponent("NetworkProcessor")
+  self.network = self.processor.LuaTable
   -- Background music, unless the player turned it off ("MusicOn", as the login scene reads it).
   local sound = SoundManager.Instance
   if sound then
@@ -42,11 +43,6 @@ function Game:Start()
     sound:Warm("tap.wav")
     sound:PlayBkMusic("theme.ogg", 1)
   end
-=======
-  -- The network processor runs "Network/NetworkManager" and connects to the configured game server.
-  self.processor = GameObject("network"):AddComponent("NetworkProcessor")
-  self.network = self.processor.LuaTable
->>>>>>> main
 
   local toast = Lua.CreateGoFromRes("ToastUI")
   if Lua.IsNull(toast) then

@@ -26,8 +26,11 @@ function Game:Start()
   local button = GameObject("PlayButton")
   button:AddComponent("ClickButton").luaFunction = "Game_Main.OnButton"
   self.button = button
-<<<<<<< HEAD
-  self.network = Lua.AttachLua("Network/NetworkManager", GameObject("network"))
+  -- The network processor runs "Network/NetworkManager" and connects to the configured game server.
+  self.processor = GameObject("network"):AddComponent("NetworkProcessor")
+  self.network = self.processor.LuaTable
+  -- Batched sprites, a frame loop, a path line and a tinted group.
+  self.spriteShow = Lua.AttachLua("demo/SpriteShow", GameObject("SpriteShow"))
   -- Background music, unless the player turned it off ("MusicOn", as the login scene reads it).
   local sound = SoundManager.Instance
   if sound then
@@ -35,13 +38,6 @@ function Game:Start()
     sound:Warm("tap.wav")
     sound:PlayBkMusic("theme.ogg", 1)
   end
-=======
-  -- The network processor runs "Network/NetworkManager" and connects to the configured game server.
-  self.processor = GameObject("network"):AddComponent("NetworkProcessor")
-  self.network = self.processor.LuaTable
-  -- Batched sprites, a frame loop, a path line and a tinted group.
-  self.spriteShow = Lua.AttachLua("demo/SpriteShow", GameObject("SpriteShow"))
->>>>>>> main
   print("Game started with " .. #self.spinners .. " spinners")
 end
 
