@@ -66,7 +66,9 @@ run_client() {  # title, version, name, data folder, extra client options
 }
 
 run_client "1. fresh install, content servers at version 2" v2 run1 "$work/data"
-run_client "2. started again: nothing to fetch; the game's scripts answer a tap, a drag and a click" v2 run2 "$work/data" --demo-input
+run_client "2. started again: nothing to fetch; the game's scripts answer a tap, a drag and a click" v2 run2 "$work/data" --demo-input \
+  --audio-out "$work/run2-heard.wav"
+echo "what run 2 sounded like (the tap, then the music): $work/run2-heard.wav"
 run_client "3a. another fresh install, content servers still at version 1" v1 run3a "$work/data-old"
 run_client "3b. the servers move to version 2: the stored bundles are patched" v2 run3b "$work/data-old"
 

@@ -25,14 +25,6 @@ class SoundBindingsTest : public script_test::ScriptFixture {
     SoundManager::SetClipSource(nullptr);
     ScriptFixture::TearDown();
   }
-  std::string Run(const std::string& code) {
-    std::string error;
-    auto* state = LuaManager::Instance().state();
-    if (state->Run(code, "=test", &error) != engine::LuaState::RunResult::Ok) return error;
-    lua_pop(state->L(), 1);
-    return "";
-  }
-
   std::shared_ptr<engine::AudioClip> click;
   SoundManager* manager = nullptr;
 };
