@@ -21,6 +21,17 @@ bool parseNumber(const std::string& text, T& out) {
   }
 }
 
+bool parseSize(const std::string& text, int& width, int& height) {
+  auto x = text.find('x');
+  if (x == std::string::npos) return false;
+  int w = 0, h = 0;
+  if (!parseNumber(text.substr(0, x), w) || !parseNumber(text.substr(x + 1), h)) return false;
+  if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 std::vector<std::string> splitUrls(const std::string& text) {
   std::vector<std::string> out;
   std::stringstream ss(text);
@@ -47,6 +58,12 @@ std::string AppOptions::Usage() {
          "  --until-printed T   also wait for a log or script line holding T (repeatable)\n"
          "  --scene NAME        the first scene (default Initial)\n"
          "  --demo-input        once the game runs: a tap, a drag and a click on its PlayButton\n"
+         "  --window [WxH]      draw in a desktop window (default 540x960)\n"
+         "  --screen WxH        the size drawn at, with --window or the screenshot options\n"
+         "  --screenshot FILE   draw offscreen (no display needed) and write the last frame as PNG\n"
+         "  --screenshots DIR   draw offscreen and write a PNG at each moment worth seeing: each\n"
+         "                      scene, each phase of the progress screen, each prompt, the game\n"
+         "                      started and the end\n"
          "  --fps N             frames per second (default 30)\n"
          "  --frames N          stop after N frames\n"
          "  --seconds S         stop after S seconds\n"
@@ -68,9 +85,19 @@ std::optional<std::string> AppOptions::Parse(int argc, char** argv, AppOptions& 
       out.demoInput = true;
       continue;
     }
+    if (a == "--window") {
+      out.window = true;
+      // The size is optional: taken only when the next word is one.
+      if (i + 1 < argc && parseSize(argv[i + 1], out.screenWidth, out.screenHeight)) ++i;
+      continue;
+    }
     if (i + 1 >= argc) return "option " + a + " needs a value (or is unknown)";
     std::string v = argv[++i];
     if (a == "--data") out.dataFolder = v;
+    else if (a == "--screen") {
+      if (!parseSize(v, out.screenWidth, out.screenHeight)) return "--screen needs WIDTHxHEIGHT, each 16 to 8192";
+    } else if (a == "--screenshot") out.screenshotFile = v;
+    else if (a == "--screenshots") out.screenshotDir = v;
     else if (a == "--package") out.packagePath = v;
     else if (a == "--resources") out.resourcesPath = v;
     else if (a == "--settings") out.settingsPath = v;

@@ -28,6 +28,11 @@ struct AppOptions {
                                           // line holding each TEXT was written (tests)
   std::string firstScene = "Initial";  // --scene NAME: the first scene
   bool demoInput = false;              // --demo-input: tap, drag and click once the game runs
+  bool window = false;                 // --window [WxH]: draw into a desktop window
+  int screenWidth = 540;               // the window's or the screenshots' size (--window WxH, --screen WxH)
+  int screenHeight = 960;
+  std::string screenshotFile;          // --screenshot FILE: the last frame as PNG (drawn offscreen)
+  std::string screenshotDir;           // --screenshots DIR: a PNG at each moment worth seeing
   std::string audioOut;                // --audio-out FILE.wav: the sound goes to this file
   bool help = false;
 

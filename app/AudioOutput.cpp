@@ -1,5 +1,7 @@
 #include "app/AudioOutput.h"
 
+#include <cstdlib>
+
 #include "app/AppOptions.h"
 #include "client/boot/Settings.h"
 #include "client/util/Logger.h"
@@ -9,6 +11,9 @@
 namespace AudioOutput {
 
 std::optional<std::string> Open(const AppOptions& options, const Settings& settings) {
+  // Whatever way the program ends, the device closes (and the WAV file gets its sizes) first.
+  static const bool closesAtExit = std::atexit(&Close) == 0;
+  (void)closesAtExit;
   std::string error;
   if (!options.audioOut.empty()) {
     auto device = engine::OpenAlDevice::OpenWaveFile(options.audioOut, 44100, error);

@@ -9,6 +9,7 @@
 #include "app/DemoInput.h"
 #include "app/FrameClock.h"
 #include "app/GameProgress.h"
+#include "app/ScreenOutput.h"
 #include "app/TerminalScreen.h"
 #include "client/boot/ClientWiring.h"
 #include "client/boot/Settings.h"
@@ -93,6 +94,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  std::string outputError;
+  auto output = ScreenOutput::Open({options.window, options.screenWidth, options.screenHeight, options.screenshotFile,
+                                    options.screenshotDir},
+                                   &outputError);
+  if (!output) {
+    std::fprintf(stderr, "client: cannot draw: %s\n", outputError.c_str());
+    return 1;
+  }
   TerminalScreen screen(options.answers, stdout);
   std::unique_ptr<DemoInput> demoInput;
   if (options.demoInput) demoInput = std::make_unique<DemoInput>(world, stdout);
@@ -100,10 +109,12 @@ int main(int argc, char** argv) {
   FrameClock clock(options.fps, options.frames, options.seconds);
   if (options.virtualDt > 0) clock.SetVirtualFrameTime(options.virtualDt);
   long long frames = clock.Run(world, [&] {
+    output->BeforeFrame(world);
     screen.Frame(world);
     if (demoInput) demoInput->Frame(world);
     if (progress.Done(world)) world.Quit(0);
   });
+  output->Finish(world);
   Logger::Log("ran " + std::to_string(frames) + " frames");
   AudioOutput::Close();
   int code = world.exitCode();

@@ -61,6 +61,22 @@ std::shared_ptr<Shader> parseShader(std::string_view path, const Json& j, std::s
       shader->AddProperty(std::move(prop));
     }
   }
+  ShaderStates states = shader->states();
+  if (auto it = j.find("blend"); it != j.end() && it->is_string()) {
+    const std::string b = it->get<std::string>();
+    states.blend = b == "Off" ? BlendMode::Off : b == "Additive" ? BlendMode::Additive
+                 : b == "Premultiplied" ? BlendMode::Premultiplied : BlendMode::Alpha;
+  }
+  if (auto it = j.find("zWrite"); it != j.end() && it->is_boolean()) states.depthWrite = it->get<bool>();
+  if (auto it = j.find("zTest"); it != j.end() && it->is_string()) {
+    const std::string t = it->get<std::string>();
+    states.depthTest = t == "Always" ? DepthTest::Always : t == "Less" ? DepthTest::Less : DepthTest::LessEqual;
+  }
+  if (auto it = j.find("cull"); it != j.end() && it->is_string()) {
+    const std::string c = it->get<std::string>();
+    states.cull = c == "Back" ? CullMode::Back : c == "Front" ? CullMode::Front : CullMode::Off;
+  }
+  shader->SetStates(states);
   if (auto it = j.find("sources"); it != j.end() && it->is_object())
     for (auto& [stage, text] : it->items())
       if (text.is_string()) shader->SetSource(stage, text.get<std::string>());

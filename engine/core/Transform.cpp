@@ -1,5 +1,7 @@
 #include "engine/core/Transform.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cmath>
 
@@ -40,8 +42,15 @@ glm::vec3 Transform::ToEuler(const glm::quat& q) {
   return {normaliseDegrees(d.x), normaliseDegrees(d.y), normaliseDegrees(d.z)};
 }
 
+namespace {
+std::atomic<uint64_t> hierarchyCounter{1};
+}  // namespace
+
+uint64_t Transform::hierarchyVersion() { return hierarchyCounter.load(std::memory_order_relaxed); }
+
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;
+  hierarchyCounter.fetch_add(1, std::memory_order_relaxed);
   if (parent && (parent == this || parent->IsChildOf(this))) {
     EngineLog::Error("SetParent: a transform cannot become a child of itself or of its own child");
     return;
@@ -110,6 +119,7 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
   if (!parent_) return;
+  hierarchyCounter.fetch_add(1, std::memory_order_relaxed);
   auto& list = parent_->children_;
   list.erase(std::find(list.begin(), list.end(), this));
   index = std::clamp(index, 0, static_cast<int>(list.size()));

@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale in a hierarchy. World values are cached and recomputed only
 // after a change; hasChanged is set on every change to the transform or one of its parents.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -69,6 +70,10 @@ class Transform : public Component {
   void LookAt(const Transform& target, const glm::vec3& worldUp = glm::vec3(0, 1, 0)) {
     LookAt(target.position(), worldUp);
   }
+
+  // Grows whenever any transform changes parent or sibling order, so caches of hierarchy
+  // walks can tell they are stale.
+  static uint64_t hierarchyVersion();
 
   bool hasChanged() const { return hasChanged_; }
   void SetHasChanged(bool changed) { hasChanged_ = changed; }

@@ -25,6 +25,12 @@ void NullRenderBackend::Blit(Texture*, RenderTexture* destination, const Materia
   if (destination) destination->MarkDrawn();
 }
 
+void NullRenderBackend::CopyTarget(RenderTexture* source, RenderTexture* destination) {
+  ++counters_.blits;
+  if (auto it = clearColours_.find(source); it != clearColours_.end()) clearColours_[destination] = it->second;
+  if (destination) destination->MarkDrawn();
+}
+
 std::vector<Color32> NullRenderBackend::ReadPixels(RenderTexture* target, int, int, int width, int height) {
   ++counters_.reads;
   glm::vec4 c(0, 0, 0, 1);

@@ -30,6 +30,7 @@ class NullRenderBackend : public RenderBackend {
   void Clear(RenderTexture* target, bool colour, bool depth, const glm::vec4& clearColour) override;
   void DrawMesh(const Mesh& mesh, const glm::mat4& model, const Material& material, int pass) override;
   void Blit(Texture* source, RenderTexture* destination, const Material* material, int pass) override;
+  void CopyTarget(RenderTexture* source, RenderTexture* destination) override;
   std::vector<Color32> ReadPixels(RenderTexture* target, int x, int y, int width, int height) override;
 
  private:

@@ -5,6 +5,7 @@
 
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CameraDrawer.h"
 #include "engine/render/CameraListener.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/MeshFilter.h"
@@ -128,6 +129,11 @@ void RenderPipeline::RenderCamera(Camera& camera) {
   std::shared_ptr<RenderTexture> image;
   if (!listeners.empty()) image = RenderTexture::GetTemporary(camera.pixelWidth(), camera.pixelHeight(), 24);
   RenderTexture* target = image ? image.get() : finalTarget;
+  // The image stands in for the target: a camera that keeps the target's colour must find in it
+  // what is there already (what listeners drew before it), or the final copy would wipe that.
+  const bool clearsColour =
+      camera.clearFlags() == CameraClearFlags::SolidColor || camera.clearFlags() == CameraClearFlags::Skybox;
+  if (image && !clearsColour) backend.CopyTarget(finalTarget, image.get());
 
   backend.BeginCamera(camera, target);
   switch (camera.clearFlags()) {
@@ -138,6 +144,12 @@ void RenderPipeline::RenderCamera(Camera& camera) {
   }
   auto renderers = it->second.renderers;  // a renderer may be disabled while drawing
   drawRenderers(camera, renderers);
+  for (auto& c : camera.gameObject()->components()) {
+    auto* drawer = dynamic_cast<CameraDrawer*>(c.get());
+    if (!drawer || c->IsDestroyed()) continue;
+    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->isActiveAndEnabled()) continue;
+    drawer->DrawForCamera(camera);
+  }
   backend.EndCamera(camera);
 
   if (image) {

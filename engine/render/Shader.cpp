@@ -103,7 +103,12 @@ bool Shader::IsKeywordEnabled(std::string_view keyword) {
   return globals().keywords.find(keyword) != globals().keywords.end();
 }
 
-Shader::Shader(std::string name, int renderQueue) : Object(std::move(name)), renderQueue_(renderQueue) {}
+Shader::Shader(std::string name, int renderQueue) : Object(std::move(name)), renderQueue_(renderQueue) {
+  if (renderQueue >= kTransparentQueue) {
+    states_.blend = BlendMode::Alpha;
+    states_.depthWrite = false;
+  }
+}
 
 std::shared_ptr<Shader> Shader::Find(std::string_view name) {
   Registry& r = registry();

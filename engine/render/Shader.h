@@ -17,6 +17,18 @@ namespace engine {
 
 enum class ShaderPropertyType { Float, Int, Color, Vector, Texture };
 
+// How a shader's output meets what is already drawn.
+enum class BlendMode { Off, Alpha, Additive, Premultiplied };
+enum class DepthTest { Always, Less, LessEqual };
+enum class CullMode { Off, Back, Front };
+
+struct ShaderStates {
+  BlendMode blend = BlendMode::Off;
+  DepthTest depthTest = DepthTest::LessEqual;
+  bool depthWrite = true;
+  CullMode cull = CullMode::Off;
+};
+
 struct ShaderProperty {
   std::string name;
   ShaderPropertyType type = ShaderPropertyType::Float;
@@ -56,11 +68,17 @@ class Shader : public Object {
   int passCount() const { return passCount_; }
   void SetPassCount(int count) { passCount_ = count < 1 ? 1 : count; }
 
+  // Blend, depth and cull states. Until set, a shader of a transparent queue blends by alpha
+  // and leaves the depth buffer alone; any other draws opaque and writes depth.
+  const ShaderStates& states() const { return states_; }
+  void SetStates(const ShaderStates& states) { states_ = states; }
+
   const std::vector<ShaderProperty>& properties() const { return properties_; }
   void AddProperty(ShaderProperty property);
   const ShaderProperty* FindProperty(std::string_view name) const;
 
-  // Program sources by stage name ("vertex", "fragment"); empty for the null backend.
+  // Program sources by stage name ("vertex", "fragment"), GLSL without its version line; a
+  // backend gives shaders without sources the built-in program of their name.
   const std::map<std::string, std::string>& sources() const { return sources_; }
   void SetSource(std::string stage, std::string text) { sources_[std::move(stage)] = std::move(text); }
 
@@ -68,6 +86,7 @@ class Shader : public Object {
   int renderQueue_;
   int passCount_ = 1;
   std::vector<ShaderProperty> properties_;
+  ShaderStates states_;
   std::map<std::string, std::string> sources_;
 };
 

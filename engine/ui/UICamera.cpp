@@ -7,8 +7,12 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/PanelDrawList.h"
 #include "engine/ui/UIEventHandler.h"
+#include "engine/ui/UIPanel.h"
 #include "engine/ui/UIWidget.h"
 
 namespace engine {
@@ -71,6 +75,20 @@ glm::vec3 UICamera::ScreenToWorldPoint(glm::vec2 screen) const {
   float unitsPerPixel = size.y > 0 ? 2.0f * halfHeight / size.y : 0.0f;
   glm::vec2 offset = (screen - size * 0.5f) * unitsPerPixel;
   return transform()->position() + transform()->right() * offset.x + transform()->up() * offset.y;
+}
+
+void UICamera::DrawForCamera(const Camera& camera) {
+  RenderBackend& backend = Graphics::backend();
+  const Transform* root = RootOf(transform());
+  for (UIPanel* panel : UIPanel::SortedPanels(*world())) {
+    const GameObject* object = panel->gameObject();
+    const int layer = object->layer();
+    if (RootOf(object->transform()) != root || layer < 0 || layer >= 32 || !(camera.cullingMask() & (1 << layer)))
+      continue;
+    const glm::mat4& model = panel->transform()->localToWorldMatrix();
+    for (const PanelDrawCall& call : panel->UpdateDrawList().calls())
+      backend.DrawMesh(*call.mesh, model, *call.material, 0);
+  }
 }
 
 bool UICamera::Sees(const GameObject* object) const {

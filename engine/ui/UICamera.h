@@ -18,6 +18,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Behaviour.h"
+#include "engine/render/CameraDrawer.h"
 
 namespace engine {
 
@@ -26,7 +27,7 @@ class GameObject;
 class UIEventHandler;
 class World;
 
-class UICamera : public Behaviour {
+class UICamera : public Behaviour, public CameraDrawer {
  public:
   std::string_view TypeName() const override { return "UICamera"; }
   bool IsA(std::string_view typeName) const override { return typeName == "UICamera" || Behaviour::IsA(typeName); }
@@ -75,6 +76,9 @@ class UICamera : public Behaviour {
   static void Click(GameObject* object);
 
   void Update() override;
+  // Draws the panels this camera shows (same root, the panel's layer in the camera's culling
+  // mask) in depth order, each panel's calls in its widgets' order.
+  void DrawForCamera(const Camera& camera) override;
 
  private:
   float depth_ = 0.0f;

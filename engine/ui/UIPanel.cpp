@@ -5,9 +5,39 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/ui/PanelDrawList.h"
 #include "engine/ui/UIWidget.h"
 
 namespace engine {
+
+UIPanel::UIPanel() = default;
+UIPanel::~UIPanel() = default;
+
+void UIPanel::OnEnable() { UIWidget::HierarchyChanged(); }
+void UIPanel::OnDisable() { UIWidget::HierarchyChanged(); }
+
+void UIPanel::SetClipping(Clipping clipping) {
+  if (clipping_ == clipping) return;
+  clipping_ = clipping;
+  ++clipVersion_;
+}
+
+void UIPanel::SetClipRegion(const glm::vec4& centreAndSize) {
+  if (clipRegion_ == centreAndSize) return;
+  clipRegion_ = centreAndSize;
+  ++clipVersion_;
+}
+
+glm::vec4 UIPanel::clipRect() const {
+  const glm::vec2 half = glm::max(glm::vec2(clipRegion_.z, clipRegion_.w), glm::vec2(0.0f)) * 0.5f;
+  return {clipRegion_.x - half.x, clipRegion_.y - half.y, clipRegion_.x + half.x, clipRegion_.y + half.y};
+}
+
+PanelDrawList& UIPanel::UpdateDrawList() {
+  if (!drawList_) drawList_ = std::make_unique<PanelDrawList>();
+  drawList_->Update(*this);
+  return *drawList_;
+}
 
 void UIPanel::SetAlpha(float alpha) { alpha_ = std::clamp(alpha, 0.0f, 1.0f); }
 

@@ -1,19 +1,28 @@
 #pragma once
 // A panel gathers the widgets below it (up to the next panel) and orders them: panels by depth,
 // then widgets by depth. Its alpha multiplies into every widget's.
+#include <memory>
 #include <string_view>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 #include "engine/core/Behaviour.h"
 
 namespace engine {
 
+class PanelDrawList;
 class Transform;
 class UIWidget;
 class World;
 
 class UIPanel : public Behaviour {
  public:
+  enum class Clipping { None, Clip };
+
+  UIPanel();
+  ~UIPanel() override;
+
   std::string_view TypeName() const override { return "UIPanel"; }
   bool IsA(std::string_view typeName) const override {
     return typeName == "UIPanel" || typeName == "UIRect" || Behaviour::IsA(typeName);
@@ -29,6 +38,20 @@ class UIPanel : public Behaviour {
   // This panel's alpha times its parent panels'.
   float finalAlpha() const;
 
+  // Clip: only what lies inside the clip region (centre x, y and size in the panel's own
+  // space) is drawn.
+  Clipping clipping() const { return clipping_; }
+  void SetClipping(Clipping clipping);
+  const glm::vec4& clipRegion() const { return clipRegion_; }
+  void SetClipRegion(const glm::vec4& centreAndSize);
+  // The clip region as left, bottom, right, top.
+  glm::vec4 clipRect() const;
+  unsigned clipVersion() const { return clipVersion_; }
+
+  // The draw calls of the panel's widgets, brought up to date (see PanelDrawList).
+  PanelDrawList& UpdateDrawList();
+  PanelDrawList* drawList() const { return drawList_.get(); }
+
   // The panel's visible widgets in drawing order (ascending depth; equal depths keep their
   // order in the hierarchy).
   std::vector<UIWidget*> widgets() const;
@@ -43,6 +66,14 @@ class UIPanel : public Behaviour {
   int depth_ = 0;
   int sortingOrder_ = 0;
   float alpha_ = 1.0f;
+  Clipping clipping_ = Clipping::None;
+  glm::vec4 clipRegion_{0.0f, 0.0f, 100.0f, 100.0f};
+  unsigned clipVersion_ = 0;
+  std::unique_ptr<PanelDrawList> drawList_;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace engine

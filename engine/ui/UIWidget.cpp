@@ -86,6 +86,20 @@ bool UIWidget::ContainsWorldPoint(const glm::vec3& point) const {
   return local.x >= r.x && local.x <= r.z && local.y >= r.y && local.y <= r.w;
 }
 
+namespace {
+uint64_t widgetCounter = 1;
+}  // namespace
+
+uint64_t UIWidget::hierarchyStamp() { return widgetCounter * 0x9E3779B97F4A7C15ull + Transform::hierarchyVersion(); }
+void UIWidget::HierarchyChanged() { ++widgetCounter; }
+
+void UIWidget::OnEnable() {
+  MarkAsChanged();
+  HierarchyChanged();
+}
+
+void UIWidget::OnDisable() { HierarchyChanged(); }
+
 // A plain widget draws nothing of its own.
 void UIWidget::FillGeometry(WidgetGeometry&) const {}
 

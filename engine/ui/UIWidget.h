@@ -2,6 +2,7 @@
 // The base of everything the UI draws: a rectangle of width x height around its pivot in the
 // object's local XY plane, a colour, and a depth that orders it among the widgets of its panel.
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -77,11 +78,18 @@ class UIWidget : public Behaviour {
   // The material (shader and states) they draw with; none takes the panel's default UI material.
   virtual std::shared_ptr<Material> drawMaterial() const { return nullptr; }
 
+  // Changes whenever a widget or panel is enabled or disabled or a transform is moved in the
+  // hierarchy: a panel's list of widgets is stale when it moved.
+  static uint64_t hierarchyStamp();
+  // Marks every panel's widget list stale.
+  static void HierarchyChanged();
+
   // Drawing order of two widgets: panel depth first, then widget depth. Negative, 0, positive.
   static int CompareDepth(const UIWidget* a, const UIWidget* b);
 
  protected:
-  void OnEnable() override { MarkAsChanged(); }
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
   int depth_ = 0;

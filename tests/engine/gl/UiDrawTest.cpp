@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/PanelDrawList.h"
+#include "engine/ui/TweenScale.h"
+#include "engine/ui/UIAtlas.h"
+#include "engine/ui/UICamera.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/ui/UISprite.h"
+#include "tests/engine/gl/GlFixture.h"
+
+using namespace engine;
+
+namespace {
+
+// A 32 x 32 atlas: "frame" (16 x 16, a 4-pixel dark border round a light middle) at the top-left,
+// "dot" (a 16 x 16 disc) at the top-right, "stripes" (16 x 16) below the frame.
+std::shared_ptr<Texture2D> atlasTexture() {
+  auto t = Texture2D::Create(32, 32, "atlas");
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) t->SetPixel(x, y, Color32(0, 0, 0, 0));
+  for (int y = 16; y < 32; ++y)
+    for (int x = 0; x < 16; ++x) {
+      bool border = x < 4 || x >= 12 || y < 20 || y >= 28;
+      t->SetPixel(x, y, border ? Color32(40, 50, 110, 255) : Color32(230, 230, 210, 255));
+    }
+  for (int y = 16; y < 32; ++y)
+    for (int x = 16; x < 32; ++x) {
+      float dx = x - 23.5f, dy = y - 23.5f;
+      if (dx * dx + dy * dy <= 49.0f) t->SetPixel(x, y, Color32(255, 255, 255, 255));
+    }
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) t->SetPixel(x, y, (x / 4) % 2 ? Color32(200, 60, 60, 255) : Color32(250, 200, 60, 255));
+  t->SetFilterMode(FilterMode::Point);
+  t->Apply();
+  return t;
+}
+
+class UiDrawTest : public GlFixture {
+ protected:
+  void SetUp() override {
+    GlFixture::SetUp();
+    root = world.CreateGameObject("ui");
+    auto* cameraObject = world.CreateGameObject("camera", root->transform());
+    cameraObject->transform()->SetLocalPosition({0, 0, -10});
+    auto* camera = cameraObject->AddComponent<Camera>();
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(kSize / 2.0f);  // one world unit is one pixel
+    camera->SetClearFlags(CameraClearFlags::SolidColor);
+    camera->SetBackgroundColor({0.12f, 0.12f, 0.14f, 1});
+    cameraObject->AddComponent<UICamera>();
+    atlas = world.CreateGameObject("atlas")->AddComponent<UIAtlas>();
+    atlas->SetTexture(atlasTexture());
+    atlas->AddSprite({"frame", 0, 0, 16, 16, 4, 4, 4, 4});
+    atlas->AddSprite({"dot", 16, 0, 16, 16});
+    atlas->AddSprite({"stripes", 0, 16, 16, 16});
+    panelObject = world.CreateGameObject("panel", root->transform());
+    panel = panelObject->AddComponent<UIPanel>();
+  }
+
+  UISprite* Sprite(const char* name, const char* sprite, glm::vec2 at, glm::ivec2 size, int depth = 0,
+                   Transform* parent = nullptr) {
+    auto* go = world.CreateGameObject(name, parent ? parent : panelObject->transform());
+    go->transform()->SetLocalPosition({at, 0});
+    auto* s = go->AddComponent<UISprite>();
+    s->SetAtlas(atlas);
+    s->SetSpriteName(sprite);
+    s->SetDimensions(size.x, size.y);
+    s->SetDepth(depth);
+    return s;
+  }
+
+  World world;
+  GameObject* root = nullptr;
+  UIAtlas* atlas = nullptr;
+  GameObject* panelObject = nullptr;
+  UIPanel* panel = nullptr;
+};
+
+TEST_F(UiDrawTest, SlicedTiledAndFilledSprites) {
+  Sprite("sliced", "frame", {-24, 30}, {72, 48}, 0)->SetType(UISprite::Type::Sliced);
+  Sprite("tiled", "stripes", {-24, -30}, {72, 40}, 1)->SetType(UISprite::Type::Tiled);
+  auto* bar = Sprite("bar", "frame", {40, 30}, {30, 48}, 2);
+  bar->SetType(UISprite::Type::Filled);
+  bar->SetFillDirection(UISprite::FillDirection::Vertical);
+  bar->SetFillAmount(0.5f);
+  auto* clock = Sprite("clock", "dot", {40, -30}, {40, 40}, 3);
+  clock->SetType(UISprite::Type::Filled);
+  clock->SetFillDirection(UISprite::FillDirection::Radial360);
+  clock->SetFillAmount(0.7f);
+  clock->SetColor({0.4f, 1.0f, 0.5f, 1.0f});
+  world.Step(0.02f);
+  EXPECT_TRUE(MatchesGolden("sliced_sprite"));
+  // One atlas, one material: one draw call for the whole panel.
+  EXPECT_EQ(panel->drawList()->calls().size(), 1u);
+  // The sliced frame keeps its 4-pixel border at its bottom-left corner while it stretches.
+  auto pixels = Screen();
+  const int left = 64 - 24 - 36, bottom = 64 + 30 - 24;
+  EXPECT_EQ(pixels[static_cast<size_t>(bottom + 2) * kSize + left + 2], Color32(40, 50, 110, 255));
+  EXPECT_EQ(pixels[static_cast<size_t>(bottom + 6) * kSize + left + 6], Color32(230, 230, 210, 255));
+}
+
+TEST_F(UiDrawTest, APanelClipsToItsRegion) {
+  panel->SetClipping(UIPanel::Clipping::Clip);
+  panel->SetClipRegion({0, 0, 80, 80});
+  Sprite("across", "frame", {-30, 20}, {60, 50})->SetType(UISprite::Type::Sliced);
+  auto* turned = Sprite("turned", "stripes", {30, -30}, {50, 50}, 1);
+  turned->SetType(UISprite::Type::Tiled);
+  turned->transform()->SetLocalEulerAngles({0, 0, 30});
+  Sprite("outside", "dot", {55, 55}, {16, 16}, 2);
+  // A second panel behind it, unclipped, shows where the region ends.
+  auto* back = world.CreateGameObject("back", root->transform());
+  back->AddComponent<UIPanel>()->SetDepth(-1);
+  auto* shade = Sprite("shade", "dot", {0, 0}, {120, 120}, 0, back->transform());
+  shade->SetColor({0.3f, 0.3f, 0.3f, 0.5f});
+  world.Step(0.02f);
+  EXPECT_TRUE(MatchesGolden("clipped_panel"));
+  auto pixels = Screen();
+  // Nothing of the panel beyond x = 40 (pixel 104) or y = 40.
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 105; x < kSize; ++x) {
+      Color32 p = pixels[static_cast<size_t>(y) * kSize + x];
+      EXPECT_LT(p.r, 120) << x << "," << y;
+    }
+}
+
+TEST_F(UiDrawTest, WidgetsBatchByMaterialInDepthOrderAndOnlyChangesAreRebuilt) {
+  std::vector<UISprite*> sprites;
+  for (int i = 0; i < 10; ++i) sprites.push_back(Sprite("s", "dot", {-50 + i * 10, 0}, {10, 10}, i));
+  world.Step(0.02f);
+  PanelDrawList* list = panel->drawList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->calls().size(), 1u);
+  EXPECT_EQ(list->counters().widgetsFilled, 10);
+
+  // Another material in the middle of the depth order splits the run in three.
+  auto own = std::make_shared<Material>(Shader::Find("Custom/SpriteTransparent"));
+  atlas->SetSpriteMaterial(own);
+  auto* other = world.CreateGameObject("otherAtlas")->AddComponent<UIAtlas>();
+  other->SetTexture(atlasTexture());
+  other->AddSprite({"dot", 16, 0, 16, 16});
+  sprites[5]->SetAtlas(other);
+  world.Step(0.02f);
+  EXPECT_EQ(list->calls().size(), 3u);
+
+  // Nothing changed: nothing refilled, no mesh rebuilt, nothing uploaded.
+  world.Step(0.02f);
+  auto before = list->counters();
+  backend_->ResetCounters();
+  world.Step(0.02f);
+  EXPECT_EQ(list->counters().widgetsFilled, before.widgetsFilled);
+  EXPECT_EQ(list->counters().meshesBuilt, before.meshesBuilt);
+  EXPECT_EQ(backend_->counters().meshUploads, 0);
+  EXPECT_EQ(backend_->counters().textureUploads, 0);
+  EXPECT_EQ(backend_->counters().drawCalls, 3);
+
+  // One colour change: one widget refilled, one call rebuilt and uploaded.
+  sprites[8]->SetColor({1, 0, 0, 1});
+  world.Step(0.02f);
+  EXPECT_EQ(list->counters().widgetsFilled, before.widgetsFilled + 1);
+  EXPECT_EQ(list->counters().meshesBuilt, before.meshesBuilt + 1);
+  EXPECT_EQ(backend_->counters().meshUploads, 1);
+
+  // A disabled widget leaves its call; the panel's alpha fades everything without refilling.
+  sprites[0]->gameObject()->SetActive(false);
+  panel->SetAlpha(0.5f);
+  auto filled = list->counters().widgetsFilled;
+  world.Step(0.02f);
+  EXPECT_EQ(list->counters().widgetsFilled, filled);
+  EXPECT_NEAR(Screen()[static_cast<size_t>(64) * kSize + 64 + 30].r, 255 * 0.5 + 0.12 * 255 * 0.5, 2);
+}
+
+TEST_F(UiDrawTest, ATweenMovesWhatIsDrawn) {
+  auto* s = Sprite("grow", "frame", {0, 0}, {40, 40});
+  s->SetType(UISprite::Type::Sliced);
+  TweenScale::Begin(s->gameObject(), 1.0f, glm::vec3(2.0f));
+  auto widthDrawn = [&] {
+    auto pixels = Screen();
+    int n = 0;
+    for (int x = 0; x < kSize; ++x) n += pixels[static_cast<size_t>(64) * kSize + x].r > 35;
+    return n;
+  };
+  world.Step(0.001f);
+  const int start = widthDrawn();
+  for (int i = 0; i < 60; ++i) world.Step(1.0f / 30.0f);
+  EXPECT_NEAR(start, 40, 1);
+  EXPECT_NEAR(widthDrawn(), 80, 1);
+}
+
+}  // namespace
