@@ -6,6 +6,7 @@
 
 #include "app/AppOptions.h"
 #include "app/AudioOutput.h"
+#include "app/DataFolderLock.h"
 #include "app/DemoInput.h"
 #include "app/FrameClock.h"
 #include "app/GameProgress.h"
@@ -79,6 +80,11 @@ int main(int argc, char** argv) {
   if (!configureFolders(options)) {
     std::fprintf(stderr, "client: cannot use the data folder %s\n", options.dataFolder.c_str());
     return 1;
+  }
+  DataFolderLock folderLock;
+  if (auto busy = folderLock.Acquire(engine::Paths::dataFolder())) {
+    std::fprintf(stderr, "client: %s\n", busy->c_str());
+    return 4;
   }
 
   if (auto audioError = AudioOutput::Open(options, *settings)) {

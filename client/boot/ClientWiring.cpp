@@ -10,6 +10,7 @@
 #include "client/boot/ClientUpdateEnvironment.h"
 #include "client/boot/GameStart.h"
 #include "client/boot/Initial.h"
+#include "client/boot/OpenCG.h"
 #include "client/boot/LoginProcess.h"
 #include "client/boot/Settings.h"
 #include "client/net/NetworkProcessor.h"
@@ -160,6 +161,7 @@ void ClientWiring::RegisterComponentTypes() {
   HelpLuaCommon::Sound::SoundManager::RegisterType();
   GameStart::RegisterType();
   Initial::RegisterType();
+  OpenCG::RegisterType();
   LoginProcess::RegisterType();
   auto& registry = engine::ComponentRegistry::Instance();
   registry.Register<DownloadBehaviour>("DownloadBehaviour");

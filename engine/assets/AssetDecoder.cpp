@@ -7,6 +7,7 @@
 #include "engine/assets/Prefab.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/TrueTypeFont.h"
+#include "engine/assets/VideoClip.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/log/EngineLog.h"
 #include "engine/render/Material.h"
@@ -146,6 +147,7 @@ bool AssetDecoder::Matches(const Object* object, AssetType type) {
     case AssetType::Material: return dynamic_cast<const Material*>(object);
     case AssetType::Font: return dynamic_cast<const TrueTypeFont*>(object);
     case AssetType::GameObject: return dynamic_cast<const Prefab*>(object);
+    case AssetType::VideoClip: return dynamic_cast<const VideoClip*>(object);
   }
   return false;
 }
@@ -157,6 +159,7 @@ std::shared_ptr<Object> AssetDecoder::Decode(std::string_view path, AssetKind ki
   switch (kind) {
     case AssetKind::Text:
       if (ext == ".ttf" || ext == ".otf") return std::make_shared<TrueTypeFont>(name, std::move(bytes));
+      if (VideoClip::IsVideoPath(path)) return std::make_shared<VideoClip>(name, std::move(bytes));
       return std::make_shared<TextAsset>(name, std::move(bytes));
     case AssetKind::Texture:
       return Texture2D::Decode(bytes, name, error);

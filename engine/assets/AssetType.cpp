@@ -5,7 +5,7 @@
 
 namespace engine {
 namespace {
-constexpr std::array<std::pair<std::string_view, AssetType>, 9> kNames{{
+constexpr std::array<std::pair<std::string_view, AssetType>, 10> kNames{{
     {"Object", AssetType::Object},
     {"TextAsset", AssetType::TextAsset},
     {"Texture2D", AssetType::Texture2D},
@@ -15,6 +15,7 @@ constexpr std::array<std::pair<std::string_view, AssetType>, 9> kNames{{
     {"Font", AssetType::Font},
     {"GameObject", AssetType::GameObject},
     {"Texture", AssetType::Texture2D},
+    {"VideoClip", AssetType::VideoClip},
 }};
 }  // namespace
 

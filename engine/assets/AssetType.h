@@ -5,7 +5,7 @@
 
 namespace engine {
 
-enum class AssetType { Object, TextAsset, Texture2D, AudioClip, Shader, Material, Font, GameObject };
+enum class AssetType { Object, TextAsset, Texture2D, AudioClip, Shader, Material, Font, GameObject, VideoClip };
 
 // By engine type name ("Texture2D", "TextAsset", "GameObject", "Object", ...); none when unknown.
 std::optional<AssetType> AssetTypeFromName(std::string_view name);

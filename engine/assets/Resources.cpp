@@ -10,6 +10,7 @@
 #include "engine/assets/AssetDecoder.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/TrueTypeFont.h"
+#include "engine/assets/VideoClip.h"
 #include "engine/io/Paths.h"
 #include "engine/log/EngineLog.h"
 
@@ -43,6 +44,9 @@ bool acceptableName(std::string_view name) {
 }
 
 std::shared_ptr<Object> loadFile(const std::string& file, std::string_view name, AssetType type) {
+  // A video streams from its file when it plays; it is not read here.
+  if (type != AssetType::TextAsset && VideoClip::IsVideoPath(file))
+    return std::make_shared<VideoClip>(AssetDecoder::NameOf(file), file);
   std::ifstream in(file, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) return nullptr;

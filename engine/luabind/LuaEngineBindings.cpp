@@ -491,6 +491,7 @@ void LuaEngineBindings::Register(LuaRegistrar& reg) {
       .Getter<&ParticleSystem::isPlaying>("isPlaying")
       .Method<&ParticleSystem::Play>("Play")
       .Method<&ParticleSystem::Stop>("Stop");
+  RegisterMedia(reg);
 }
 
 }  // namespace engine

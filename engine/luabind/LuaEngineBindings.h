@@ -12,6 +12,8 @@ class LuaEngineBindings {
   static void Register(LuaRegistrar& reg);
   // The widget kit's classes and enumerations.
   static void RegisterUI(LuaRegistrar& reg);
+  // Fonts, video clips and the video player (part of Register).
+  static void RegisterMedia(LuaRegistrar& reg);
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 // The widget kit as scripts see it.
 #include "engine/luabind/LuaEngineBindings.h"
+#include "engine/assets/TrueTypeFont.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/AnimationOrTween.h"
 #include "engine/ui/TweenScale.h"
@@ -27,6 +28,23 @@ void SetLabelText(UILabel* l, std::string t) { l->SetText(std::move(t)); }
 bool GetArabic() { return UILabel::Arabic; }
 void SetArabicAll(bool on) { UILabel::SetArabic(on); }
 int LabelAlignment(UILabel* l) { return static_cast<int>(l->alignment()); }
+int LabelOverflow(UILabel* l) { return static_cast<int>(l->overflow()); }
+void SetLabelOverflow(UILabel* l, int o) { l->SetOverflow(static_cast<UILabel::Overflow>(o < 0 || o > 3 ? 0 : o)); }
+int LabelEffect(UILabel* l) { return static_cast<int>(l->effectStyle()); }
+void SetLabelEffect(UILabel* l, int e) { l->SetEffectStyle(static_cast<UILabel::Effect>(e < 0 || e > 3 ? 0 : e)); }
+LuaColor LabelEffectColor(UILabel* l) {
+  const glm::vec4& c = l->effectColor();
+  return {c.r, c.g, c.b, c.a};
+}
+void SetLabelEffectColor(UILabel* l, LuaColor c) { l->SetEffectColor({c.r, c.g, c.b, c.a}); }
+glm::vec2 LabelEffectDistance(UILabel* l) { return l->effectDistance(); }
+void SetLabelEffectDistance(UILabel* l, glm::vec2 d) { l->SetEffectDistance(d); }
+int LabelSpacingX(UILabel* l) { return l->spacingX(); }
+void SetLabelSpacingX(UILabel* l, int x) { l->SetSpacing(x, l->spacingY()); }
+int LabelSpacingY(UILabel* l) { return l->spacingY(); }
+void SetLabelSpacingY(UILabel* l, int y) { l->SetSpacing(l->spacingX(), y); }
+std::shared_ptr<TrueTypeFont> LabelFont(UILabel* l) { return l->trueTypeFont(); }
+void SetLabelFont(UILabel* l, std::shared_ptr<TrueTypeFont> f) { l->SetTrueTypeFont(std::move(f)); }
 void SetLabelAlignment(UILabel* l, int a) { l->SetAlignment(static_cast<UILabel::Alignment>(a)); }
 std::string SpriteName(UISprite* s) { return s->spriteName(); }
 void SetSpriteName(UISprite* s, std::string n) { s->SetSpriteName(std::move(n)); }
@@ -78,6 +96,7 @@ void LuaEngineBindings::RegisterUI(LuaRegistrar& reg) {
       .Method<&UIWidget::SetDimensions>("SetDimensions")
       .Method<&UIWidget::MarkAsChanged>("MarkAsChanged");
   reg.Enum("UILabel.Overflow", {{"ShrinkContent", 0}, {"ClampContent", 1}, {"ResizeFreely", 2}, {"ResizeHeight", 3}});
+  reg.Enum("UILabel.Effect", {{"None", 0}, {"Shadow", 1}, {"Outline", 2}, {"Outline8", 3}});
   reg.Enum("NGUIText.Alignment", {{"Automatic", 0}, {"Left", 1}, {"Center", 2}, {"Right", 3}, {"Justified", 4}});
   reg.Class<UILabel>("UILabel")
       .Base<UIWidget>()
@@ -87,8 +106,19 @@ void LuaEngineBindings::RegisterUI(LuaRegistrar& reg) {
       .Property<&UILabel::maxLineCount, &UILabel::SetMaxLineCount>("maxLineCount")
       .Property<&UILabel::isArabic, &UILabel::SetIsArabic>("isArabic")
       .Property<&UILabel::supportEmoji, &UILabel::SetSupportEmoji>("supportEmoji")
+      .Property<&UILabel::supportEncoding, &UILabel::SetSupportEncoding>("supportEncoding")
+      .Property<&LabelFont, &SetLabelFont>("trueTypeFont")
+      .Property<&LabelOverflow, &SetLabelOverflow>("overflowMethod")
+      .Property<&LabelSpacingX, &SetLabelSpacingX>("spacingX")
+      .Property<&LabelSpacingY, &SetLabelSpacingY>("spacingY")
+      .Property<&LabelEffect, &SetLabelEffect>("effectStyle")
+      .Property<&LabelEffectColor, &SetLabelEffectColor>("effectColor")
+      .Property<&LabelEffectDistance, &SetLabelEffectDistance>("effectDistance")
       .StaticProperty<&GetArabic, &SetArabicAll>("Arabic")
-      .Getter<&UILabel::processedText>("processedText");
+      .Getter<&UILabel::processedText>("processedText")
+      .Getter<&UILabel::printedSize>("printedSize")
+      .Getter<&UILabel::finalFontSize>("finalFontSize")
+      .Method<&UILabel::ProcessText>("ProcessText");
   reg.Class<UIAtlas>("UIAtlas").Base<Component>();
   reg.Class<UISprite>("UISprite")
       .Base<UIWidget>()

@@ -16,9 +16,9 @@
 namespace engine {
 namespace {
 
-bool SetNonBlocking(int fd) {
+bool SetNonBlocking(int fd, bool on) {
   const int flags = fcntl(fd, F_GETFL, 0);
-  return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+  return flags >= 0 && fcntl(fd, F_SETFL, on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK)) == 0;
 }
 
 std::shared_ptr<TcpSocket> Fail(std::string* error, const char* what, int fd) {
@@ -30,7 +30,7 @@ std::shared_ptr<TcpSocket> Fail(std::string* error, const char* what, int fd) {
 }  // namespace
 
 std::shared_ptr<TcpSocket> TcpSocket::Create(int family, std::string* error) {
-  const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
+  const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
   if (fd < 0) return Fail(error, "socket", -1);
   return Adopt(fd, error);
 }
@@ -40,7 +40,7 @@ std::shared_ptr<TcpSocket> TcpSocket::Adopt(int descriptor, std::string* error) 
     if (error) *error = "no descriptor";
     return nullptr;
   }
-  if (!SetNonBlocking(descriptor)) return Fail(error, "fcntl", descriptor);
+  if (!SetNonBlocking(descriptor, false)) return Fail(error, "fcntl", descriptor);
   const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake < 0) return Fail(error, "eventfd", descriptor);
   return std::shared_ptr<TcpSocket>(new TcpSocket(descriptor, wake));
@@ -89,7 +89,13 @@ TcpSocket::Status TcpSocket::Wait(short events, int timeoutMs) {
 
 TcpSocket::Status TcpSocket::BeginConnect(const IpAddress& address) {
   if (IsShutDown()) return Status::Closed;
-  if (connect(fd_, address.data(), address.size()) == 0) return Status::Ok;
+  // Only the connect itself runs non-blocking; afterwards a receive blocks in the system call
+  // alone (Shutdown wakes it), which saves a poll per message.
+  SetNonBlocking(fd_, true);
+  if (connect(fd_, address.data(), address.size()) == 0) {
+    SetNonBlocking(fd_, false);
+    return Status::Ok;
+  }
   if (errno == EINPROGRESS || errno == EINTR) return Status::Pending;
   SetError(errno);
   return Status::Error;
@@ -98,6 +104,7 @@ TcpSocket::Status TcpSocket::BeginConnect(const IpAddress& address) {
 TcpSocket::Status TcpSocket::FinishConnect(int timeoutMilliseconds) {
   const Status waited = Wait(POLLOUT, timeoutMilliseconds);
   if (waited != Status::Ok) return waited;
+  SetNonBlocking(fd_, false);
   int code = 0;
   socklen_t length = sizeof(code);
   if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &code, &length) != 0) code = errno;
@@ -151,12 +158,18 @@ TcpSocket::IoResult TcpSocket::SendAll(std::initializer_list<Piece> pieces) {
 
 TcpSocket::IoResult TcpSocket::Receive(void* buffer, size_t size) {
   for (;;) {
-    const Status waited = Wait(POLLIN, -1);
-    if (waited != Status::Ok) return {waited, 0};
-    const ssize_t got = recv(fd_, buffer, size, MSG_DONTWAIT);
+    if (IsShutDown()) return {Status::Closed, 0};
+    const ssize_t got = recv(fd_, buffer, size, 0);
+    if (IsShutDown()) return {Status::Closed, 0};
     if (got > 0) return {Status::Ok, static_cast<size_t>(got)};
     if (got == 0) return {Status::Closed, 0};
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // Still connecting (non-blocking): wait like any other call.
+      const Status waited = Wait(POLLIN, -1);
+      if (waited != Status::Ok) return {waited, 0};
+      continue;
+    }
     SetError(errno);
     return {errno == ECONNRESET ? Status::Closed : Status::Error, 0};
   }

@@ -7,8 +7,8 @@
 //   socket->Receive(buffer, size);                               // on a receive thread
 //   socket->Shutdown();                                          // from any thread
 //
-// Every blocking call also waits on a wake-up descriptor that Shutdown signals, so a thread
-// blocked in a connect, a send or a receive returns at once. The descriptor itself is closed only
+// Shutdown wakes every thread blocked on the socket at once: connects and sends also wait on a
+// wake-up descriptor it signals, and a receive blocked in the system call ends with the stream. The descriptor itself is closed only
 // when the last owner lets go of the socket: a thread still holding it can never find its
 // descriptor number handed to another connection.
 #include <atomic>
@@ -63,7 +63,8 @@ class TcpSocket {
 
   // Writes every byte of the pieces in order; Ok, or the reason it stopped (bytes: what went out).
   IoResult SendAll(std::initializer_list<Piece> pieces);
-  // Waits until at least one byte arrives, then reads what is there, up to `size`:
+  // Blocks until at least one byte arrives, then reads what is there, up to `size` (Shutdown
+  // ends the wait):
   // Ok with bytes > 0, Closed when the peer closed or the socket was shut down, Error.
   IoResult Receive(void* buffer, size_t size);
   // Waits until the socket is readable (data or the peer's close): Ok, Closed (shut down), TimedOut.

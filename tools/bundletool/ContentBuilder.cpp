@@ -2,7 +2,12 @@
 
 #include "client/assets/AB.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -43,6 +48,7 @@ struct Content {
   std::string platform = "android";
   fs::path resources;
   json images = json::object();
+  json videos = json::object();
   std::map<std::string, BundleSource> bundles;
 };
 
@@ -99,6 +105,8 @@ std::optional<Content> loadContent(const fs::path& folder, std::string* error) {
     if (auto v = d.find("resources"); v != d.end() && v->is_string()) content.resources = content.layers[i] / v->get<std::string>();
     if (auto v = d.find("images"); v != d.end() && v->is_object())
       for (auto& [name, value] : v->items()) content.images[name] = value;
+    if (auto v = d.find("videos"); v != d.end() && v->is_object())
+      for (auto& [name, value] : v->items()) content.videos[name] = value;
     std::error_code ec;
     const fs::path dir = content.layers[i] / "bundles";
     std::vector<fs::path> files;
@@ -217,6 +225,56 @@ std::optional<TexInfo> imageInfo(const std::string& resName, const std::vector<u
       break;
     }
   return TexInfo(resName, texture->width(), texture->height(), transparent);
+}
+
+
+// Runs a program found on PATH with these arguments (no shell); its exit status, or -1 when it
+// could not start.
+int runProgram(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A generated clip of the content's "videos": a coloured title card whose text drifts, with a
+// tone, made by ffmpeg. Without ffmpeg the clip is left out (the client goes on without it).
+std::optional<std::string> makeVideo(const std::string& name, const json& settings, const fs::path& resources,
+                                     std::ostream& log) {
+  if (!settings.is_object() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
+    return "video " + name + ": needs a plain file name and an object of settings";
+  const double seconds = std::clamp(settings.value("seconds", 2.0), 0.2, 30.0);
+  const int width = std::clamp(settings.value("width", 320), 16, 1920) / 2 * 2;
+  const int height = std::clamp(settings.value("height", 180), 16, 1080) / 2 * 2;
+  std::string text = settings.value("text", std::string());
+  // Letters, digits and spaces only: the text becomes part of a filter description.
+  if (!std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalnum(c) || c == ' '; }))
+    return "video " + name + ": the text may hold only letters, digits and spaces";
+  const std::string duration = std::to_string(seconds);
+  std::string picture = "color=c=0x1d2b53:s=" + std::to_string(width) + "x" + std::to_string(height) + ":r=25:d=" + duration;
+  const fs::path font = resources / settings.value("font", std::string("Arial.ttf"));
+  std::error_code ec;
+  if (!text.empty() && fs::is_regular_file(font, ec))
+    picture += ",drawtext=fontfile='" + font.string() + "':text='" + text + "':fontcolor=white:fontsize=" +
+               std::to_string(height / 3) + ":x=(w-tw)/2:y=(h-th)/2+h/8*sin(2*PI*t/" + duration + ")";
+  const fs::path target = resources / name;
+  const std::vector<std::string> args{"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", picture,
+                                      "-f", "lavfi", "-i", "sine=frequency=440:duration=" + duration,
+                                      "-c:v", "mpeg4", "-q:v", "3", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest",
+                                      target.string()};
+  const int status = runProgram(args);
+  if (status != 0) {
+    fs::remove(target, ec);
+    log << "video " << name << ": ffmpeg " << (status < 0 ? "is not installed" : "failed")
+        << "; the resources go without it\n";
+    return std::nullopt;
+  }
+  log << "video " << name << ": " << width << "x" << height << ", " << seconds << " s\n";
+  return std::nullopt;
 }
 
 }  // namespace
@@ -356,6 +414,9 @@ std::optional<std::string> ContentBuilder::Build(const Options& options, std::os
   if (!content->resources.empty()) {
     fs::copy(content->resources, out / "resources", fs::copy_options::recursive, ec);
     if (ec) return "cannot copy the resources: " + ec.message();
+  }
+  for (auto& [name, settings] : content->videos.items()) {
+    if (auto problem = makeVideo(name, settings, out / "resources", log)) return problem;
   }
   return std::nullopt;
 }

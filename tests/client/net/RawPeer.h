@@ -1,17 +1,18 @@
 #pragma once
 // A game-server stand-in for tests: a loopback listener whose accepted connections the test
 // reads and writes byte by byte, and a thread-safe record of what a real-time client reported.
-#include <zlib.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "client/net/ConnectState.h"
 #include "client/net/RTCUtility.h"
+#include "client/net/RealTimeClient.h"
 #include "engine/net/TcpListener.h"
+#include "tools/devserver/GameServer.h"
 
 namespace rawpeer {
 
@@ -23,24 +24,9 @@ inline std::string Be32(int32_t n) {
   return std::string(reinterpret_cast<const char*>(b.data()), 4);
 }
 
-// A frame as the server sends it: length, flag, payload.
-inline std::string Frame(const std::string& payload, uint8_t flag = 0) {
-  return Be32(static_cast<int32_t>(payload.size() + 1)) + static_cast<char>(flag) + payload;
-}
-
-inline std::string Gzip(const std::string& data) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, data.size()) + 32, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
+// A frame as the server sends it (length, flag, payload), and gzip, as the dev game server makes them.
+inline std::string Frame(const std::string& payload, uint8_t flag = 0) { return devserver::GameServer::Frame(payload, flag); }
+inline std::string Gzip(const std::string& data) { return devserver::GameServer::Gzip(data); }
 
 class Peer {
  public:
@@ -125,6 +111,22 @@ class Record {
   std::condition_variable changed_;
   std::vector<int> states_;
   std::vector<std::string> messages_;
+};
+
+// A real-time client whose events go to a Record; disconnected (and its thread ended) at the end.
+struct RecordedClient {
+  std::shared_ptr<HelpLuaCommon::Network::RealTimeClient> rtc;
+  std::shared_ptr<Record> record = std::make_shared<Record>();
+
+  explicit RecordedClient(const std::string& address)
+      : rtc(std::make_shared<HelpLuaCommon::Network::RealTimeClient>(address)) {
+    rtc->AddConnectionStateChanged([r = record](HelpLuaCommon::Network::RealTimeClient&, ConnectState s) { r->State(s); });
+    rtc->AddDataReceived([r = record](HelpLuaCommon::Network::RTCMessage m) { r->Message(std::move(m.Content)); });
+  }
+  ~RecordedClient() {
+    rtc->Disconnect();
+    for (int i = 0; i < 20000 && rtc->RunningReceiveThreads() > 0; ++i) std::this_thread::yield();
+  }
 };
 
 }  // namespace rawpeer

@@ -20,20 +20,7 @@ namespace {
 
 constexpr int kConnecting = 1, kConnected = 2, kFail = 3, kUnknown = 4;
 
-struct Client {
-  std::shared_ptr<RealTimeClient> rtc;
-  std::shared_ptr<Record> record = std::make_shared<Record>();
-
-  explicit Client(const std::string& address) : rtc(std::make_shared<RealTimeClient>(address)) {
-    rtc->AddConnectionStateChanged([r = record](RealTimeClient&, ConnectState s) { r->State(s); });
-    rtc->AddDataReceived([r = record](RTCMessage m) { r->Message(std::move(m.Content)); });
-  }
-  ~Client() {
-    rtc->Disconnect();
-    // The receive thread ends once woken; wait for it so no test outlives its own threads.
-    for (int i = 0; i < 20000 && rtc->RunningReceiveThreads() > 0; ++i) std::this_thread::yield();
-  }
-};
+using Client = rawpeer::RecordedClient;
 
 struct Connected {
   Peer peer;

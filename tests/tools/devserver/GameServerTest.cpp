@@ -12,18 +12,10 @@ using rawpeer::Record;
 
 namespace {
 
-struct Client {
-  std::shared_ptr<RealTimeClient> rtc;
-  std::shared_ptr<Record> record = std::make_shared<Record>();
-  explicit Client(const std::string& address) : rtc(std::make_shared<RealTimeClient>(address)) {
-    rtc->AddConnectionStateChanged([r = record](RealTimeClient&, ConnectState s) { r->State(s); });
-    rtc->AddDataReceived([r = record](RTCMessage m) { r->Message(std::move(m.Content)); });
+struct Client : rawpeer::RecordedClient {
+  explicit Client(const std::string& address) : RecordedClient(address) {
     rtc->Connect();
     EXPECT_TRUE(record->WaitState(ConnectState::connected));
-  }
-  ~Client() {
-    rtc->Disconnect();
-    for (int i = 0; i < 20000 && rtc->RunningReceiveThreads() > 0; ++i) std::this_thread::yield();
   }
   void Send(const std::string& text) { EXPECT_TRUE(rtc->SendRTCMessage(RTCMessage(text))); }
 };
@@ -85,4 +77,16 @@ TEST_F(GameServerTest, TheSignOnAnswerCarriesItsAddress) {
   options.sso.sUrl = server.Address();
   devserver::DevServer dev(options);
   EXPECT_NE(dev.SsoAnswer().find("\"s_url\":\"" + server.Address() + "\""), std::string::npos);
+}
+
+TEST_F(GameServerTest, AStallHoldsTheConnectionAndStoppingEndsIt) {
+  Client c(server.Address());
+  c.Send("!stall 0.05");
+  c.Send("after the stall");
+  ASSERT_TRUE(c.record->WaitMessages(1));
+  c.Send("!stall 3600");
+  c.Send("never answered");
+  server.Stop();  // does not wait out the hour
+  EXPECT_TRUE(c.record->WaitState(ConnectState::connectFail));
+  EXPECT_EQ(c.record->messages(), std::vector<std::string>{"after the stall"});
 }

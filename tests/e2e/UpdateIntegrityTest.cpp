@@ -1,0 +1,279 @@
+// A hot update killed at any instant loses nothing: the client is killed with SIGKILL at many
+// points of an update from version 1 to version 2 (a stalled response holds it at each point),
+// started again to the end, and must then hold every bundle byte for byte as built, recorded at
+// its listed version, with nothing unfinished left behind. Also: bundles that arrive damaged,
+// a rollback, names that are the client's own files, and a damaged start-up bundle on disk.
+#include <signal.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "E2eConfig.h"
+#include "E2eTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The bundles the current manifest records, with their hashes.
+std::map<std::string, std::string> Recorded(const std::string& data) {
+  std::map<std::string, std::string> recorded;
+  std::ifstream manifest(data + "/manifest_");
+  std::string line;
+  while (std::getline(manifest, line)) {
+    if (line.starts_with("I:") || line.empty()) continue;
+    recorded[line.substr(0, line.find('='))] = line.substr(line.rfind('=') + 1);
+  }
+  return recorded;
+}
+
+class UpdateIntegrity : public E2eTest {
+ protected:
+  // A client run that is killed as soon as its log shows `trigger`; true when it was.
+  // Starts a client whose log goes to logs/NAME.log; false when it cannot be started.
+  bool Launch(ChildProcess& client, const DevServerProcess& server, const std::string& name) {
+    SpawnOptions spawn;
+    spawn.args = {"--data", data, "--package", e2e::ContentRoot() + "/v1/package", "--resources",
+                  e2e::ContentRoot() + "/v1/resources", "--log", "info", "--log-file", logs + "/" + name + ".log",
+                  "--sso", server.ssoUrl(), "--answer", "1", "--until", "idle", "--virtual-dt", "0.1"};
+    spawn.stdoutPath = spawn.stderrPath = logs + "/" + name + ".out";
+    std::string error;
+    if (client.Start(e2e::ClientProgram(), spawn, &error)) return true;
+    ADD_FAILURE() << error;
+    return false;
+  }
+
+  // Waits until the client's log shows `text`; false when it ended or a minute passed first.
+  bool WaitForLog(ChildProcess& client, const std::string& name, const std::string& text) {
+    const std::string logPath = logs + "/" + name + ".log";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (ReadText(logPath).find(text) != std::string::npos) return true;
+      if (client.Poll()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+
+  // A client run that is killed as soon as its log shows `trigger`; true when it was.
+  bool RunUntilKilled(const DevServerProcess& server, const std::string& trigger, const std::string& name) {
+    ChildProcess client;
+    if (!Launch(client, server, name)) return false;
+    const bool reached = WaitForLog(client, name, trigger);
+    if (reached) ::kill(client.pid(), SIGKILL);
+    client.Wait(std::chrono::seconds(10));
+    return reached;
+  }
+
+  void InstallVersion(int version, const std::vector<std::string>& args = {}) {
+    auto server = Serve(version, args, "devserver-install");
+    ClientOutcome out = StartToTheEnd(*server, "client-install");
+    ASSERT_EQ(out.exitCode, 0) << out.Tail();
+    ExpectIntact(version);
+  }
+
+  ClientOutcome StartToTheEnd(const DevServerProcess& server, const std::string& name) {
+    ClientRun run;
+    run.ssoUrls = {server.ssoUrl()};
+    run.answers = "1";
+    return Run(run, name);
+  }
+
+  // Every bundle fetched at start-up is stored as built and recorded at its listed hash; nothing
+  // else is recorded, and nothing unfinished lies anywhere in the data folder.
+  void ExpectIntact(int version) {
+    const auto recorded = Recorded(data);
+    std::set<std::string> allowed = {"manifest_", "prefs.json", "dvid.bin", "uvid.bin", "tmp", "playericons"};
+    for (const auto& bundle : sample.List(version)) {
+      if (bundle.priority >= 100) {
+        EXPECT_FALSE(recorded.count(bundle.name)) << bundle.name;
+        continue;
+      }
+      allowed.insert(bundle.name);
+      EXPECT_TRUE(SameBytes(Stored(bundle.name), sample.BuiltBundle(version, bundle.name))) << bundle.name;
+      const auto at = recorded.find(bundle.name);
+      EXPECT_TRUE(at != recorded.end() && at->second == bundle.hash) << bundle.name << " is not recorded at its version";
+    }
+    for (const auto& [name, hash] : recorded) {
+      const ListedBundle* listed = sample.Find(version, name);
+      EXPECT_TRUE(listed && listed->priority < 100) << name << " is recorded but not listed";
+    }
+    // A bundle of another version may stay unrecorded (a rollback keeps its file); no unfinished
+    // file may stay.
+    for (int other : {1, 2})
+      for (const auto& bundle : sample.List(other)) allowed.insert(bundle.name);
+    for (const auto& entry : fs::recursive_directory_iterator(data)) {
+      const std::string relative = fs::relative(entry.path(), data).string();
+      if (entry.is_directory() || relative == "tmp/client.lock") continue;
+      const std::string top = relative.substr(0, relative.find('/'));
+      EXPECT_TRUE(allowed.count(top) && !relative.starts_with("tmp/")) << "left over: " << relative;
+    }
+  }
+};
+
+struct KillPoint {
+  const char* name;
+  std::vector<std::string> stall;  // devserver options that hold the update at the point
+  std::string trigger;             // the log line after which the client is killed
+};
+
+struct CrashCase {
+  KillPoint point;
+  int checkBundle;
+};
+
+class CrashConsistency : public UpdateIntegrity, public ::testing::WithParamInterface<CrashCase> {};
+
+}  // namespace
+
+TEST_P(CrashConsistency, KilledDuringAnUpdateTheNextStartEndsWithEveryBundleIntact) {
+  const CrashCase& c = GetParam();
+  const std::string check = std::to_string(c.checkBundle);
+  {
+    auto first = Serve(1, {"--c-bundle", check}, "devserver-v1");
+    ClientOutcome out = StartToTheEnd(*first, "client-v1");
+    ASSERT_EQ(out.exitCode, 0) << out.Tail();
+    ExpectIntact(1);
+  }
+  {
+    std::vector<std::string> args = c.point.stall;
+    args.insert(args.end(), {"--c-bundle", check});
+    auto stalled = Serve(2, args, "devserver-stalled");
+    ASSERT_TRUE(RunUntilKilled(*stalled, c.point.trigger, "client-killed"))
+        << "the update never reached \"" << c.point.trigger << "\"";
+  }
+  auto server = Serve(2, {"--c-bundle", check});
+  ClientOutcome out = StartToTheEnd(*server, "client-again");
+  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  EXPECT_TRUE(out.Has("Game awake (content version 2)")) << out.Tail();
+  ExpectIntact(2);
+}
+
+namespace {
+
+// Points after each kind of step, for required and background bundles, before and after
+// "manifest2" has arrived. A stalled file holds the update there (its response stops halfway).
+const KillPoint kPoints[] = {
+    {"PatchStartedBeforeManifest2", {"--stall", "manifest2"}, "Start patch:"},
+    {"RequiredPatchedBeforeManifest2", {"--stall", "manifest2"}, "Patched:"},
+    {"RequiredFinishedBeforeManifest2", {"--stall", "manifest2"}, "Finished: luamain"},
+    {"Manifest2Arrived", {"--stall", "bg_music"}, "Download required bundle: manifest2"},
+    {"RequiredDownloadedAfterManifest2", {"--stall", "bg_music"}, "Download required bundle: luamain"},
+    {"GameStartedBackgroundPatched", {"--stall", "bg_music"}, "Patched:bg_scenes"},
+    {"BackgroundDownloading", {"--stall", "bg_music"}, "Game awake"},
+    {"BackgroundFinished", {"--stall", "bg_extra"}, "Download bundle: bg_scenes"},
+    {"WhileALargeDownloadStalls", {"--stall", "luamain"}, "Finished: manifest2"},
+    {"BackgroundRecorded", {"--stall", "bg_music"}, "Download bundle: bg_extra"},
+};
+
+std::vector<CrashCase> Cases() {
+  std::vector<CrashCase> cases;
+  for (int check : {1, 0})
+    for (const auto& point : kPoints) cases.push_back({point, check});
+  return cases;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Points, CrashConsistency, ::testing::ValuesIn(Cases()), [](const auto& info) {
+  return std::string(info.param.point.name) + "_CBundle" + std::to_string(info.param.checkBundle);
+});
+
+// --- damage that arrives, and damage found on disk ------------------------------------------------
+
+TEST_F(UpdateIntegrity, AFailedPatchAndADamagedDownloadLeaveTheOldVersionForARollback) {
+  InstallVersion(1);
+  const std::string oldHash = sample.Find(1, "bg_scenes")->hash;
+  {
+    // The patch of bg_scenes fails and every whole download of it arrives damaged.
+    auto server = Serve(2, {"--fail-first", "1000:" + oldHash, "--corrupt", "bg_scenes"}, "devserver-damaged");
+    ClientRun run;
+    run.ssoUrls = {server->ssoUrl()};
+    run.answers = "1";
+    run.until = "game";
+    run.extraArgs = {"--linger", "60"};
+    ClientOutcome out = Run(run, "client-damaged");
+    EXPECT_TRUE(out.Has("DownLoad Error: bg_scenes")) << out.Tail();
+  }
+  EXPECT_TRUE(SameBytes(Stored("bg_scenes"), sample.BuiltBundle(1, "bg_scenes")));
+  EXPECT_EQ(Recorded(data)["bg_scenes"], oldHash);
+  // The servers roll back to version 1: what is stored is that version, and nothing is fetched.
+  auto server = Serve(1, {}, "devserver-rollback");
+  ClientOutcome out = StartToTheEnd(*server, "client-rollback");
+  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  EXPECT_TRUE(server->RequestsTo("/cdn/android/bg_scenes").empty());
+  ExpectIntact(1);
+}
+
+TEST_F(UpdateIntegrity, AfterAManifestMismatchTheNextStartStoresEverythingAtItsVersion) {
+  InstallVersion(1);
+  {
+    auto server = Serve(2, {"--bad-manifest2"}, "devserver-mismatch");
+    ClientOutcome out = StartToTheEnd(*server, "client-mismatch");
+    ASSERT_EQ(out.prompts.size(), 1u) << out.Tail();
+    EXPECT_EQ(out.prompts[0].text, T("manifest_not_match"));
+    EXPECT_FALSE(out.GameStarted()) << "the game started on bundles no manifest describes";
+  }
+  auto server = Serve(2);
+  ClientOutcome out = StartToTheEnd(*server, "client-again");
+  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ExpectIntact(2);
+}
+
+struct Damage {
+  const char* name;
+  const char* bundle;
+  enum { Truncate, OtherBundle, FlipByte } kind;
+};
+
+class DamagedOnDisk : public UpdateIntegrity, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedOnDisk, IsRepairedInTheSameStart) {
+  const Damage& d = GetParam();
+  InstallVersion(2);
+  const std::string path = Stored(d.bundle);
+  std::string bytes = ReadText(path);
+  switch (d.kind) {
+    case Damage::Truncate: bytes.resize(bytes.size() / 2); break;
+    case Damage::OtherBundle: bytes = ReadText(Stored("emoji")); break;
+    case Damage::FlipByte: bytes[bytes.size() / 2] ^= 0x5A; break;
+  }
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  auto server = Serve(2);
+  ClientOutcome out = StartToTheEnd(*server, "client-damaged");
+  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  EXPECT_TRUE(out.Has(std::string("Stored bundle ") + d.bundle + " is unusable")) << out.Tail();
+  EXPECT_TRUE(out.Has("Game awake (content version 2)")) << out.Tail();
+  ExpectIntact(2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bundles, DamagedOnDisk,
+                         ::testing::Values(Damage{"TruncatedLogin", "login", Damage::Truncate},
+                                           Damage{"LoginHoldingAnotherBundle", "login", Damage::OtherBundle},
+                                           Damage{"TextDamagedInPlace", "text", Damage::FlipByte},
+                                           Damage{"ScriptsDamagedInPlace", "luamain", Damage::FlipByte},
+                                           Damage{"TruncatedBackgroundBundle", "bg_music", Damage::Truncate}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- one client per data folder --------------------------------------------------------------------
+
+TEST_F(UpdateIntegrity, ASecondClientOnTheSameDataFolderSaysSoAndExits) {
+  auto server = Serve(2, {"--stall", "manifest2"});
+  ChildProcess first;
+  ASSERT_TRUE(Launch(first, *server, "client-first"));
+  ASSERT_TRUE(WaitForLog(first, "client-first", "Start download new bundles"));
+  ClientRun run;
+  run.ssoUrls = {server->ssoUrl()};
+  ClientOutcome second = Run(run, "client-second");
+  EXPECT_EQ(second.exitCode, 4) << second.Tail();
+  EXPECT_TRUE(second.Has("is in use by another client")) << second.Tail();
+  ::kill(first.pid(), SIGKILL);
+  first.Wait(std::chrono::seconds(10));
+}
