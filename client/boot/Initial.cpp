@@ -47,6 +47,9 @@ engine::Routine Initial::LoadLogin() {
   bool failed = false;
   try {
     if (bundles.OpenBundle("Login")) bundles.LoadScene(*this, sceneName);
+    // A login bundle that does not open has just left the record: the next initiation takes
+    // the package's copy instead.
+    else failed = true;
   } catch (const std::exception& e) {
     Logger::LogException(e.what());
     failed = true;
@@ -55,7 +58,14 @@ engine::Routine Initial::LoadLogin() {
   // One more initiation, then the load once more without protection.
   auto again = bundles.Initiate(*this, *manifest);
   co_await std::move(again);
-  if (bundles.OpenBundle("Login")) bundles.LoadScene(*this, sceneName);
+  if (bundles.OpenBundle("Login")) {
+    bundles.LoadScene(*this, sceneName);
+    co_return;
+  }
+  // Neither the stored nor the package's copy opens: say so instead of waiting for ever.
+  Logger::LogError("The login bundle cannot be opened from storage or from the package");
+  UICommon::ShowMessageBoxInInitial("游戏资源无法加载，请检查存储空间后重新启动", "退出",
+                                    [](MessageBox*) { engine::Application::Quit(1); });
 }
 
 void Initial::RegisterType() {

@@ -86,6 +86,21 @@ class UpdateIntegrity : public E2eTest {
     return Run(run, name);
   }
 
+  // Whatever a stopped update left: every recorded bundle is stored exactly at the version its
+  // record names (bundles stored without a record count as missing).
+  void ExpectConsistent() {
+    for (const auto& [name, hash] : Recorded(data)) {
+      bool found = false;
+      for (int version : {1, 2}) {
+        const ListedBundle* listed = sample.Find(version, name);
+        if (!listed || listed->hash != hash) continue;
+        found = true;
+        EXPECT_TRUE(SameBytes(Stored(name), sample.BuiltBundle(version, name))) << name << " is not its recorded version";
+      }
+      EXPECT_TRUE(found) << name << " is recorded at an unknown version " << hash;
+    }
+  }
+
   // Every bundle fetched at start-up is stored as built and recorded at its listed hash; nothing
   // else is recorded, and nothing unfinished lies anywhere in the data folder.
   void ExpectIntact(int version) {
@@ -149,6 +164,7 @@ TEST_P(CrashConsistency, KilledDuringAnUpdateTheNextStartEndsWithEveryBundleInta
     ASSERT_TRUE(RunUntilKilled(*stalled, c.point.trigger, "client-killed"))
         << "the update never reached \"" << c.point.trigger << "\"";
   }
+  ExpectConsistent();
   auto server = Serve(2, {"--c-bundle", check});
   ClientOutcome out = StartToTheEnd(*server, "client-again");
   ASSERT_EQ(out.exitCode, 0) << out.Tail();
@@ -276,4 +292,179 @@ TEST_F(UpdateIntegrity, ASecondClientOnTheSameDataFolderSaysSoAndExits) {
   EXPECT_TRUE(second.Has("is in use by another client")) << second.Tail();
   ::kill(first.pid(), SIGKILL);
   first.Wait(std::chrono::seconds(10));
+}
+
+// --- what comes from outside is bounded ----------------------------------------------------------
+
+TEST_F(UpdateIntegrity, AHugeServerListIsRefusedWithItsReason) {
+  InstallVersion(1);
+  auto server = Serve(2, {"--pad", "serverlist:24"});
+  ClientOutcome out = StartToTheEnd(*server, "client-huge-list");
+  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ASSERT_FALSE(out.prompts.empty()) << out.Tail();
+  for (const auto& prompt : out.prompts) EXPECT_EQ(prompt.text, T("ManifestFail"));
+  EXPECT_TRUE(out.Has("Cannot unpack the server bundle list: too large")) << out.Tail();
+  ExpectIntact(1);
+}
+
+TEST_F(UpdateIntegrity, AHugeNewManifestIsRefusedAndTheRequiredSetPrompts) {
+  InstallVersion(1);
+  auto server = Serve(2, {"--pad", "manifest2:24"});
+  ClientOutcome out = StartToTheEnd(*server, "client-huge-manifest2");
+  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ASSERT_FALSE(out.prompts.empty()) << out.Tail();
+  EXPECT_EQ(out.prompts[0].text, T("download_fail") + "\nmanifest2");
+  EXPECT_TRUE(out.Has("too large")) << out.Tail();
+  EXPECT_FALSE(out.GameStarted());
+  ExpectConsistent();
+  auto normal = Serve(2, {}, "devserver-normal");
+  ClientOutcome again = StartToTheEnd(*normal, "client-again");
+  ASSERT_EQ(again.exitCode, 0) << again.Tail();
+  ExpectIntact(2);
+}
+
+// --- a full and a read-only disk (a small tmpfs as the data folder) --------------------------------
+
+class SmallDisk : public UpdateIntegrity {
+ protected:
+  void SetUp() override {
+    UpdateIntegrity::SetUp();
+    const std::string command = "mount -t tmpfs -o size=2m tmpfs '" + data + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    mounted = true;
+  }
+  void TearDown() override {
+    if (mounted) {
+      const std::string command = "umount '" + data + "'";
+      EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    UpdateIntegrity::TearDown();
+  }
+  // Fills the disk to its last byte.
+  void Fill() {
+    std::ofstream filler(data + "/filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), block.size())) {
+    }
+    filler.close();
+    std::ofstream tail(data + "/filler2", std::ios::binary);
+    while (tail.put('f')) {
+    }
+  }
+  void Remount(const char* mode) {
+    const std::string command = std::string("mount -o remount,") + mode + " '" + data + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  bool mounted = false;
+};
+
+TEST_F(SmallDisk, AFullDiskStopsTheUpdateWithItsReasonAndLosesNothing) {
+  InstallVersion(1);
+  Fill();
+  {
+    auto server = Serve(2, {}, "devserver-full");
+    ClientOutcome out = StartToTheEnd(*server, "client-full");
+    ASSERT_TRUE(out.exitCode.has_value()) << out.Tail();
+    EXPECT_FALSE(out.prompts.empty()) << "the client stopped without a word\n" << out.Tail();
+    EXPECT_TRUE(out.Has("disk full")) << out.Tail();
+    EXPECT_FALSE(out.Has("Cannot read the server bundle list")) << out.Tail();
+  }
+  fs::remove(data + "/filler");
+  fs::remove(data + "/filler2");
+  ExpectIntact(1);
+  auto server = Serve(2);
+  ClientOutcome out = StartToTheEnd(*server, "client-freed");
+  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ExpectIntact(2);
+}
+
+TEST_F(SmallDisk, AReadOnlyDiskStopsTheUpdateWithItsReasonAndLosesNothing) {
+  InstallVersion(1);
+  Remount("ro");
+  {
+    auto server = Serve(2, {}, "devserver-ro");
+    ClientOutcome out = StartToTheEnd(*server, "client-ro");
+    ASSERT_TRUE(out.exitCode.has_value()) << out.Tail();
+    EXPECT_FALSE(out.prompts.empty()) << "the client stopped without a word\n" << out.Tail();
+    EXPECT_TRUE(out.Has("read-only disk")) << out.Tail();
+  }
+  Remount("rw");
+  ExpectIntact(1);
+  auto server = Serve(2);
+  ClientOutcome out = StartToTheEnd(*server, "client-writable");
+  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ExpectIntact(2);
+}
+
+// --- names that are the client's own files, or that its temporaries once used ---------------------
+
+TEST_F(UpdateIntegrity, ReservedNamesAreRefusedAndLookalikeNamesAreOrdinaryBundles) {
+  // Version 2 with more bundles: four named like the client's own files, two named like the
+  // temporaries of "bg_music" and "text", each holding another bundle's bytes and record.
+  const fs::path build = fs::path(root) / "v2-names";
+  fs::copy(sample.Folder(2), build, fs::copy_options::recursive);
+  std::string list = ReadText((build / "serverlist").string());
+  std::string manifest = ReadText((build / "manifest").string());
+  const auto lineOf = [&](const std::string& text, const std::string& name, char end) {
+    const size_t at = text.starts_with(name + (end == '=' ? "," : "=")) ? 0 : text.find(end + name + (end == '=' ? "," : "="));
+    const size_t from = at == 0 ? 0 : at + 1;
+    return text.substr(from, text.find(end, from + name.size() + 1) - from);
+  };
+  const std::map<std::string, std::string> added = {{"manifest_", "bg_extra"}, {"temp", "bg_extra"},
+                                                    {"tmp", "bg_extra"},       {"playericons", "bg_extra"},
+                                                    {"bg_music_raw", "bg_extra"}, {"text_v2", "bg_scenes"}};
+  std::string listAdded, manifestAdded;
+  for (const auto& [name, from] : added) {
+    fs::copy_file(build / "cdn/android" / from, build / "cdn/android" / name);
+    listAdded += name + lineOf(list, from, '=').substr(from.size()) + "=";
+    manifestAdded += name + lineOf(manifest, from, '\n').substr(from.size()) + "\n";
+  }
+  const size_t patches = list.find("P:");
+  list.insert(patches == std::string::npos ? list.size() : patches, listAdded);
+  manifest.insert(0, manifestAdded);
+  std::ofstream(build / "serverlist", std::ios::binary | std::ios::trunc) << list;
+  std::ofstream(build / "manifest", std::ios::binary | std::ios::trunc) << manifest;
+  const std::string bundletool = (fs::path(e2e::ClientProgram()).parent_path() / "bundletool").string();
+  const std::string pack = "'" + bundletool + "' compress '" + (build / "manifest").string() + "' '" +
+                           (build / "cdn/android/manifest2").string() + "'";
+  ASSERT_EQ(std::system(pack.c_str()), 0) << pack;
+
+  InstallVersion(1);
+  auto server = std::make_unique<DevServerProcess>(build.string(), std::vector<std::string>{}, logs, "devserver-names");
+  ASSERT_TRUE(server->ok()) << server->error();
+  ClientOutcome out = StartToTheEnd(*server, "client-names");
+  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  EXPECT_TRUE(out.Has("Game awake (content version 2)")) << out.Tail();
+  for (const char* reserved : {"manifest_", "temp", "tmp", "playericons"}) {
+    EXPECT_TRUE(out.Has(std::string("reserved for the client's own files: ") + reserved)) << reserved;
+    EXPECT_TRUE(server->RequestsTo(std::string("/cdn/android/") + reserved).empty()) << reserved;
+  }
+  EXPECT_FALSE(fs::exists(Stored("temp")));
+  EXPECT_FALSE(fs::is_regular_file(Stored("tmp")));
+  // The lookalikes are stored beside the bundles they look like, and both are intact.
+  EXPECT_TRUE(SameBytes(Stored("bg_music_raw"), sample.BuiltBundle(2, "bg_extra")));
+  EXPECT_TRUE(SameBytes(Stored("text_v2"), sample.BuiltBundle(2, "bg_scenes")));
+  const auto recorded = Recorded(data);
+  EXPECT_TRUE(recorded.count("bg_music_raw") && recorded.count("text_v2"));
+  EXPECT_FALSE(recorded.count("temp") || recorded.count("manifest_") || recorded.count("tmp"));
+  for (const char* name : {"bg_music", "text"})
+    EXPECT_TRUE(SameBytes(Stored(name), sample.BuiltBundle(2, name))) << name;
+}
+
+TEST_F(UpdateIntegrity, ALoginBundleUnusableEverywhereStopsTheBootWithAMessage) {
+  const std::string package = PartialPackage(LoginBundles());
+  const std::string login = package + "/login";
+  const std::string bytes = ReadText(login);
+  std::ofstream(login, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+  auto server = Serve(2);
+  ClientRun run;
+  run.ssoUrls = {server->ssoUrl()};
+  run.answers = "1";
+  run.package = package;
+  ClientOutcome out = Run(run);
+  ASSERT_TRUE(out.exitCode.has_value()) << out.Tail();
+  EXPECT_NE(out.exitCode, 0) << out.Tail();
+  ASSERT_EQ(out.prompts.size(), 1u) << out.Tail();
+  EXPECT_EQ(out.prompts[0].text, "游戏资源无法加载，请检查存储空间后重新启动");
+  EXPECT_TRUE(out.Has("The login bundle cannot be opened")) << out.Tail();
 }

@@ -210,6 +210,8 @@ std::optional<std::string> DevServer::Start() {
   if (options_.contentDir.empty() || !fs::is_directory(build)) return "no content build folder: " + options_.contentDir;
   auto list = ReadFile(build / "serverlist");
   if (!list) return "the build has no server bundle list: " + (build / "serverlist").string();
+  if (auto pad = options_.faults.padMiB.find("serverlist"); pad != options_.faults.padMiB.end())
+    list->append(static_cast<size_t>(pad->second) << 20, '=');
   auto packed = LzmaAlone::Pack(*list);
   if (!packed) return std::string("cannot pack the server bundle list");
   packedList_ = *packed;
@@ -303,6 +305,13 @@ void DevServer::Install() {
     if (!body) {
       res.status = 500;
       return;
+    }
+    if (auto pad = options_.faults.padMiB.find(file.filename().string()); pad != options_.faults.padMiB.end()) {
+      std::lock_guard lock(mutex_);
+      auto& padded = padded_[path];
+      if (padded.empty())
+        padded = ChangeContent(*body, [&](const std::string& d) { return d + std::string(size_t(pad->second) << 20, '\n'); });
+      *body = padded;
     }
     if (decision.kind == FaultKind::Corrupt) *body = ChangeContent(*body, FlipLastByte);
     if (decision.kind == FaultKind::BadManifest) *body = ChangeContent(*body, MismatchManifest);

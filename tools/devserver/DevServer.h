@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -100,6 +101,7 @@ class DevServer {
   std::thread thread_;
   int port_ = 0;
   std::string packedList_;  // LZMA-alone of BUILD/serverlist
+  std::map<std::string, std::string> padded_;  // padded bodies (--pad), made once
 
   mutable std::mutex mutex_;
   std::condition_variable stopCv_;

@@ -23,6 +23,8 @@ struct ContentFaults {
   std::vector<std::string> cut;      // files whose connection closes halfway
   bool badManifest2 = false;         // "manifest2" names another version of one bundle
   std::vector<int> failMirrors;      // content bases (0 = /cdn/, 1 = /cdn1/, ...) that fail everything
+  std::map<std::string, int> padMiB;  // files that grow by N MiB of line feeds before packing
+                                      // ("serverlist": the sign-on list, by N MiB of "=")
 };
 
 enum class FaultKind { None, Fail, Corrupt, BadManifest, Stall, Cut };

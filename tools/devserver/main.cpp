@@ -51,6 +51,7 @@ Content faults (NAME is a file name such as a bundle name, or * for every file):
   --stall-seconds S       ... for S seconds (default: until the server stops)
   --cut NAME              close NAME's connection halfway
   --bad-manifest2         serve a manifest2 that names another version of one bundle
+  --pad NAME:MIB          NAME unpacks to MIB MiB more (blank lines; "serverlist": the sign-on list)
 )";
 
 bool ParseInt(const std::string& text, int& out) {
@@ -172,6 +173,11 @@ int main(int argc, char** argv) {
       options.faults.stall.push_back(v);
     } else if (a == "--stall-seconds") {
       if (!value(v) || !ParseDouble(v, options.faults.stallSeconds)) return Fail("--stall-seconds needs seconds");
+    } else if (a == "--pad") {
+      if (!value(v) || v.find(':') == std::string::npos || !ParseInt(v.substr(v.find(':') + 1), n) || n < 0 ||
+          n > 1024)
+        return Fail("--pad needs NAME:MIB");
+      options.faults.padMiB[v.substr(0, v.find(':'))] = n;
     } else if (a == "--cut") {
       if (!value(v)) return Fail("--cut needs a name");
       options.faults.cut.push_back(v);
