@@ -91,6 +91,21 @@ void AddLabelFields(ComponentFields& f) {
   f.AddValue("UILabel", "maxLineCount", &UILabel::maxLineCount, &UILabel::SetMaxLineCount);
   f.AddValue("UILabel", "isArabic", &UILabel::isArabic, &UILabel::SetIsArabic);
   f.AddValue("UILabel", "supportEmoji", &UILabel::supportEmoji, &UILabel::SetSupportEmoji);
+  f.AddValue("UILabel", "supportEncoding", &UILabel::supportEncoding, &UILabel::SetSupportEncoding);
+  f.Add("UILabel", F::EnumValue<UILabel>("effectStyle", &UILabel::effectStyle, &UILabel::SetEffectStyle,
+                                         UILabel::Effect::Outline8));
+  f.Add("UILabel", {"effectColor", [](Component& c, const Json& j, const FieldReader&) {
+                      static_cast<UILabel&>(c).SetEffectColor(ComponentFields::FromJson<glm::vec4>(j));
+                    },
+                    [](const Component& c, const FieldWriter&) {
+                      return ComponentFields::ToJson(static_cast<const UILabel&>(c).effectColor());
+                    }});
+  f.Add("UILabel", {"effectDistance", [](Component& c, const Json& j, const FieldReader&) {
+                      static_cast<UILabel&>(c).SetEffectDistance(ComponentFields::FromJson<glm::vec2>(j));
+                    },
+                    [](const Component& c, const FieldWriter&) {
+                      return ComponentFields::ToJson(static_cast<const UILabel&>(c).effectDistance());
+                    }});
 }
 
 void AddSpriteFields(ComponentFields& f) {

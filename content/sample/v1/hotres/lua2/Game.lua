@@ -53,6 +53,9 @@ function Game:Start()
   end
   -- Batched sprites, a frame loop, a path line and a tinted group.
   self.spriteShow = Lua.AttachLua("demo/SpriteShow", GameObject("SpriteShow"))
+  -- Greetings in English, in Arabic (joined, right to left) and with emoji, from the shared UI bundle.
+  self.greetings = Lua.CreateGoFromRes("Greetings.prefab")
+  if Lua.IsNull(self.greetings) then print("Game: no Greetings prefab among the bundles") end
   print("Game started with " .. #self.spinners .. " spinners")
 end
 

@@ -38,6 +38,9 @@ function Game:Start()
     sound:Warm("tap.wav")
     sound:PlayBkMusic("theme.ogg", 1)
   end
+  -- Greetings in English, in Arabic (joined, right to left) and with emoji, from the shared UI bundle.
+  self.greetings = Lua.CreateGoFromRes("Greetings.prefab")
+  if Lua.IsNull(self.greetings) then print("Game: no Greetings prefab among the bundles") end
   print("Game started with " .. #self.spinners .. " spinners")
 end
 
