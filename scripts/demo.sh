@@ -55,7 +55,7 @@ run_client() {  # title, version, name, data folder, extra client options
   started=$(date +%s.%N)
   "$bin/client" --data "$data" --package "$work/content/v1/package" --resources "$work/content/v1/resources" \
     --sso "${url}/sso" --set "game.server=$game" --answer 1 --until idle --linger 3 --seconds 120 \
-    --log info --log-file "$work/$name-client.log" "$@" 2>"$work/$name-client.stderr" || { echo "demo: the client failed (exit $?), see $work/$name-client.log" >&2; exit 1; }
+    --log info --log-file "$work/$name-client.log" --screenshots "$work/$name-shots" "$@" 2>"$work/$name-client.stderr" || { echo "demo: the client failed (exit $?), see $work/$name-client.log" >&2; exit 1; }
   end=$(date +%s.%N)
   stop_server
   echo
@@ -65,7 +65,9 @@ run_client() {  # title, version, name, data folder, extra client options
 
 }
 
-run_client "1. fresh install, content servers at version 2" v2 run1 "$work/data"
+# On a carrier network a fresh install asks before its download; button 2 confirms.
+CLIENT_REACHABILITY=carrier run_client "1. fresh install, content servers at version 2 (asked first, on a carrier network)" \
+  v2 run1 "$work/data" --set download.tip_carrier_kib=1 --answer 2
 run_client "2. started again: nothing to fetch; the game's scripts answer a tap, a drag and a click" v2 run2 "$work/data" --demo-input \
   --audio-out "$work/run2-heard.wav"
 echo "what run 2 sounded like (the tap, then the music): $work/run2-heard.wav"
@@ -73,4 +75,6 @@ run_client "3a. another fresh install, content servers still at version 1" v1 ru
 run_client "3b. the servers move to version 2: the stored bundles are patched" v2 run3b "$work/data-old"
 
 echo
-echo "demo: everything is in $work (content builds, data folder, logs)"
+echo "demo: screenshots of each run (drawn offscreen; see README, \"What the demo's pictures show\"):"
+ls "$work"/run*-shots/*.png
+echo "demo: everything is in $work (content builds, data folder, logs, screenshots)"

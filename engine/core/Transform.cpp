@@ -44,9 +44,11 @@ glm::vec3 Transform::ToEuler(const glm::quat& q) {
 
 namespace {
 std::atomic<uint64_t> hierarchyCounter{1};
+std::atomic<uint64_t> changeCounter{1};
 }  // namespace
 
 uint64_t Transform::hierarchyVersion() { return hierarchyCounter.load(std::memory_order_relaxed); }
+uint64_t Transform::changeCount() { return changeCounter.load(std::memory_order_relaxed); }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;
@@ -136,6 +138,7 @@ void Transform::DetachChildren() {
 }
 
 void Transform::Changed() {
+  changeCounter.fetch_add(1, std::memory_order_relaxed);
   dirty_ = true;
   hasChanged_ = true;
   for (Transform* child : children_) child->Changed();

@@ -74,6 +74,8 @@ class Transform : public Component {
   // Grows whenever any transform changes parent or sibling order, so caches of hierarchy
   // walks can tell they are stale.
   static uint64_t hierarchyVersion();
+  // Grows whenever any transform moves, turns or scales (or one of its parents does).
+  static uint64_t changeCount();
 
   bool hasChanged() const { return hasChanged_; }
   void SetHasChanged(bool changed) { hasChanged_ = changed; }

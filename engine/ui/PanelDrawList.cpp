@@ -94,11 +94,13 @@ void PanelDrawList::Place(Item& item, const glm::mat4& toPanel, float panelAlpha
     }
     const bool inside = !clip || (lo.x >= left && hi.x <= right && lo.y >= bottom && hi.y <= top);
     if (inside) {
-      for (int k = 0; k < 4; ++k) {
-        out.positions.push_back(p[k]);
-        out.uvs.push_back(in.uvs[q + k]);
-        out.colors.push_back(c[k]);
-      }
+      const size_t at = out.positions.size();
+      out.positions.resize(at + 4);
+      out.uvs.resize(at + 4);
+      out.colors.resize(at + 4);
+      std::copy_n(p, 4, out.positions.data() + at);
+      std::copy_n(in.uvs.data() + q, 4, out.uvs.data() + at);
+      std::copy_n(c, 4, out.colors.data() + at);
       continue;
     }
     if (hi.x <= left || lo.x >= right || hi.y <= bottom || lo.y >= top) continue;
@@ -117,8 +119,17 @@ void PanelDrawList::Place(Item& item, const glm::mat4& toPanel, float panelAlpha
 }
 
 void PanelDrawList::Update(const UIPanel& panel) {
-  // The widgets and their order change only when the hierarchy does or a widget changed.
   const uint64_t stamp = UIWidget::hierarchyStamp();
+  const float panelAlpha = panel.finalAlpha();
+  const bool clip = panel.clipping() == UIPanel::Clipping::Clip;
+  const uint64_t clipStamp = (clip ? 1 : 0) | (uint64_t(panel.clipVersion()) << 1);
+  const Seen seen{UIWidget::changeStamp(), UIWidget::sourcesStamp(), Transform::changeCount(), stamp, clipStamp,
+                  panelAlpha};
+  // No widget, atlas or transform changed anywhere: the calls stand as they are.
+  if (seen == seen_ && widgetsOf_ == &panel) return;
+  seen_ = seen;
+  const uint64_t sources = seen.sources;
+  // The widgets and their order change only when the hierarchy does or a depth changed.
   bool reorder = false;
   if (stamp != widgetsStamp_ || &panel != widgetsOf_) {
     widgetsStamp_ = stamp;
@@ -154,33 +165,37 @@ void PanelDrawList::Update(const UIPanel& panel) {
   if (panelMoved) panelWorld_ = panelWorld;
   const glm::mat4 toPanel = panelMoved || reorder ? glm::inverse(panelWorld) : toPanel_;
   toPanel_ = toPanel;
-  const float panelAlpha = panel.finalAlpha();
-  const bool clip = panel.clipping() == UIPanel::Clipping::Clip;
   const glm::vec4 clipRect = panel.clipRect();
-  const uint64_t clipStamp = (clip ? 1 : 0) | (uint64_t(panel.clipVersion()) << 1);
 
   changed_.assign(items_.size(), 0);
   for (size_t i = 0; i < items_.size(); ++i) {
     UIWidget* w = widgets_[i];
     Item& item = items_[i];
     item.depth = w->depth();
-    auto texture = w->drawTexture();
-    const uint64_t textureVersion = texture ? texture->version() : 0;
-    bool refill = item.version != w->version() || item.texture != texture.get() || item.textureVersion != textureVersion;
-    auto material = w->drawMaterial();
-    if (!material) material = DefaultMaterial();
-    // A new material only moves the widget to another run; its quads stay as they are.
-    const bool restyled = material.get() != item.material;
-    if (restyled) {
-      item.material = material.get();
-      item.materialRef = std::move(material);
+    // Texture and material are asked for again only when the widget or what it draws from
+    // changed; new pixels in the same texture need nothing here (the backend uploads them).
+    bool refill = item.version != w->version();
+    bool restyled = false;
+    if (refill || item.sources != sources) {
+      item.sources = sources;
+      auto texture = w->drawTexture();
+      if (texture.get() != item.texture) {
+        refill = true;
+        item.texture = texture.get();
+        item.textureRef = std::move(texture);
+      }
+      auto material = w->drawMaterial();
+      if (!material) material = DefaultMaterial();
+      // A new material only moves the widget to another run; its quads stay as they are.
+      if (material.get() != item.material) {
+        restyled = true;
+        item.material = material.get();
+        item.materialRef = std::move(material);
+      }
     }
     if (refill) {
       ++counters_.widgetsFilled;
       item.version = w->version();
-      item.texture = texture.get();
-      item.textureVersion = textureVersion;
-      item.textureRef = texture;
       item.local.Clear();
       w->FillGeometry(item.local);
     }
@@ -218,22 +233,28 @@ void PanelDrawList::Update(const UIPanel& panel) {
     ++counters_.meshesBuilt;
     size_t vertices = 0;
     for (size_t i = b.first; i < b.first + b.count; ++i) vertices += items_[i].placed.vertexCount();
-    std::vector<glm::vec3> positions;
-    std::vector<glm::vec2> uvs;
-    std::vector<glm::u8vec4> colors;
-    std::vector<int> triangles;
-    positions.reserve(vertices);
-    uvs.reserve(vertices);
-    colors.reserve(vertices);
-    triangles.reserve(vertices / 4 * 6);
+    std::vector<glm::vec3> positions(vertices);
+    std::vector<glm::vec2> uvs(vertices);
+    std::vector<glm::u8vec4> colors(vertices);
+    std::vector<int> triangles(vertices / 4 * 6);
+    size_t at = 0;
     for (size_t i = b.first; i < b.first + b.count; ++i) {
       const WidgetGeometry& g = items_[i].placed;
-      positions.insert(positions.end(), g.positions.begin(), g.positions.end());
-      uvs.insert(uvs.end(), g.uvs.begin(), g.uvs.end());
-      colors.insert(colors.end(), g.colors.begin(), g.colors.end());
+      const size_t n = g.vertexCount();
+      std::copy_n(g.positions.data(), n, positions.data() + at);
+      std::copy_n(g.uvs.data(), n, uvs.data() + at);
+      std::copy_n(g.colors.data(), n, colors.data() + at);
+      at += n;
     }
-    for (int v = 0; v + 3 < static_cast<int>(vertices); v += 4)
-      triangles.insert(triangles.end(), {v, v + 1, v + 2, v, v + 2, v + 3});
+    int* index = triangles.data();
+    for (int v = 0; v + 3 < static_cast<int>(vertices); v += 4, index += 6) {
+      index[0] = v;
+      index[1] = v + 1;
+      index[2] = v + 2;
+      index[3] = v;
+      index[4] = v + 2;
+      index[5] = v + 3;
+    }
     PanelDrawCall& call = calls_[k];
     if (!call.mesh) {
       call.mesh = std::make_shared<Mesh>("UI draw call");

@@ -51,7 +51,7 @@ class PanelDrawList {
     unsigned version = ~0u;
     int depth = 0;
     const Texture* texture = nullptr;
-    uint64_t textureVersion = 0;
+    uint64_t sources = 0;
     const Material* material = nullptr;
     std::shared_ptr<Texture> textureRef;
     std::shared_ptr<Material> materialRef;
@@ -81,6 +81,12 @@ class PanelDrawList {
   std::vector<Batch> batches_;
   std::vector<PanelDrawCall> calls_;
   glm::mat4 panelWorld_{0.0f};
+  // What the last update saw; all the same means nothing to do.
+  struct Seen {
+    uint64_t changes = 0, sources = 0, transforms = 0, hierarchy = 0, clip = 0;
+    float alpha = -1.0f;
+    bool operator==(const Seen&) const = default;
+  } seen_;
   uint64_t clipStamp_ = 0;
   struct MaterialKey {
     const Material* base;

@@ -1,10 +1,34 @@
 #include "engine/ui/UIAtlas.h"
 
+#include "engine/ui/UIWidget.h"
+
 #include <nlohmann/json.hpp>
 
 namespace engine {
 
+// Sprites drawing from the atlas look again at what it holds.
+void UIAtlas::SetSpriteList(std::vector<UISpriteData> sprites) {
+  sprites_ = std::move(sprites);
+  UIWidget::SourcesChanged();
+}
+
+void UIAtlas::SetTexture(std::shared_ptr<Texture2D> texture) {
+  texture_ = std::move(texture);
+  UIWidget::SourcesChanged();
+}
+
+void UIAtlas::SetSpriteMaterial(std::shared_ptr<Material> material) {
+  material_ = std::move(material);
+  UIWidget::SourcesChanged();
+}
+
+void UIAtlas::SetPixelSize(float size) {
+  pixelSize_ = size > 0 ? size : 1.0f;
+  UIWidget::SourcesChanged();
+}
+
 void UIAtlas::AddSprite(UISpriteData sprite) {
+  UIWidget::SourcesChanged();
   for (auto& s : sprites_)
     if (s.name == sprite.name) {
       s = std::move(sprite);

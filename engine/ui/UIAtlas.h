@@ -24,7 +24,7 @@ class UIAtlas : public Component {
 
   // Sprites in packing order; names are compared with case.
   const std::vector<UISpriteData>& spriteList() const { return sprites_; }
-  void SetSpriteList(std::vector<UISpriteData> sprites) { sprites_ = std::move(sprites); }
+  void SetSpriteList(std::vector<UISpriteData> sprites);
   // Adds a sprite, or replaces the one of the same name where it stands.
   void AddSprite(UISpriteData sprite);
   const UISpriteData* GetSprite(std::string_view name) const;
@@ -34,11 +34,11 @@ class UIAtlas : public Component {
   const std::string& textureName() const { return textureName_; }
   void SetTextureName(std::string name) { textureName_ = std::move(name); }
   const std::shared_ptr<Texture2D>& texture() const { return texture_; }
-  void SetTexture(std::shared_ptr<Texture2D> texture) { texture_ = std::move(texture); }
+  void SetTexture(std::shared_ptr<Texture2D> texture);
   const std::shared_ptr<Material>& spriteMaterial() const { return material_; }
-  void SetSpriteMaterial(std::shared_ptr<Material> material) { material_ = std::move(material); }
+  void SetSpriteMaterial(std::shared_ptr<Material> material);
   float pixelSize() const { return pixelSize_; }
-  void SetPixelSize(float size) { pixelSize_ = size > 0 ? size : 1.0f; }
+  void SetPixelSize(float size);
 
   // Reads a sprite list from JSON: an array of objects with "name", "x", "y", "width",
   // "height" and optional "borderLeft" .. "paddingBottom" (the trim margins also as "left",

@@ -91,7 +91,10 @@ uint64_t widgetCounter = 1;
 }  // namespace
 
 uint64_t UIWidget::hierarchyStamp() { return widgetCounter * 0x9E3779B97F4A7C15ull + Transform::hierarchyVersion(); }
-void UIWidget::HierarchyChanged() { ++widgetCounter; }
+void UIWidget::HierarchyChanged() {
+  ++widgetCounter;
+  ++changes_;
+}
 
 void UIWidget::OnEnable() {
   MarkAsChanged();

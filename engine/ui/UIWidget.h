@@ -65,7 +65,10 @@ class UIWidget : public Behaviour {
   bool ContainsWorldPoint(const glm::vec3& point) const;
 
   // Anything that changes what is drawn bumps the version, so a renderer can tell.
-  void MarkAsChanged() { ++version_; }
+  void MarkAsChanged() {
+    ++version_;
+    ++changes_;
+  }
   unsigned version() const { return version_; }
 
   // Drawing. A widget appends its quads in its own plane (see WidgetGeometry) with its own
@@ -83,6 +86,17 @@ class UIWidget : public Behaviour {
   static uint64_t hierarchyStamp();
   // Marks every panel's widget list stale.
   static void HierarchyChanged();
+  // Grows with every widget change and every change of what widgets draw from (an atlas's
+  // texture, material or sprites): a panel that sees neither this nor any transform move has
+  // nothing to look at.
+  static uint64_t changeStamp() { return changes_; }
+  // What widgets draw from changed (an atlas): panels ask every widget again for its texture
+  // and material.
+  static void SourcesChanged() {
+    ++sources_;
+    ++changes_;
+  }
+  static uint64_t sourcesStamp() { return sources_; }
 
   // Drawing order of two widgets: panel depth first, then widget depth. Negative, 0, positive.
   static int CompareDepth(const UIWidget* a, const UIWidget* b);
@@ -99,6 +113,8 @@ class UIWidget : public Behaviour {
   glm::vec4 color_{1.0f};
   bool raycastTarget_ = false;
   unsigned version_ = 0;
+  static inline uint64_t changes_ = 1;
+  static inline uint64_t sources_ = 1;
 };
 
 }  // namespace engine

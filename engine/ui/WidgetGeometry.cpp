@@ -6,10 +6,20 @@
 namespace engine {
 
 void WidgetGeometry::AddQuad(const glm::vec4& rect, const glm::vec4& uvRect, glm::u8vec4 colour) {
-  positions.insert(positions.end(), {{rect.x, rect.y, 0.0f}, {rect.x, rect.w, 0.0f}, {rect.z, rect.w, 0.0f},
-                                     {rect.z, rect.y, 0.0f}});
-  uvs.insert(uvs.end(), {{uvRect.x, uvRect.y}, {uvRect.x, uvRect.w}, {uvRect.z, uvRect.w}, {uvRect.z, uvRect.y}});
-  colors.insert(colors.end(), 4, colour);
+  const size_t n = positions.size();
+  positions.resize(n + 4);
+  uvs.resize(n + 4);
+  colors.resize(n + 4, colour);
+  glm::vec3* p = positions.data() + n;
+  p[0] = {rect.x, rect.y, 0.0f};
+  p[1] = {rect.x, rect.w, 0.0f};
+  p[2] = {rect.z, rect.w, 0.0f};
+  p[3] = {rect.z, rect.y, 0.0f};
+  glm::vec2* t = uvs.data() + n;
+  t[0] = {uvRect.x, uvRect.y};
+  t[1] = {uvRect.x, uvRect.w};
+  t[2] = {uvRect.z, uvRect.w};
+  t[3] = {uvRect.z, uvRect.y};
 }
 
 void WidgetGeometry::AddQuad(const glm::vec2 (&corners)[4], const glm::vec2 (&uv)[4], glm::u8vec4 colour) {
@@ -27,7 +37,7 @@ void WidgetGeometry::Clear() {
 }
 
 glm::u8vec4 WidgetGeometry::ToBytes(const glm::vec4& colour, float alphaFactor) {
-  auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
   return {byte(colour.r), byte(colour.g), byte(colour.b), byte(colour.a * alphaFactor)};
 }
 
