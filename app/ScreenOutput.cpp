@@ -93,6 +93,8 @@ void ScreenOutput::BeforeFrame(engine::World& world) {
 void ScreenOutput::Moments(engine::World& world) {
   // Each check sees the state after the last frame, whose picture is on the screen now.
   if (world.currentSceneName() != scene_) {
+    // A scene gone within its first frames is still shown, as its last frame drew it.
+    if (sceneFrame_ >= 0) Shoot("scene-" + slug(scene_));
     scene_ = world.currentSceneName();
     sceneFrame_ = frames_;
   } else if (sceneFrame_ >= 0 && frames_ - sceneFrame_ >= 2) {
