@@ -79,7 +79,8 @@ HeadlessSurface::~HeadlessSurface() {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display_, context_);
   }
-  if (display_) eglTerminate(display_);
+  // The display stays initialised: EGL hands the same one to every surface of the process, and
+  // terminating it would unload the driver under whatever else still uses it.
 }
 
 void HeadlessSurface::MakeCurrent() { eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_); }
