@@ -16,6 +16,8 @@ PACKAGES=(
   libepoxy-dev libegl-dev libgl-dev libopengl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libsdl2-dev xvfb
   # text (glyphs, shaping, right-to-left) and video (decoding, scaling); DejaVu Sans for the text tests
   libfreetype-dev libharfbuzz-dev libfribidi-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev fonts-dejavu-core
+  # the sample's fallback font for Chinese text
+  fonts-droid-fallback
   # peer tools used to make fixtures and in comparisons
   bsdiff lzma-alone xz-utils curl vorbis-tools sox
   # makes the sample content's opening clip

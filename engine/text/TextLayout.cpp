@@ -28,6 +28,24 @@ struct Piece {
   std::optional<TextSymbol> symbol;
   float advance = 0;
   std::vector<ShapedGlyph> glyphs;  // glyphs whose cluster starts here (Char)
+  const FontFace* face = nullptr;   // the face those glyphs belong to
+};
+
+// The label's face and its fallbacks at one pixel size.
+struct Faces {
+  std::vector<std::shared_ptr<FontFace>> list;  // the main face first
+  Faces(const std::shared_ptr<FontFace>& main, const TextSettings& s, int pixelSize) {
+    list.push_back(main);
+    for (const auto& font : s.fallbackFonts)
+      if (auto face = FontFace::Get(font, pixelSize)) list.push_back(std::move(face));
+  }
+  // The first face that has the character, or the main face when none has it.
+  const FontFace* For(char32_t c) const {
+    if (c < 0x80 || list.size() == 1) return list[0].get();
+    for (const auto& face : list)
+      if (face->HasGlyph(c)) return face.get();
+    return list[0].get();
+  }
 };
 
 bool IsBreakableWide(char32_t c) { return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF); }
@@ -37,7 +55,7 @@ float SymbolScale(const TextSymbol& s, int pixelSize, int fontSize) {
 }
 
 // Splits a line into pieces and shapes its character runs (tags and symbols end a run).
-std::vector<Piece> Measure(std::u32string_view line, const FontFace& face, const TextSettings& s, int pixelSize) {
+std::vector<Piece> Measure(std::u32string_view line, const Faces& faces, const TextSettings& s, int pixelSize) {
   std::vector<Piece> pieces;
   for (size_t i = 0; i < line.size();) {
     Piece p;
@@ -64,7 +82,9 @@ std::vector<Piece> Measure(std::u32string_view line, const FontFace& face, const
     pieces.push_back(std::move(p));
     ++i;
   }
-  // Shape each stretch of characters between tags and symbols.
+  // Shape each stretch of characters between tags and symbols that one face draws.
+  for (Piece& p : pieces)
+    if (p.kind == Piece::Kind::Char) p.face = faces.For(p.code);
   for (size_t a = 0; a < pieces.size();) {
     if (pieces[a].kind != Piece::Kind::Char) {
       ++a;
@@ -72,8 +92,9 @@ std::vector<Piece> Measure(std::u32string_view line, const FontFace& face, const
     }
     size_t b = a;
     std::u32string run;
-    while (b < pieces.size() && pieces[b].kind == Piece::Kind::Char) run += pieces[b++].code;
-    for (const ShapedGlyph& g : TextShaper::Shape(face, run)) {
+    const FontFace* face = pieces[a].face;
+    while (b < pieces.size() && pieces[b].kind == Piece::Kind::Char && pieces[b].face == face) run += pieces[b++].code;
+    for (const ShapedGlyph& g : TextShaper::Shape(*face, run)) {
       Piece& owner = pieces[a + std::min<size_t>(g.cluster, run.size() - 1)];
       owner.advance += g.advance;
       owner.glyphs.push_back(g);
@@ -152,14 +173,17 @@ struct Fitted {
   glm::vec2 size{0.0f};
 };
 
-Fitted WrapAt(std::u32string_view text, const TextSettings& s, const FontFace& face, int pixelSize, float width) {
+Fitted WrapAt(std::u32string_view text, const TextSettings& s, const std::shared_ptr<FontFace>& mainFace, int pixelSize,
+              float width) {
   Fitted out;
+  const Faces faces(mainFace, s, pixelSize);
+  const FontFace& face = *mainFace;
   float widest = 0;
   bool first = true;
   for (std::u32string_view line : SplitLines(text)) {
     if (!first) out.text += U'\n';
     first = false;
-    auto pieces = Measure(line, face, s, pixelSize);
+    auto pieces = Measure(line, faces, s, pixelSize);
     auto breaks = BreakParagraph(pieces, width, &widest);
     size_t at = 0;
     for (const Break& b : breaks) {
@@ -296,7 +320,7 @@ struct Builder {
           const float shear = style.italic ? 0.2f : 0.0f;
           float gx = pen;
           for (const ShapedGlyph& g : p.glyphs) {
-            const auto* e = GlyphEntry(atlas, face, g.glyph, style.bold);
+            const auto* e = GlyphEntry(atlas, *p.face, g.glyph, style.bold);
             if (e && e->width > 0) {
               float left = std::round(gx + g.offsetX) + static_cast<float>(e->left);
               float top = std::round(baseline + g.offsetY) + static_cast<float>(e->top);
@@ -362,13 +386,13 @@ WrappedText TextLayout::Wrap(std::u32string_view text, const TextSettings& s) {
   }
   const bool unlimited = s.overflow == TextSettings::Overflow::ResizeFreely;
   const float width = unlimited ? std::numeric_limits<float>::infinity() : s.region.x;
-  Fitted fitted = WrapAt(text, s, *face, out.pixelSize, width);
+  Fitted fitted = WrapAt(text, s, face, out.pixelSize, width);
   if (s.overflow == TextSettings::Overflow::ShrinkContent) {
     // Smaller and smaller sizes until the text fits the region (or the smallest size is reached).
     while (out.pixelSize > 1 && (fitted.lines > AllowedLines(s, *face) || fitted.size.x > s.region.x + 0.5f)) {
       --out.pixelSize;
       face = FontFace::Get(s.font, out.pixelSize);
-      fitted = WrapAt(text, s, *face, out.pixelSize, width);
+      fitted = WrapAt(text, s, face, out.pixelSize, width);
     }
   }
   KeepLines(fitted, AllowedLines(s, *face), *face, s);
@@ -384,6 +408,7 @@ TextMesh TextLayout::Build(std::u32string_view wrapped, int pixelSize, const Tex
   auto face = FontFace::Get(s.font, pixelSize);
   if (!face) return mesh;
   const uint64_t generation = atlas.generation();
+  const Faces faces(face, s, pixelSize);
   Builder builder{s, *face, atlas, face->pixelSize(), {}, {}};
   auto lines = SplitLines(wrapped);
   const float lineStep = face->lineHeight() + static_cast<float>(s.spacingY);
@@ -396,7 +421,7 @@ TextMesh TextLayout::Build(std::u32string_view wrapped, int pixelSize, const Tex
   Style style;
   float widest = 0;
   for (size_t k = 0; k < lines.size(); ++k) {
-    auto pieces = Measure(lines[k], *face, s, builder.pixelSize);
+    auto pieces = Measure(lines[k], faces, s, builder.pixelSize);
     float width = LineWidth(pieces) - (pieces.empty() ? 0.0f : static_cast<float>(s.spacingX));
     widest = std::max(widest, width);
     float x = rect.x, extra = 0;

@@ -39,6 +39,9 @@ struct TextSettings {
   enum class Effect { None, Shadow, Outline, Outline8 };
 
   std::shared_ptr<TrueTypeFont> font;
+  // Fonts that draw the characters `font` has no glyph for, tried in order (line metrics stay
+  // those of `font`).
+  std::vector<std::shared_ptr<TrueTypeFont>> fallbackFonts;
   int fontSize = 16;
   glm::vec2 region{100.0f, 100.0f};  // width and height available
   Overflow overflow = Overflow::ShrinkContent;

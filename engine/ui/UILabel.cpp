@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/assets/Resources.h"
 #include "engine/assets/TrueTypeFont.h"
@@ -31,7 +32,29 @@ std::shared_ptr<TrueTypeFont>& defaultFontSlot() {
   static std::shared_ptr<TrueTypeFont> font;
   return font;
 }
+std::optional<std::vector<std::shared_ptr<TrueTypeFont>>>& fallbackSlot() {
+  static std::optional<std::vector<std::shared_ptr<TrueTypeFont>>> fonts;
+  return fonts;
+}
 uint64_t sourcesRevision = 1;
+
+// A built-in font, looked up once per resources folder (looking it up touches the disk).
+std::shared_ptr<TrueTypeFont> BuiltinFont(const char* name) {
+  struct Entry {
+    bool looked = false;
+    std::string folder;
+    std::shared_ptr<TrueTypeFont> font;
+  };
+  static std::unordered_map<std::string, Entry> cache;
+  Entry& e = cache[name];
+  std::string folder = Resources::folder();
+  if (!e.looked || e.folder != folder) {
+    e.looked = true;
+    e.folder = std::move(folder);
+    e.font = Resources::Locate(name).empty() ? nullptr : Resources::GetBuiltinFont(name);
+  }
+  return e.font;
+}
 
 glm::u8vec4 Tint(glm::u8vec4 c, const glm::vec4& tint, bool rgb) {
   auto mul = [](uint8_t v, float f) { return static_cast<uint8_t>(std::lround(v * std::clamp(f, 0.0f, 1.0f))); };
@@ -58,7 +81,19 @@ void UILabel::SetDefaultFont(std::shared_ptr<TrueTypeFont> font) {
 
 std::shared_ptr<TrueTypeFont> UILabel::defaultFont() {
   if (defaultFontSlot()) return defaultFontSlot();
-  return Resources::GetBuiltinFont(kBuiltinFontName);
+  return BuiltinFont(kBuiltinFontName);
+}
+
+void UILabel::SetFallbackFonts(std::vector<std::shared_ptr<TrueTypeFont>> fonts) {
+  fallbackSlot() = std::move(fonts);
+  TextSourcesChanged();
+}
+
+std::vector<std::shared_ptr<TrueTypeFont>> UILabel::fallbackFonts() {
+  if (fallbackSlot()) return *fallbackSlot();
+  auto builtIn = BuiltinFont(kBuiltinFallbackFontName);
+  if (!builtIn) return {};
+  return {builtIn};
 }
 
 void UILabel::TextSourcesChanged() {
@@ -163,6 +198,7 @@ UILabel::LayoutKey UILabel::CurrentKey() const {
   LayoutKey k;
   k.text = text_;
   k.font = drawFont().get();
+  for (const auto& f : fallbackFonts()) k.fallbacks.push_back(f.get());
   k.fontSize = fontSize_;
   k.width = width();
   k.height = height();
@@ -185,6 +221,7 @@ UILabel::LayoutKey UILabel::CurrentKey() const {
 TextSettings UILabel::Settings() const {
   TextSettings s;
   s.font = drawFont();
+  s.fallbackFonts = fallbackFonts();
   s.fontSize = fontSize_;
   s.region = {static_cast<float>(width()), static_cast<float>(height())};
   s.overflow = static_cast<TextSettings::Overflow>(overflow_);

@@ -43,6 +43,10 @@ class UILabel : public UIWidget {
   static void SetDefaultFont(std::shared_ptr<TrueTypeFont> font);
   static std::shared_ptr<TrueTypeFont> defaultFont();
   static constexpr const char* kBuiltinFontName = "Arial.ttf";
+  // Fonts for characters a label's font lacks (none set: the built-in "Fallback.ttf", if any).
+  static void SetFallbackFonts(std::vector<std::shared_ptr<TrueTypeFont>> fonts);
+  static std::vector<std::shared_ptr<TrueTypeFont>> fallbackFonts();
+  static constexpr const char* kBuiltinFallbackFontName = "Fallback.ttf";
   // Something every label's layout depends on changed (the emoji table, the global switch):
   // every label lays itself out again when it is next drawn.
   static void TextSourcesChanged();
@@ -132,6 +136,7 @@ class UILabel : public UIWidget {
   struct LayoutKey {
     std::string text;
     const TrueTypeFont* font = nullptr;
+    std::vector<const TrueTypeFont*> fallbacks;
     int fontSize = 0, width = 0, height = 0, spacingX = 0, spacingY = 0, maxLines = 0;
     Pivot pivot = Pivot::Center;
     Overflow overflow = Overflow::ShrinkContent;

@@ -49,6 +49,7 @@ struct Content {
   fs::path resources;
   json images = json::object();
   json videos = json::object();
+  json fonts = json::object();
   std::map<std::string, BundleSource> bundles;
 };
 
@@ -107,6 +108,8 @@ std::optional<Content> loadContent(const fs::path& folder, std::string* error) {
       for (auto& [name, value] : v->items()) content.images[name] = value;
     if (auto v = d.find("videos"); v != d.end() && v->is_object())
       for (auto& [name, value] : v->items()) content.videos[name] = value;
+    if (auto v = d.find("fonts"); v != d.end() && v->is_object())
+      for (auto& [name, value] : v->items()) content.fonts[name] = value;
     std::error_code ec;
     const fs::path dir = content.layers[i] / "bundles";
     std::vector<fs::path> files;
@@ -227,6 +230,26 @@ std::optional<TexInfo> imageInfo(const std::string& resName, const std::vector<u
   return TexInfo(resName, texture->width(), texture->height(), transparent);
 }
 
+
+// A font of the build machine copied into the resources under `name`: the first of the candidate
+// paths that exists (fonts are large and come from Debian's font packages, so they are not kept
+// in the content folder). None found: the resources go without it.
+std::optional<std::string> copyFont(const std::string& name, const json& candidates, const fs::path& resources,
+                                    std::ostream& log) {
+  if (name.find('/') != std::string::npos || name.find("..") != std::string::npos || !candidates.is_array())
+    return "font " + name + ": needs a plain file name and a list of paths";
+  std::error_code ec;
+  for (const auto& candidate : candidates) {
+    if (!candidate.is_string() || !fs::is_regular_file(candidate.get<std::string>(), ec)) continue;
+    fs::create_directories(resources, ec);
+    fs::copy_file(candidate.get<std::string>(), resources / name, fs::copy_options::overwrite_existing, ec);
+    if (ec) return "font " + name + ": cannot copy " + candidate.get<std::string>() + ": " + ec.message();
+    log << "font " << name << ": " << candidate.get<std::string>() << "\n";
+    return std::nullopt;
+  }
+  log << "font " << name << ": none of its files is installed; the resources go without it\n";
+  return std::nullopt;
+}
 
 // Runs a program found on PATH with these arguments (no shell); its exit status, or -1 when it
 // could not start.
@@ -417,6 +440,9 @@ std::optional<std::string> ContentBuilder::Build(const Options& options, std::os
   }
   for (auto& [name, settings] : content->videos.items()) {
     if (auto problem = makeVideo(name, settings, out / "resources", log)) return problem;
+  }
+  for (auto& [name, candidates] : content->fonts.items()) {
+    if (auto problem = copyFont(name, candidates, out / "resources", log)) return problem;
   }
   return std::nullopt;
 }

@@ -165,3 +165,19 @@ TEST(TextLayoutTest, AFullAtlasStartsANewGeneration) {
   EXPECT_EQ(atlas.texture()->version(), unchanged);
   EXPECT_GE(unchanged, version);
 }
+
+TEST(TextLayoutFallbackTest, CharactersTheFontLacksComeFromAFallbackFont) {
+  GlyphAtlas atlas(512);
+  auto s = Mono(300, 60, TextSettings::Overflow::ClampContent);
+  ASSERT_FALSE(engine::FontFace::Get(s.font, 20)->HasGlyph(0x1F600));  // a grinning face
+  auto missing = TextLayout::Build(U"a\U0001F600", 20, s, {0, 0, 300, 60}, atlas);
+  s.fallbackFonts = {texttest::ProportionalFont()};
+  ASSERT_TRUE(engine::FontFace::Get(s.fallbackFonts[0], 20)->HasGlyph(0x1F600));
+  auto found = TextLayout::Build(U"a\U0001F600", 20, s, {0, 0, 300, 60}, atlas);
+  ASSERT_EQ(missing.quads.size(), 2u);
+  ASSERT_EQ(found.quads.size(), 2u);
+  // The first character keeps the label's font; the second is the fallback's glyph, not a box.
+  EXPECT_EQ(found.quads[0].uv[0], missing.quads[0].uv[0]);
+  EXPECT_NE(found.quads[1].uv[0], missing.quads[1].uv[0]);
+  EXPECT_NE(found.quads[1].corners[2] - found.quads[1].corners[0], missing.quads[1].corners[2] - missing.quads[1].corners[0]);
+}
