@@ -14,6 +14,7 @@
 #include "app/TerminalScreen.h"
 #include "client/boot/ClientWiring.h"
 #include "client/boot/Settings.h"
+#include "client/script/LuaManager.h"
 #include "client/util/Logger.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Application.h"
@@ -130,5 +131,8 @@ int main(int argc, char** argv) {
   }
   // Blocking requests on pool threads end before the objects they report to go away.
   engine::ThreadPool::Shutdown();
+  // What the scripts dropped (byte buffers of sent and received messages) is freed, not left to
+  // the end of the process, where the leak checker cannot see into the script heap.
+  LuaManager::Instance().LuaGC();
   return code;
 }

@@ -211,7 +211,7 @@ class NetworkProcessor::Core : public std::enable_shared_from_this<NetworkProces
   }
   size_t PendingSends() const {
     std::lock_guard lock(sendLock_);
-    return sendQueue_.size();
+    return sendQueue_.size() + (sending_ ? 1 : 0);
   }
   size_t PendingReceives() const {
     std::lock_guard lock(receiveLock_);
@@ -243,18 +243,24 @@ class NetworkProcessor::Core : public std::enable_shared_from_this<NetworkProces
         if (client && client->State() == ConnectState::connected) {
           std::optional<RTCMessage> message;
           {
+            // While an earlier sender still holds a message, none is taken: it may come back to
+            // the front of the queue, and the order must hold.
             std::lock_guard lock(sendLock_);
-            if (!sendQueue_.empty()) {
+            if (!sendQueue_.empty() && !sending_) {
               message = std::move(sendQueue_.front());
               sendQueue_.pop_front();
+              sending_ = true;
             }
           }
           if (message) {
-            // A message that did not go out whole waits for the next connection.
-            if (!client->SendRTCMessage(*message)) {
+            const bool sent = client->SendRTCMessage(*message);
+            {
+              // A message that did not go out whole waits for the next connection.
               std::lock_guard lock(sendLock_);
-              sendQueue_.push_front(std::move(*message));
+              if (!sent) sendQueue_.push_front(std::move(*message));
+              sending_ = false;
             }
+            wakeSender_.Set();  // a newer sender may be waiting for this one to let go
             continue;
           }
         }
@@ -276,6 +282,7 @@ class NetworkProcessor::Core : public std::enable_shared_from_this<NetworkProces
 
   mutable std::mutex sendLock_;
   std::deque<RTCMessage> sendQueue_;
+  bool sending_ = false;  // a sender holds a message taken from the queue
 
   mutable std::mutex receiveLock_;
   std::condition_variable receiveRoom_;

@@ -60,7 +60,8 @@ class NetworkProcessor : public HelpLuaCommon::LuaBehaviour {
   static void RegisterComponentType();
   static void Register(engine::LuaRegistrar& reg);
 
-  // For tests: what waits in the queues, and whether a connection (client) exists.
+  // For tests: what waits in the queues (a message being sent counts), and whether a
+  // connection (client) exists.
   size_t PendingSends() const;
   size_t PendingReceives() const;
   bool HasClient() const;

@@ -177,10 +177,10 @@ TEST_F(NetworkProcessorTest, AMessageWhoseConnectionBreaksWhileSendingGoesOutOnT
   // More than the socket buffers hold: the sender blocks until the server, reading nothing, closes.
   const std::string big(2 << 20, 'm');
   Send(big);
-  ASSERT_TRUE(WaitReal([&] { return processor->PendingSends() == 0; }));
+  ASSERT_EQ(server->WaitReadable(20000), engine::TcpSocket::Status::Ok);  // under way
   server.reset();
   ASSERT_TRUE(WaitReal([&] { return !processor->HasClient(); }));
-  EXPECT_EQ(processor->PendingSends(), 1u);
+  // Sent right away: it still goes out after the broken message, which comes back to the front.
   Send("after");
   auto again = peer.Accept();
   EXPECT_EQ(Peer::ReadFrame(*again), big);
@@ -225,4 +225,22 @@ TEST_F(NetworkProcessorTest, AFullStateListKeepsTheNewestAndSaysSo) {
   EXPECT_TRUE(Logged(LogLevel::Warning, "the oldest is dropped"));
   for (int i = 0; i < 10; ++i) world->Step(0.1);
   EXPECT_EQ(States(), "1,0");
+}
+
+TEST_F(NetworkProcessorTest, ScriptsReachTheFourOperations) {
+  Make();
+  Peer peer;
+  const std::string address = peer.Address();
+  EXPECT_EQ(Eval("(function() local p = Network_M.behaviour; p:SetServerURL('" + address +
+                 "'); p:Send('from the script'); return 'sent' end)()"),
+            "sent");
+  auto server = peer.Accept();
+  EXPECT_EQ(Peer::ReadFrame(*server), "from the script");
+  ASSERT_TRUE(Connected());
+  EXPECT_EQ(Eval("(function() Network_M.behaviour:ReConnect(); return 'again' end)()"), "again");
+  auto second = peer.Accept();
+  ASSERT_TRUE(Connected());
+  EXPECT_EQ(Eval("(function() Network_M.behaviour:Clear(); return 'cleared' end)()"), "cleared");
+  EXPECT_FALSE(processor->HasClient());
+  EXPECT_EQ(Eval("Network_M.behaviour.lua"), "Network/NetworkManager");
 }
