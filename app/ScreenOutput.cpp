@@ -154,6 +154,12 @@ void ScreenOutput::Shoot(const std::string& what) {
 }
 
 void ScreenOutput::Finish(engine::World& world) {
+  if (backend_) {
+    const auto& c = backend_->counters();
+    Logger::Log("drawn: " + std::to_string(c.frames) + " frames, " + std::to_string(c.drawCalls) +
+                " draw calls, " + std::to_string(c.lastFrameDrawCalls) + " in the last frame; uploads: " +
+                std::to_string(c.meshUploads) + " meshes, " + std::to_string(c.textureUploads) + " textures");
+  }
   if (!options_.screenshotDir.empty()) {
     // A run that ends as the game starts still shows that moment.
     if (!gameShot_ && GameProgress::GameStarted(world)) Shoot("game-started");

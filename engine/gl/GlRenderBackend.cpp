@@ -78,9 +78,11 @@ GlRenderBackend::~GlRenderBackend() {
 void GlRenderBackend::BeginFrame() {
   surface_->MakeCurrent();
   ++counters_.frames;
+  drawCallsAtFrameStart_ = counters_.drawCalls;
 }
 
 void GlRenderBackend::EndFrame() {
+  counters_.lastFrameDrawCalls = counters_.drawCalls - drawCallsAtFrameStart_;
   Sweep();
   surface_->Present();
 }

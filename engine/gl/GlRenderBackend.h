@@ -22,6 +22,7 @@ class GlRenderBackend : public RenderBackend {
     long long meshUploads = 0;
     long long textureUploads = 0;
     long long targetsMade = 0;
+    long long lastFrameDrawCalls = 0;  // draws of the last finished frame
   };
 
   explicit GlRenderBackend(std::unique_ptr<GlSurface> surface);
@@ -89,6 +90,7 @@ class GlRenderBackend : public RenderBackend {
   ShaderStates lastStates_;
   bool statesKnown_ = false;
   Counters counters_;
+  long long drawCallsAtFrameStart_ = 0;
 };
 
 }  // namespace engine
