@@ -77,6 +77,7 @@ struct VideoDecoder::State {
   AVFrame* frame = nullptr;
   int stream = -1;
   bool draining = false;
+  std::vector<uint8_t> scratch;  // the scaler's output
 
   ~State() {
     sws_freeContext(scaler);
@@ -198,15 +199,23 @@ std::optional<VideoDecoder::Frame> VideoDecoder::Next(std::string* error) {
   }
   s.scaler = sws_getCachedContext(s.scaler, w, h, static_cast<AVPixelFormat>(s.frame->format), w, h, AV_PIX_FMT_RGBA,
                                   SWS_BILINEAR, nullptr, nullptr, nullptr);
-  Frame out;
-  out.pixels.resize(static_cast<size_t>(w) * h);
-  uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(out.pixels.data()), nullptr, nullptr, nullptr};
-  int strides[4] = {w * 4, 0, 0, 0};
+  // The scaler's vector code writes whole blocks, past a row's end and past the last row: it
+  // gets an aligned, padded buffer of its own, and the rows are copied out of it.
+  const int stride = FFALIGN(w * 4, 64);
+  s.scratch.resize(static_cast<size_t>(stride) * (h + 2) + 64);
+  auto* base = reinterpret_cast<uint8_t*>(FFALIGN(reinterpret_cast<uintptr_t>(s.scratch.data()), 64));
+  uint8_t* planes[4] = {base, nullptr, nullptr, nullptr};
+  int strides[4] = {stride, 0, 0, 0};
   if (!s.scaler || sws_scale(s.scaler, s.frame->data, s.frame->linesize, 0, h, planes, strides) != h) {
     if (error) *error = "cannot convert the frame to RGBA";
     av_frame_unref(s.frame);
     return std::nullopt;
   }
+  Frame out;
+  out.pixels.resize(static_cast<size_t>(w) * h);
+  for (int row = 0; row < h; ++row)
+    std::memcpy(out.pixels.data() + static_cast<size_t>(row) * w, base + static_cast<size_t>(row) * stride,
+                static_cast<size_t>(w) * 4);
   int64_t pts = s.frame->best_effort_timestamp;
   if (pts == AV_NOPTS_VALUE) pts = 0;
   const AVStream* v = s.videoStream();

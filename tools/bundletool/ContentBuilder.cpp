@@ -283,7 +283,7 @@ std::optional<std::string> makeVideo(const std::string& name, const json& settin
   std::error_code ec;
   if (!text.empty() && fs::is_regular_file(font, ec))
     picture += ",drawtext=fontfile='" + font.string() + "':text='" + text + "':fontcolor=white:fontsize=" +
-               std::to_string(height / 3) + ":x=(w-tw)/2:y=(h-th)/2+h/8*sin(2*PI*t/" + duration + ")";
+               std::to_string(std::min(width, height) / 3) + ":x=(w-tw)/2:y=(h-th)/2+h/8*sin(2*PI*t/" + duration + ")";
   const fs::path target = resources / name;
   const std::vector<std::string> args{"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", picture,
                                       "-f", "lavfi", "-i", "sine=frequency=440:duration=" + duration,

@@ -20,10 +20,10 @@ using namespace engine;
 
 namespace {
 
-// A one-second clip made by Debian's ffmpeg: 16 x 8 red frames at 10 per second, with a tone.
-std::filesystem::path MakeClip(const TestFolder& dir) {
+// A one-second clip made by Debian's ffmpeg: red frames at 10 per second (16 x 8 unless asked), with a tone.
+std::filesystem::path MakeClip(const TestFolder& dir, const std::string& size = "16x8") {
   auto path = dir / "VAZ.mp4";
-  std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=red:s=16x8:r=10:d=1 "
+  std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=red:s=" + size + ":r=10:d=1 "
                         "-f lavfi -i sine=frequency=440:sample_rate=22050:duration=1 -c:v mpeg4 -c:a aac -shortest '" +
                         path.string() + "'";
   if (std::system(command.c_str()) != 0) return {};
@@ -142,4 +142,19 @@ TEST_F(PlayerFixture, OnACameraItDrawsItsFrameOverTheCamerasImage) {
   player->Play();
   world.Step(0.1f);
   EXPECT_EQ(backend.counters().blits, 2 * camerasOwn + 1);
+}
+
+TEST_F(PlayerFixture, LargeFramesConvertWithoutWritingPastTheirPixels) {
+  // The scaler's vector code writes in blocks; a portrait frame whose rows it pads is the case.
+  auto path = MakeClip(dir, "360x640");
+  ASSERT_FALSE(path.empty());
+  player->SetClip(std::make_shared<VideoClip>("VAZ", path.string()));
+  ASSERT_TRUE(player->Prepare()) << (errors.empty() ? "" : errors[0]);
+  EXPECT_EQ(player->width(), 360);
+  EXPECT_EQ(player->height(), 640);
+  Color32 c = player->texture()->GetPixel(359, 639);
+  EXPECT_GT(c.r, 200);
+  player->Play();
+  world.Step(0.3f);
+  EXPECT_EQ(player->frame(), 3);
 }
