@@ -1,5 +1,8 @@
 #include "engine/luabind/LuaEngineBindings.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/assets/Resources.h"
@@ -206,6 +209,16 @@ std::shared_ptr<Material> RendererMaterial(Renderer* r) { return r->material(); 
 void SetRendererMaterial(Renderer* r, std::shared_ptr<Material> m) { r->SetSharedMaterial(std::move(m)); }
 std::shared_ptr<Material> RendererShared(Renderer* r) { return r->sharedMaterial(); }
 Camera* MainCamera() { return Camera::main(); }
+// Clear flags as numbers: 0 skybox, 1 solid colour, 2 depth only, 3 nothing.
+int CamClearFlags(Camera* c) { return static_cast<int>(c->clearFlags()); }
+void SetCamClearFlags(Camera* c, int flags) {
+  if (flags < 0 || flags > 3) throw std::invalid_argument("clearFlags is 0 to 3, not " + std::to_string(flags));
+  c->SetClearFlags(static_cast<CameraClearFlags>(flags));
+}
+LuaRect CamRect(Camera* c) { return {c->rect().x, c->rect().y, c->rect().z, c->rect().w}; }
+void SetCamRect(Camera* c, LuaRect r) { c->SetRect({r.x, r.y, r.width, r.height}); }
+LuaColor CamBackground(Camera* c) { return ToLua(c->backgroundColor()); }
+void SetCamBackground(Camera* c, LuaColor colour) { c->SetBackgroundColor(FromLua(colour)); }
 std::shared_ptr<AudioClip> SourceClip(AudioSource* s) { return s->clip(); }
 void SetSourceClip(AudioSource* s, std::shared_ptr<AudioClip> c) { s->SetClip(std::move(c)); }
 int ScalingMode(ParticleSystem* p) { return static_cast<int>(p->scalingMode()); }
@@ -436,6 +449,9 @@ void LuaEngineBindings::Register(LuaRegistrar& reg) {
       .Property<&Camera::orthographic, &Camera::SetOrthographic>("orthographic")
       .Property<&Camera::orthographicSize, &Camera::SetOrthographicSize>("orthographicSize")
       .Property<&Camera::fieldOfView, &Camera::SetFieldOfView>("fieldOfView")
+      .Property<&CamClearFlags, &SetCamClearFlags>("clearFlags")
+      .Property<&CamRect, &SetCamRect>("rect")
+      .Property<&CamBackground, &SetCamBackground>("backgroundColor")
       .Property<&Camera::nearClipPlane, &Camera::SetNearClipPlane>("nearClipPlane")
       .Property<&Camera::farClipPlane, &Camera::SetFarClipPlane>("farClipPlane")
       .Getter<&Camera::pixelWidth>("pixelWidth")
