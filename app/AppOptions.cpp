@@ -1,6 +1,8 @@
 #include "app/AppOptions.h"
 
 #include <charconv>
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -41,7 +43,35 @@ std::vector<std::string> splitUrls(const std::string& text) {
   return out;
 }
 
+// An http or https URL with a host: what the sign-on request can be sent to.
+bool isWebUrl(const std::string& url) {
+  for (const char* scheme : {"http://", "https://"}) {
+    const std::string prefix = scheme;
+    if (url.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string rest = url.substr(prefix.size());
+    const size_t hostEnd = rest.find_first_of("/?#");
+    const std::string host = rest.substr(0, hostEnd);
+    return !host.empty() && host[0] != ':' &&
+           std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7F; });
+  }
+  return false;
+}
+
 }  // namespace
+
+std::optional<std::string> AppOptions::CheckFolders() const {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (auto [option, folder] : {std::pair{"--package", &packagePath}, std::pair{"--resources", &resourcesPath}})
+    if (!folder->empty() && !fs::is_directory(*folder, ec)) return std::string(option) + ": no folder " + *folder;
+  if (!dataFolder.empty() && !fs::is_directory(dataFolder, ec)) {
+    // Only the last level is made, so a mistyped path is not silently created.
+    const fs::path parent = fs::absolute(dataFolder, ec).parent_path();
+    if (!fs::is_directory(parent, ec))
+      return "--data: " + dataFolder + " cannot be made: its parent folder " + parent.string() + " does not exist";
+  }
+  return std::nullopt;
+}
 
 std::string AppOptions::Usage() {
   return "usage: client [options]\n"
@@ -110,6 +140,8 @@ std::optional<std::string> AppOptions::Parse(int argc, char** argv, AppOptions& 
     } else if (a == "--sso") {
       out.ssoUrls = splitUrls(v);
       if (out.ssoUrls.empty()) return "--sso needs at least one URL";
+      for (const auto& url : out.ssoUrls)
+        if (!isWebUrl(url)) return "--sso: " + url + " is not an http:// or https:// URL with a host";
     } else if (a == "--answer") {
       out.answers.clear();
       std::stringstream list(v);

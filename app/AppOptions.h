@@ -39,4 +39,6 @@ struct AppOptions {
   // Parses argv; on a bad option returns the error text.
   static std::optional<std::string> Parse(int argc, char** argv, AppOptions& out);
   static std::string Usage();
+  // The folders given exist (the data folder's parent at least); else the error text.
+  std::optional<std::string> CheckFolders() const;
 };

@@ -10,6 +10,7 @@
 #include "client/ui/MessageBox.h"
 #include "client/ui/UICommon.h"
 #include "client/update/MyDownloadingUI.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 
 TerminalScreen::TerminalScreen(std::vector<int> answers, std::FILE* out)
@@ -54,10 +55,14 @@ void TerminalScreen::Answer() {
   if (again && !answers_.empty() && answered_ >= answers_.size()) return;
   if (offered_.Get() != box) {
     offered_ = box;
+    offeredAt_ = engine::Time::unscaledTime();
     Describe(*box, "[prompt]");
   }
-  int number = NextAnswer();
-  if (number <= 0) {
+  int number = 0;
+  if (!answers_.empty()) {
+    if (engine::Time::unscaledTime() - offeredAt_ < kAnswerDelaySeconds) return;
+    number = NextAnswer();
+  } else {
     // Polled so the frames go on (countdowns, downloads) while the prompt waits for a key.
     pollfd in{STDIN_FILENO, POLLIN, 0};
     if (poll(&in, 1, 0) <= 0) return;

@@ -26,6 +26,9 @@ class TerminalScreen {
   // Once per frame, before the world steps.
   void Frame(engine::World& world);
 
+  // Game time a prompt is shown before a given answer presses it, as a person would take.
+  static constexpr double kAnswerDelaySeconds = 1.0;
+
  private:
   void DrawProgress(engine::World& world);
   void EndProgressLine();
@@ -43,4 +46,6 @@ class TerminalScreen {
   engine::Ref<MessageBox> lastAnswered_;
   std::string lastLine_;
   bool lineOpen_ = false;
+  double offeredAt_ = 0;
+
 };

@@ -24,6 +24,12 @@
 
 namespace {
 
+// How a run ends other than by the game quitting (0, or the code the game quits with).
+constexpr int kExitCannotStart = 1;  // a folder, the first scene or the drawing could not be used
+constexpr int kExitBadOptions = 2;   // a bad option, setting or folder on the command line
+constexpr int kExitLimit = 3;        // --frames or --seconds ended the run before --until was met
+constexpr int kExitFolderInUse = 4;  // another client holds the data folder
+
 std::vector<std::string> settingOverrides(const AppOptions& options) {
   std::vector<std::string> overrides = options.settingOverrides;
   if (!options.ssoUrls.empty()) {
@@ -52,8 +58,8 @@ bool configureFolders(const AppOptions& options) {
 int main(int argc, char** argv) {
   AppOptions options;
   if (auto error = AppOptions::Parse(argc, argv, options)) {
-    std::fprintf(stderr, "client: %s\n%s", error->c_str(), AppOptions::Usage().c_str());
-    return 2;
+    std::fprintf(stderr, "client: %s; see 'client --help'\n", error->c_str());
+    return kExitBadOptions;
   }
   ClientWiring::RegisterSettings();
   if (options.help) {
@@ -63,29 +69,34 @@ int main(int argc, char** argv) {
   }
   Logger::ConfigureFromEnvironment();
   if (!options.logLevel.empty() && !Logger::Configure(options.logLevel)) {
-    std::fprintf(stderr, "client: unknown log level %s\n", options.logLevel.c_str());
-    return 2;
+    std::fprintf(stderr, "client: unknown log level %s; see 'client --help'\n", options.logLevel.c_str());
+    return kExitBadOptions;
   }
   if (!options.logFile.empty() && !Logger::AddFile(options.logFile))
     std::fprintf(stderr, "client: cannot write the log file %s\n", options.logFile.c_str());
+
+  if (auto error = options.CheckFolders()) {
+    std::fprintf(stderr, "client: %s\n", error->c_str());
+    return kExitBadOptions;
+  }
 
   std::string error;
   auto settings = Settings::Load(options.settingsPath, settingOverrides(options), &error);
   if (!settings) {
     std::fprintf(stderr, "client: %s\n", error.c_str());
-    return 2;
+    return kExitBadOptions;
   }
   settings->Apply();
   ClientWiring::ApplySettings(*settings);
   engine::Application::SetPlatformByName(settings->GetString("platform"));
   if (!configureFolders(options)) {
     std::fprintf(stderr, "client: cannot use the data folder %s\n", options.dataFolder.c_str());
-    return 1;
+    return kExitCannotStart;
   }
   DataFolderLock folderLock;
   if (auto busy = folderLock.Acquire(engine::Paths::dataFolder())) {
     std::fprintf(stderr, "client: %s\n", busy->c_str());
-    return 4;
+    return kExitFolderInUse;
   }
 
   if (auto audioError = AudioOutput::Open(options, *settings)) {
@@ -97,8 +108,9 @@ int main(int argc, char** argv) {
   engine::World world;
   ClientWiring::AttachTo(world);
   if (!engine::SceneManager::LoadScene(options.firstScene, &world)) {
-    std::fprintf(stderr, "client: cannot load the first scene %s\n", options.firstScene.c_str());
-    return 1;
+    std::fprintf(stderr, "client: cannot load the first scene %s from the resources folder %s\n",
+                 options.firstScene.c_str(), engine::Paths::resourcesPath().c_str());
+    return kExitCannotStart;
   }
 
   std::string outputError;
@@ -107,7 +119,7 @@ int main(int argc, char** argv) {
                                    &outputError);
   if (!output) {
     std::fprintf(stderr, "client: cannot draw: %s\n", outputError.c_str());
-    return 1;
+    return kExitCannotStart;
   }
   TerminalScreen screen(options.answers, stdout);
   std::unique_ptr<DemoInput> demoInput;
@@ -127,7 +139,7 @@ int main(int argc, char** argv) {
   int code = world.exitCode();
   if (!options.until.empty() && !progress.Done(world) && !world.quitRequested()) {
     std::fprintf(stderr, "client: stopped before the game was %s\n", options.until == "game" ? "started" : "idle");
-    code = 3;
+    code = kExitLimit;
   }
   // Blocking requests on pool threads end before the objects they report to go away.
   engine::ThreadPool::Shutdown();

@@ -43,6 +43,41 @@ std::optional<std::string> readText(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// An LZMA-alone header: properties below 225, a dictionary of 4 KiB to 1 GiB, and a real or
+// "unknown" size. Enough to tell a packed file from a bundle or a manifest and say so.
+bool looksPacked(const std::string& bytes) {
+  if (bytes.size() < 13 || static_cast<unsigned char>(bytes[0]) >= 225) return false;
+  uint32_t dictionary = 0;
+  for (int i = 4; i >= 1; --i) dictionary = dictionary << 8 | static_cast<unsigned char>(bytes[i]);
+  // Encoders write a dictionary of 2^n or 3 * 2^(n-1) bytes.
+  const uint32_t low = dictionary & (~dictionary + 1);
+  const bool shaped = dictionary == low || dictionary == 3 * (low);
+  uint64_t size = 0;
+  for (int i = 12; i >= 5; --i) size = size << 8 | static_cast<unsigned char>(bytes[i]);
+  return shaped && dictionary >= 4096 && dictionary <= (1u << 30) && (size == ~uint64_t{0} || size < (1ull << 40));
+}
+
+std::optional<std::string> readHead(const std::string& path, size_t count) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string head(count, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(count));
+  head.resize(static_cast<size_t>(in.gcount()));
+  return head;
+}
+
+std::string packedHint(const std::string& path) {
+  return path + " is packed (LZMA-alone); unpack it first: bundletool unpack " + path + " " + path + ".unpacked";
+}
+
+// A parser's message may quote the input: keep it one printable line of reasonable length.
+std::string printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F) c = '?';
+  if (text.size() > 200) text = text.substr(0, 200) + "...";
+  return text;
+}
+
 }  // namespace
 
 std::optional<std::string> BundleTool::Pack(const std::string& dir, const std::string& out) {
@@ -68,7 +103,10 @@ std::optional<std::string> BundleTool::Pack(const std::string& dir, const std::s
 std::optional<std::string> BundleTool::List(const std::string& bundle, std::ostream& out) {
   std::string error;
   auto b = engine::AssetBundle::Open(bundle, &error);
-  if (!b) return bundle + ": " + error;
+  if (!b) {
+    if (auto head = readHead(bundle, 13); head && looksPacked(*head)) return packedHint(bundle);
+    return bundle + ": " + error;
+  }
   for (const auto& name : b->GetAllAssetNames()) {
     const auto* e = b->FindEntry(name);
     out << name << ' ' << kindName(e->kind) << ' ' << e->size << '\n';
@@ -89,7 +127,8 @@ std::optional<std::string> BundleTool::Unpack(const std::string& in, const std::
 }
 
 std::optional<std::string> BundleTool::Patch(const std::string& oldFile, const std::string& patch, const std::string& newFile) {
-  return BSDiffPatch::ApplyFiles(oldFile, patch, newFile);
+  if (auto error = BSDiffPatch::ApplyFiles(oldFile, patch, newFile)) return patch + ": " + *error;
+  return std::nullopt;
 }
 
 std::optional<std::string> BundleTool::Run(const std::vector<std::string>& argv) {
@@ -119,12 +158,17 @@ std::optional<std::string> BundleTool::Diff(const std::string& oldFile, const st
 std::optional<std::string> BundleTool::Manifest(const std::string& file, std::ostream& out) {
   auto text = readText(file);
   if (!text) return "cannot read " + file;
+  if (looksPacked(*text)) return packedHint(file);
+  if (text->find('\0') != std::string::npos) return file + " holds binary data, not a manifest or a server bundle list";
   // A full manifest has one record per line; a server bundle list is one line of '='-ended items.
   const bool fullManifest = text->find('\n') != std::string::npos && text->find(",,") == std::string::npos;
   if (fullManifest) {
     FullManifest manifest;
     auto result = manifest.ReadFrom(*text);
-    if (!result) return file + ": " + result.error;
+    if (!result) return file + ": " + printable(result.error);
+    if (manifest.GetABs().empty() && text->find_first_not_of(" \t\r\n") != std::string::npos)
+      return file + " holds no bundle records: is it a manifest (\"manifest2\", \"manifest_\", \"manifest_in\") or a "
+                    "server bundle list (\"serverlist\")?";
     out << "full manifest: " << manifest.GetABs().size() << " bundles" << (manifest.IsSimplified() ? ", simplified" : "")
         << '\n';
     for (auto& ab : manifest.GetABs()) {
@@ -139,7 +183,7 @@ std::optional<std::string> BundleTool::Manifest(const std::string& file, std::os
   }
   HelpLuaCommon::AssetsRes::ParseResult result;
   auto list = MyManifest::Parse(*text, &result);
-  if (!list) return file + ": " + result.error;
+  if (!list) return file + ": " + printable(result.error);
   out << "server bundle list: " << list->Count() << " bundles\n";
   for (auto* item : list->Items())
     out << item->bundle << " priority=" << item->priority << " size=" << item->size << "KiB hash=" << item->hash.value_or("")

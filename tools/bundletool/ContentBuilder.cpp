@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <lua.hpp>
+
 #include "client/assets/FullManifest.h"
 #include "client/assets/MyManifest.h"
 #include "client/assets/TexInfo.h"
@@ -75,6 +77,46 @@ std::vector<std::string> strings(const json& j, const char* key) {
   return out;
 }
 
+// What is wrong with a bundle's description, in words that say how to mend it; none when it is
+// good. Every key is known and of its type, so a misspelt key never silently drops a setting.
+std::optional<std::string> checkBundleDescription(const json& j) {
+  static const char* const kKeys = "priority, dependencies, assets, package, removed";
+  for (auto& [key, value] : j.items()) {
+    const std::string quoted = "\"" + key + "\"";
+    if (key == "priority") {
+      if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 0xFFFFFFFFLL)
+        return quoted + " must be a whole number from 0 to 4294967295, not " + value.dump() +
+               "; for example \"priority\": 30 (lower numbers come first)";
+    } else if (key == "dependencies" || key == "assets") {
+      const bool ok = value.is_array() && std::all_of(value.begin(), value.end(), [](const json& v) { return v.is_string(); });
+      if (!ok)
+        return quoted + " must be a list of names in quotes, not " + value.dump() + "; for example " + quoted +
+               (key == "assets" ? ": [\"ui/\", \"scenes/Login.scene\"]" : ": [\"global_p\"]");
+    } else if (key == "package" || key == "removed") {
+      if (!value.is_boolean()) return quoted + " must be true or false, not " + value.dump();
+    } else {
+      return "unknown key " + quoted + "; the keys are " + kKeys;
+    }
+  }
+  return std::nullopt;
+}
+
+// A script that does not compile is refused at build time, naming its file and line, so it
+// never reaches a player as a silent failure.
+std::optional<std::string> checkScript(const fs::path& file, const std::vector<uint8_t>& bytes) {
+  lua_State* L = luaL_newstate();
+  if (!L) return "cannot start Lua to check " + file.string();
+  const std::string chunk = "@" + file.string();
+  std::optional<std::string> problem;
+  // Text only, as the client loads scripts.
+  if (luaL_loadbufferx(L, reinterpret_cast<const char*>(bytes.data()), bytes.size(), chunk.c_str(), "t") != 0) {
+    const char* message = lua_tostring(L, -1);
+    problem = std::string(message ? message : "does not compile") + " (the build is refused until the script compiles)";
+  }
+  lua_close(L);
+  return problem;
+}
+
 bool safeBundleName(const std::string& name) {
   if (name.empty() || name.size() > 64) return false;
   return std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
@@ -128,18 +170,17 @@ std::optional<Content> loadContent(const fs::path& folder, std::string* error) {
       }
       auto j = readJson(file, error);
       if (!j) return std::nullopt;
+      if (auto problem = checkBundleDescription(*j)) {
+        *error = file.string() + ": " + *problem;
+        return std::nullopt;
+      }
       if (j->value("removed", false)) {
         content.bundles.erase(name);
         continue;
       }
       BundleSource b;
       b.name = name;
-      const long long priority = j->value("priority", 0LL);
-      if (priority < 0 || priority > 0xFFFFFFFFLL) {
-        *error = name + ": priority out of range";
-        return std::nullopt;
-      }
-      b.priority = static_cast<uint32_t>(priority);
+      b.priority = j->value("priority", 0u);
       b.dependencies = strings(*j, "dependencies");
       b.assets = strings(*j, "assets");
       if (auto p = j->find("package"); p != j->end() && p->is_boolean()) b.package = p->get<bool>();
@@ -351,7 +392,8 @@ std::optional<std::string> ContentBuilder::Build(const Options& options, std::os
     record->dependencies = b->dependencies;
     record->hash2 = content->version;
     for (auto& rel : *assets) {
-      auto bytes = readBytes(*findFile(*content, rel));
+      const fs::path source = *findFile(*content, rel);
+      auto bytes = readBytes(source);
       const std::string fullPath = std::string(AB::kHotRes) + rel;
       const std::string file = fileNameOf(rel);
       const std::string lowerExt = engine::BundleFile::ToLower(file.substr(std::min(file.size(), file.rfind('.'))));
@@ -359,6 +401,8 @@ std::optional<std::string> ContentBuilder::Build(const Options& options, std::os
         if (lowerExt == ".png" || lowerExt == ".jpg") imageBytes[file] = bytes;
         if (lowerExt == ".prefab") prefabStems.insert(engine::BundleFile::ToLower(stemOf(file)));
       }
+      if (lowerExt == ".lua")
+        if (auto problem = checkScript(source, bytes)) return *problem;
       if (!writer.Add(fullPath, std::move(bytes))) return b->name + ": cannot add " + fullPath;
       record->assets.push_back(fullPath);
     }

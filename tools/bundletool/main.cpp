@@ -10,10 +10,26 @@
 
 namespace {
 
-int usage() {
-  std::cerr << "usage: bundletool pack DIR OUT | list BUNDLE | compress IN OUT | unpack IN OUT\n"
-               "       | patch OLD PATCH NEW | diff OLD NEW PATCH | manifest FILE\n"
-               "       | build CONTENT OUT [--previous EARLIER_OUT]\n";
+const char kHelp[] =
+    "usage: bundletool COMMAND ARGS\n"
+    "  pack DIR OUT            write the files under DIR as one bundle file OUT\n"
+    "  list BUNDLE             the assets of a bundle file: path, kind, size\n"
+    "  compress IN OUT         pack IN as LZMA-alone (as the content servers hold files)\n"
+    "  unpack IN OUT           unpack an LZMA-alone file\n"
+    "  patch OLD PATCH NEW     apply a BSDIFF40 patch\n"
+    "  diff OLD NEW PATCH      make a BSDIFF40 patch (runs Debian's bsdiff)\n"
+    "  manifest FILE           show a full manifest or a server bundle list (unpacked)\n"
+    "  build CONTENT OUT [--previous EARLIER_OUT]\n"
+    "                          build a content version (content/README.md)\n"
+    "  --help                  this text\n";
+
+int help() {
+  std::cout << kHelp;
+  return 0;
+}
+
+int usage(const std::string& problem) {
+  std::cerr << "bundletool: " << problem << "; see 'bundletool --help'\n";
   return 2;
 }
 
@@ -27,8 +43,9 @@ int report(const std::optional<std::string>& error) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return usage();
+  if (args.empty()) return usage("no command given");
   const std::string& cmd = args[0];
+  if (cmd == "--help" || cmd == "-h" || cmd == "help") return help();
   auto n = args.size() - 1;
   if (cmd == "pack" && n == 2) return report(BundleTool::Pack(args[1], args[2]));
   if (cmd == "list" && n == 1) return report(BundleTool::List(args[1], std::cout));
@@ -41,5 +58,8 @@ int main(int argc, char** argv) {
     ContentBuilder::Options options{args[1], args[2], n == 4 ? args[4] : std::string()};
     return report(ContentBuilder::Build(options, std::cout));
   }
-  return usage();
+  static const char* const kCommands[] = {"pack", "list", "compress", "unpack", "patch", "diff", "manifest", "build"};
+  for (const char* known : kCommands)
+    if (cmd == known) return usage("wrong arguments for " + cmd);
+  return usage("unknown command " + cmd);
 }

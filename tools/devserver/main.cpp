@@ -75,7 +75,7 @@ bool ParseDouble(const std::string& text, double& out) {
 }
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "devserver: %s\n%s", message.c_str(), kUsage);
+  std::fprintf(stderr, "devserver: %s; see 'devserver --help'\n", message.c_str());
   return 2;
 }
 

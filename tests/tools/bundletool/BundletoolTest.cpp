@@ -298,3 +298,72 @@ TEST(BundletoolTest, SampleContentBuildsInTwoVersions) {
     EXPECT_NE(table->text().find(std::string("[\"") + key + "\""), std::string::npos) << key;
   text->Unload(false);
 }
+
+TEST(BundletoolTest, ContentMistakesAreOneLineNamingFileKeyAndFix) {
+  struct Case {
+    const char* what;
+    const char* file;         // relative to the content folder
+    const char* text;
+    std::vector<const char*> said;  // all of these appear in the one line
+  };
+  const std::vector<Case> cases = {
+      {"priority as a word", "bundles/a.json", R"({"priority":"high","assets":["x.txt"]})",
+       {"bundles/a.json", "\"priority\"", "whole number", "\"high\""}},
+      {"negative priority", "bundles/a.json", R"({"priority":-1,"assets":["x.txt"]})", {"bundles/a.json", "\"priority\""}},
+      {"misspelt key", "bundles/a.json", R"({"asset":["x.txt"]})", {"bundles/a.json", "unknown key \"asset\"", "assets"}},
+      {"assets not a list", "bundles/a.json", R"({"assets":"x.txt"})", {"bundles/a.json", "\"assets\"", "list"}},
+      {"package not a switch", "bundles/a.json", R"({"assets":["x.txt"],"package":"yes"})",
+       {"bundles/a.json", "\"package\"", "true or false"}},
+      {"script syntax error", "hotres/x.lua", "local a = \n\nfunction (", {"hotres/x.lua:3:", "refused"}},
+      {"precompiled script", "hotres/x.lua", std::string("\x1bLJ\x02\x00", 5).c_str(), {"hotres/x.lua"}},
+  };
+  for (const Case& c : cases) {
+    auto root = tempDir("mistake");
+    writeFile(root / "content.json", "{}");
+    writeFile(root / "hotres/x.txt", "x");
+    writeFile(root / "hotres/x.lua", "return 1");
+    writeFile(root / "bundles/a.json", R"({"assets":["x.txt"]})");
+    writeFile(root / "bundles/luamain.json", R"({"assets":["x.lua"]})");
+    writeFile(root / c.file, c.text);
+    auto r = tool({"build", root.string(), (root / "out").string()});
+    EXPECT_EQ(r.code, 1) << c.what;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+    for (const char* part : c.said) EXPECT_NE(r.err.find(part), std::string::npos) << c.what << ": " << r.err;
+  }
+}
+
+TEST(BundletoolTest, InspectingTheWrongKindOfFileSaysWhatItIs) {
+  auto dir = tempDir("inspect");
+  writeFile(dir / "notes.txt", "just some words\nand more words\n");
+  writeFile(dir / "bundle/a.txt", "hello");
+  ASSERT_EQ(tool({"pack", (dir / "bundle").string(), (dir / "a.bundle").string()}).code, 0);
+  ASSERT_EQ(tool({"compress", (dir / "a.bundle").string(), (dir / "a.packed").string()}).code, 0);
+  ASSERT_EQ(tool({"compress", (dir / "notes.txt").string(), (dir / "notes.packed").string()}).code, 0);
+
+  auto text = tool({"manifest", (dir / "notes.txt").string()});
+  EXPECT_EQ(text.code, 1);
+  EXPECT_NE(text.err.find("no bundle records"), std::string::npos) << text.err;
+  for (const char* packed : {"a.packed", "notes.packed"}) {
+    auto r = tool({std::string(packed) == "a.packed" ? "list" : "manifest", (dir / packed).string()});
+    EXPECT_EQ(r.code, 1) << packed;
+    EXPECT_NE(r.err.find("unpack it first: bundletool unpack"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  writeFile(dir / "bad.patch", "not a patch at all, not at all");
+  auto patch = tool({"patch", (dir / "notes.txt").string(), (dir / "bad.patch").string(), (dir / "out").string()});
+  EXPECT_EQ(patch.code, 1);
+  EXPECT_NE(patch.err.find((dir / "bad.patch").string()), std::string::npos) << patch.err;
+}
+
+TEST(BundletoolTest, HelpGoesToStandardOutputAndMistakesAreOneLine) {
+  auto help = tool({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("build CONTENT OUT"), std::string::npos);
+  EXPECT_TRUE(help.err.empty());
+  for (std::vector<std::string> args : {std::vector<std::string>{}, {"frobnicate"}, {"list"}}) {
+    auto r = tool(args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("bundletool --help"), std::string::npos) << r.err;
+  }
+}
