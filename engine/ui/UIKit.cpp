@@ -17,6 +17,7 @@
 #include "engine/ui/UIDragDropItem.h"
 #include "engine/ui/UIEventListener.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/TextureWidget.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UIWidget.h"
@@ -220,6 +221,7 @@ void UIKit::RegisterComponentTypes() {
     r.Register<UIWidget>("UIWidget");
     r.Register<UILabel>("UILabel");
     r.Register<UISprite>("UISprite");
+    r.Register<TextureWidget>("TextureWidget");
     r.Register<UIAtlas>("UIAtlas");
     r.Register<UIPanel>("UIPanel");
     r.Register<UIButton>("UIButton");

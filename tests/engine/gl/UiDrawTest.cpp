@@ -5,6 +5,7 @@
 #include "engine/render/Shader.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/PanelDrawList.h"
+#include "engine/ui/TextureWidget.h"
 #include "engine/ui/TweenScale.h"
 #include "engine/ui/UIAtlas.h"
 #include "engine/ui/UICamera.h"
@@ -171,6 +172,25 @@ TEST_F(UiDrawTest, WidgetsBatchByMaterialInDepthOrderAndOnlyChangesAreRebuilt) {
   world.Step(0.02f);
   EXPECT_EQ(list->counters().widgetsFilled, filled);
   EXPECT_NEAR(Screen()[static_cast<size_t>(64) * kSize + 64 + 30].r, 255 * 0.5 + 0.12 * 255 * 0.5, 2);
+}
+
+TEST_F(UiDrawTest, ATextureWidgetShowsItsTextureTintedAndFaded) {
+  auto* go = world.CreateGameObject("picture", panelObject->transform());
+  auto* picture = go->AddComponent<TextureWidget>();
+  picture->SetDimensions(64, 64);
+  picture->SetTexture(atlasTexture());
+  picture->SetUVRect({0, 0, 0.5f, 0.5f});  // the stripes' quarter
+  picture->SetColor({1, 1, 1, 0.5f});
+  world.Step(0.02f);
+  auto pixels = Screen();
+  // A yellow stripe at half strength over the background.
+  Color32 p = pixels[static_cast<size_t>(40) * kSize + 34];
+  EXPECT_NEAR(p.r, (250 + 0.12 * 255) / 2, 2);
+  EXPECT_NEAR(p.g, (200 + 0.12 * 255) / 2, 2);
+  // Another texture is another draw call.
+  Sprite("frame", "frame", {0, 0}, {20, 20}, 1);
+  world.Step(0.02f);
+  EXPECT_EQ(panel->drawList()->calls().size(), 2u);
 }
 
 TEST_F(UiDrawTest, ATweenMovesWhatIsDrawn) {

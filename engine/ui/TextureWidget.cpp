@@ -1,0 +1,24 @@
+#include "engine/ui/TextureWidget.h"
+
+#include "engine/render/Texture.h"
+#include "engine/ui/WidgetGeometry.h"
+
+namespace engine {
+
+void TextureWidget::SetTexture(std::shared_ptr<Texture> texture) {
+  if (texture == texture_) return;
+  texture_ = std::move(texture);
+  MarkAsChanged();
+}
+
+void TextureWidget::SetUVRect(const glm::vec4& rect) {
+  if (rect == uvRect_) return;
+  uvRect_ = rect;
+  MarkAsChanged();
+}
+
+void TextureWidget::FillGeometry(WidgetGeometry& out) const {
+  out.AddQuad(localRect(), uvRect_, WidgetGeometry::ToBytes(color()));
+}
+
+}  // namespace engine
