@@ -97,7 +97,7 @@ void LuaEngineBindings::RegisterUI(LuaRegistrar& reg) {
       .Method<&UIWidget::MarkAsChanged>("MarkAsChanged");
   reg.Enum("UILabel.Overflow", {{"ShrinkContent", 0}, {"ClampContent", 1}, {"ResizeFreely", 2}, {"ResizeHeight", 3}});
   reg.Enum("UILabel.Effect", {{"None", 0}, {"Shadow", 1}, {"Outline", 2}, {"Outline8", 3}});
-  reg.Enum("NGUIText.Alignment", {{"Automatic", 0}, {"Left", 1}, {"Center", 2}, {"Right", 3}, {"Justified", 4}});
+  reg.Enum("UILabel.Alignment", {{"Automatic", 0}, {"Left", 1}, {"Center", 2}, {"Right", 3}, {"Justified", 4}});
   reg.Class<UILabel>("UILabel")
       .Base<UIWidget>()
       .Property<&LabelText, &SetLabelText>("text")
