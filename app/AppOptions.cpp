@@ -101,7 +101,8 @@ std::string AppOptions::Usage() {
          "                      a frame waits for transfers and decodes in flight (tests); silent\n"
          "  --audio-out FILE    write what the game sounds like to a WAV file instead of the device\n"
          "  --log LEVEL         info, warning, error, exception or off (also CLIENT_LOG)\n"
-         "  --log-file FILE     also write the log to FILE\n";
+         "  --log-file FILE     also write the log to FILE (each line as it is written)\n"
+         "  --api-doc           print the script API (every bound class and member) as Markdown\n";
 }
 
 std::optional<std::string> AppOptions::Parse(int argc, char** argv, AppOptions& out) {
@@ -109,6 +110,10 @@ std::optional<std::string> AppOptions::Parse(int argc, char** argv, AppOptions& 
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       out.help = true;
+      continue;
+    }
+    if (a == "--api-doc") {
+      out.apiDoc = true;
       continue;
     }
     if (a == "--demo-input") {
