@@ -43,6 +43,10 @@ class LuaManager {
   static std::string ScriptBlock(LogLevel level, std::string_view text);
   // The chunk name of the script at a module path ("ui/login" -> "@ui/login.lua").
   static std::string ChunkName(std::string_view path);
+  // Runs every registration into `state`; the error when one failed.
+  static std::optional<std::string> RegisterAll(engine::LuaState& state);
+  // The bound script API as a Markdown document (what `client --api-doc` prints).
+  static std::string ApiMarkdown();
 
   static LuaManager& Instance();
   // Connects the resource manager's calls into the script host (can-load, initiate, script
