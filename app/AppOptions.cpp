@@ -100,7 +100,8 @@ std::string AppOptions::Usage() {
          "  --virtual-dt S      each frame counts S seconds of game time, run without waiting;\n"
          "                      a frame waits for transfers and decodes in flight (tests)\n"
          "  --log LEVEL         info, warning, error, exception or off (also CLIENT_LOG)\n"
-         "  --log-file FILE     also write the log to FILE\n";
+         "  --log-file FILE     also write the log to FILE (each line as it is written)\n"
+         "  --api-doc           print the script API (every bound class and member) as Markdown\n";
 }
 
 std::optional<std::string> AppOptions::Parse(int argc, char** argv, AppOptions& out) {
@@ -108,6 +109,10 @@ std::optional<std::string> AppOptions::Parse(int argc, char** argv, AppOptions& 
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       out.help = true;
+      continue;
+    }
+    if (a == "--api-doc") {
+      out.apiDoc = true;
       continue;
     }
     if (a == "--demo-input") {

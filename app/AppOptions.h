@@ -34,6 +34,7 @@ struct AppOptions {
   std::string screenshotFile;          // --screenshot FILE: the last frame as PNG (drawn offscreen)
   std::string screenshotDir;           // --screenshots DIR: a PNG at each moment worth seeing
   bool help = false;
+  bool apiDoc = false;  // print the script API and exit
 
   // Parses argv; on a bad option returns the error text.
   static std::optional<std::string> Parse(int argc, char** argv, AppOptions& out);

@@ -66,6 +66,11 @@ int main(int argc, char** argv) {
                 Settings::Describe().c_str());
     return 0;
   }
+  if (options.apiDoc) {
+    ClientWiring::ConnectSubsystems();  // adds the boot's and the network's registrations
+    std::fputs(LuaManager::ApiMarkdown().c_str(), stdout);
+    return 0;
+  }
   Logger::ConfigureFromEnvironment();
   if (!options.logLevel.empty() && !Logger::Configure(options.logLevel)) {
     std::fprintf(stderr, "client: unknown log level %s; see 'client --help'\n", options.logLevel.c_str());

@@ -358,43 +358,44 @@ class SmallDisk : public UpdateIntegrity {
   bool mounted = false;
 };
 
-TEST_F(SmallDisk, AFullDiskStopsTheUpdateWithItsReasonAndLosesNothing) {
+struct DiskFault {
+  const char* name;
+  bool full;           // filled to its last byte, else remounted read-only
+  const char* reason;  // what the log must say
+};
+
+class BrokenDisk : public SmallDisk, public ::testing::WithParamInterface<DiskFault> {};
+
+TEST_P(BrokenDisk, StopsTheUpdateWithItsReasonAndLosesNothing) {
+  const DiskFault& f = GetParam();
   InstallVersion(1);
-  Fill();
+  if (f.full) Fill();
+  else Remount("ro");
   {
-    auto server = Serve(2, {}, "devserver-full");
-    ClientOutcome out = StartToTheEnd(*server, "client-full");
+    auto server = Serve(2, {}, "devserver-broken");
+    ClientOutcome out = StartToTheEnd(*server, "client-broken");
     ASSERT_TRUE(out.exitCode.has_value()) << out.Tail();
     EXPECT_FALSE(out.prompts.empty()) << "the client stopped without a word\n" << out.Tail();
-    EXPECT_TRUE(out.Has("disk full")) << out.Tail();
+    EXPECT_TRUE(out.Has(f.reason)) << out.Tail();
     EXPECT_FALSE(out.Has("Cannot read the server bundle list")) << out.Tail();
   }
-  fs::remove(data + "/filler");
-  fs::remove(data + "/filler2");
+  if (f.full) {
+    fs::remove(data + "/filler");
+    fs::remove(data + "/filler2");
+  } else {
+    Remount("rw");
+  }
   ExpectIntact(1);
   auto server = Serve(2);
-  ClientOutcome out = StartToTheEnd(*server, "client-freed");
+  ClientOutcome out = StartToTheEnd(*server, "client-mended");
   ASSERT_EQ(out.exitCode, 0) << out.Tail();
   ExpectIntact(2);
 }
 
-TEST_F(SmallDisk, AReadOnlyDiskStopsTheUpdateWithItsReasonAndLosesNothing) {
-  InstallVersion(1);
-  Remount("ro");
-  {
-    auto server = Serve(2, {}, "devserver-ro");
-    ClientOutcome out = StartToTheEnd(*server, "client-ro");
-    ASSERT_TRUE(out.exitCode.has_value()) << out.Tail();
-    EXPECT_FALSE(out.prompts.empty()) << "the client stopped without a word\n" << out.Tail();
-    EXPECT_TRUE(out.Has("read-only disk")) << out.Tail();
-  }
-  Remount("rw");
-  ExpectIntact(1);
-  auto server = Serve(2);
-  ClientOutcome out = StartToTheEnd(*server, "client-writable");
-  ASSERT_EQ(out.exitCode, 0) << out.Tail();
-  ExpectIntact(2);
-}
+INSTANTIATE_TEST_SUITE_P(Disks, BrokenDisk,
+                         ::testing::Values(DiskFault{"Full", true, "disk full"},
+                                           DiskFault{"ReadOnly", false, "read-only disk"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- names that are the client's own files, or that its temporaries once used ---------------------
 
