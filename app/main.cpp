@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/AppOptions.h"
+#include "app/AudioOutput.h"
 #include "app/DataFolderLock.h"
 #include "app/DemoInput.h"
 #include "app/FrameClock.h"
@@ -103,6 +104,10 @@ int main(int argc, char** argv) {
     return kExitFolderInUse;
   }
 
+  if (auto audioError = AudioOutput::Open(options, *settings)) {
+    std::fprintf(stderr, "client: %s\n", audioError->c_str());
+    return 1;
+  }
   ClientWiring::RegisterComponentTypes();
   ClientWiring::ConnectSubsystems();
   engine::World world;
@@ -135,6 +140,7 @@ int main(int argc, char** argv) {
   });
   output->Finish(world);
   Logger::Log("ran " + std::to_string(frames) + " frames");
+  AudioOutput::Close();
   int code = world.exitCode();
   if (!options.until.empty() && !progress.Done(world) && !world.quitRequested()) {
     std::fprintf(stderr, "client: stopped before the game was %s\n", options.until == "game" ? "started" : "idle");
