@@ -38,11 +38,13 @@ class UpdateIntegrity : public E2eTest {
  protected:
   // A client run that is killed as soon as its log shows `trigger`; true when it was.
   // Starts a client whose log goes to logs/NAME.log; false when it cannot be started.
+  // One-second frames: while a stalled response is the only work out, each frame waits a quiet
+  // period of real time, and the stalled file's time-outs take minutes of game time.
   bool Launch(ChildProcess& client, const DevServerProcess& server, const std::string& name) {
     SpawnOptions spawn;
     spawn.args = {"--data", data, "--package", e2e::ContentRoot() + "/v1/package", "--resources",
                   e2e::ContentRoot() + "/v1/resources", "--log", "info", "--log-file", logs + "/" + name + ".log",
-                  "--sso", server.ssoUrl(), "--answer", "1", "--until", "idle", "--virtual-dt", "0.1"};
+                  "--sso", server.ssoUrl(), "--answer", "1", "--until", "idle", "--virtual-dt", "1"};
     spawn.stdoutPath = spawn.stderrPath = logs + "/" + name + ".out";
     std::string error;
     if (client.Start(e2e::ClientProgram(), spawn, &error)) return true;
