@@ -98,9 +98,11 @@ std::string AppOptions::Usage() {
          "  --frames N          stop after N frames\n"
          "  --seconds S         stop after S seconds\n"
          "  --virtual-dt S      each frame counts S seconds of game time, run without waiting;\n"
-         "                      a frame waits for transfers and decodes in flight (tests)\n"
+         "                      a frame waits for transfers and decodes in flight (tests); silent\n"
+         "  --audio-out FILE    write what the game sounds like to a WAV file instead of the device\n"
          "  --log LEVEL         info, warning, error, exception or off (also CLIENT_LOG)\n"
-         "  --log-file FILE     also write the log to FILE\n";
+         "  --log-file FILE     also write the log to FILE (each line as it is written)\n"
+         "  --api-doc           print the script API (every bound class and member) as Markdown\n";
 }
 
 std::optional<std::string> AppOptions::Parse(int argc, char** argv, AppOptions& out) {
@@ -108,6 +110,10 @@ std::optional<std::string> AppOptions::Parse(int argc, char** argv, AppOptions& 
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       out.help = true;
+      continue;
+    }
+    if (a == "--api-doc") {
+      out.apiDoc = true;
       continue;
     }
     if (a == "--demo-input") {
@@ -170,6 +176,9 @@ std::optional<std::string> AppOptions::Parse(int argc, char** argv, AppOptions& 
     } else if (a == "--virtual-dt") {
       if (!parseNumber(v, out.virtualDt) || out.virtualDt <= 0 || out.virtualDt > 10)
         return "--virtual-dt needs seconds per frame, above 0 and at most 10";
+    } else if (a == "--audio-out") {
+      if (v.empty()) return "--audio-out needs a file name";
+      out.audioOut = v;
     } else if (a == "--log") out.logLevel = v;
     else if (a == "--log-file") out.logFile = v;
     else return "unknown option " + a;

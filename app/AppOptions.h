@@ -33,7 +33,9 @@ struct AppOptions {
   int screenHeight = 960;
   std::string screenshotFile;          // --screenshot FILE: the last frame as PNG (drawn offscreen)
   std::string screenshotDir;           // --screenshots DIR: a PNG at each moment worth seeing
+  std::string audioOut;                // --audio-out FILE.wav: the sound goes to this file
   bool help = false;
+  bool apiDoc = false;  // print the script API and exit
 
   // Parses argv; on a bad option returns the error text.
   static std::optional<std::string> Parse(int argc, char** argv, AppOptions& out);

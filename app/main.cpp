@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/AppOptions.h"
+#include "app/AudioOutput.h"
 #include "app/DataFolderLock.h"
 #include "app/DemoInput.h"
 #include "app/FrameClock.h"
@@ -66,6 +67,11 @@ int main(int argc, char** argv) {
                 Settings::Describe().c_str());
     return 0;
   }
+  if (options.apiDoc) {
+    ClientWiring::ConnectSubsystems();  // adds the boot's and the network's registrations
+    std::fputs(LuaManager::ApiMarkdown().c_str(), stdout);
+    return 0;
+  }
   Logger::ConfigureFromEnvironment();
   if (!options.logLevel.empty() && !Logger::Configure(options.logLevel)) {
     std::fprintf(stderr, "client: unknown log level %s; see 'client --help'\n", options.logLevel.c_str());
@@ -98,6 +104,10 @@ int main(int argc, char** argv) {
     return kExitFolderInUse;
   }
 
+  if (auto audioError = AudioOutput::Open(options, *settings)) {
+    std::fprintf(stderr, "client: %s\n", audioError->c_str());
+    return 1;
+  }
   ClientWiring::RegisterComponentTypes();
   ClientWiring::ConnectSubsystems();
   engine::World world;
@@ -130,6 +140,7 @@ int main(int argc, char** argv) {
   });
   output->Finish(world);
   Logger::Log("ran " + std::to_string(frames) + " frames");
+  AudioOutput::Close();
   int code = world.exitCode();
   if (!options.until.empty() && !progress.Done(world) && !world.quitRequested()) {
     std::fprintf(stderr, "client: stopped before the game was %s\n", options.until == "game" ? "started" : "idle");

@@ -68,7 +68,9 @@ run_client() {  # title, version, name, data folder, extra client options
 # On a carrier network a fresh install asks before its download; button 2 confirms.
 CLIENT_REACHABILITY=carrier run_client "1. fresh install, content servers at version 2 (asked first, on a carrier network)" \
   v2 run1 "$work/data" --set download.tip_carrier_kib=1 --answer 2
-run_client "2. started again: nothing to fetch; the game's scripts answer a tap, a drag and a click" v2 run2 "$work/data" --demo-input
+run_client "2. started again: nothing to fetch; the game's scripts answer a tap, a drag and a click" v2 run2 "$work/data" --demo-input \
+  --audio-out "$work/run2-heard.wav"
+echo "what run 2 sounded like (the tap, then the music): $work/run2-heard.wav"
 run_client "3a. another fresh install, content servers still at version 1" v1 run3a "$work/data-old"
 run_client "3b. the servers move to version 2: the stored bundles are patched" v2 run3b "$work/data-old"
 

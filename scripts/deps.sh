@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
   libluajit-5.1-dev zlib1g-dev libbz2-dev liblzma-dev libcurl4-openssl-dev
-  libspdlog-dev libfmt-dev nlohmann-json3-dev libglm-dev libstb-dev libcpp-httplib-dev libvorbis-dev
+  libspdlog-dev libfmt-dev nlohmann-json3-dev libglm-dev libstb-dev libcpp-httplib-dev libvorbis-dev libopenal-dev
   libpng-dev libjpeg62-turbo-dev
   # drawing: GL through libepoxy, EGL (Mesa's surfaceless platform for headless runs), SDL2 windows
   libepoxy-dev libegl-dev libgl-dev libopengl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libsdl2-dev xvfb
@@ -19,7 +19,7 @@ PACKAGES=(
   # the sample's fallback font for Chinese text
   fonts-droid-fallback
   # peer tools used to make fixtures and in comparisons
-  bsdiff lzma-alone xz-utils curl vorbis-tools
+  bsdiff lzma-alone xz-utils curl vorbis-tools sox
   # makes the sample content's opening clip
   ffmpeg
 )

@@ -12,10 +12,11 @@ best, draws = {}, {}
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     if b.get("run_type") != "iteration":
         continue
+    name = b["run_name"].split("/")[0]
     ms = b["real_time"] if b["time_unit"] == "ms" else b["real_time"] / 1e6
-    best[b["run_name"]] = min(ms, best.get(b["run_name"], ms))
+    best[name] = min(ms, best.get(name, ms))
     if "draws_per_frame" in b:
-        draws[b["run_name"]] = b["draws_per_frame"]
+        draws[name] = b["draws_per_frame"]
 batched, copy, mesh = best["BM_BatchedSpritesFrame"], best["BM_PlainVertexCopy"], best["BM_MeshPerSpriteFrame"]
 print(f"sprites_batched_frame_ms ours={batched:.3f} peer={copy:.3f} ratio={batched / copy:.2f}")
 print(f"sprites_vs_mesh_per_sprite_ms ours={batched:.3f} peer={mesh:.3f} ratio={batched / mesh:.3f}")

@@ -20,6 +20,7 @@
 #include "client/script/ScriptBindings.h"
 #include "client/services/AdvertManager.h"
 #include "client/services/OfflineNotifier.h"
+#include "client/sound/SoundManager.h"
 #include "client/text/LabelTextProcessor.h"
 #include "client/text/LocalizationManager.h"
 #include "client/text/UILabelHook.h"
@@ -37,6 +38,7 @@
 #include "engine/assets/Instantiate.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Resources.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/lua/LuaClass.h"
@@ -115,6 +117,8 @@ void RegisterBootBindings(engine::LuaRegistrar& reg) {
 void ClientWiring::RegisterSettings() {
   Settings::Register("limits.lzma_memory_mib", 256, "memory the decoder of a packed file may use, in MiB");
   Settings::Register("limits.unpacked_file_mib", 2048, "largest file a packed file may unpack to, in MiB");
+  Settings::Register("audio.device", "", "the sound device to open (empty: the system's default; \"none\": play silently)");
+  Settings::Register("audio.stream_seconds", 10.0, "clips longer than this many seconds stream while they play (0: none do)");
   Settings::Register("limits.unpack_ratio", 64,
                      "a downloaded bundle may unpack to at most this many times its listed size (at least 1 MiB)");
   Settings::Register("limits.manifest_mib", 16,
@@ -130,6 +134,7 @@ void ClientWiring::ApplySettings(const Settings& settings) {
   limits.memoryLimit = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.lzma_memory_mib"))) << 20;
   limits.maxOutputSize = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.unpacked_file_mib"))) << 20;
   lzma::SetLimits(limits);
+  engine::AudioClip::SetStreamingThreshold(settings.GetDouble("audio.stream_seconds"));
   UpdateEnvironment::Limits update;
   update.unpackRatio = static_cast<uint32_t>(std::clamp<int64_t>(settings.GetInt("limits.unpack_ratio"), 1, 1 << 20));
   update.manifestBytes = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.manifest_mib"))) << 20;
@@ -153,6 +158,7 @@ void ClientWiring::RegisterComponentTypes() {
   ScriptBindings::RegisterComponentTypes();
   NetworkProcessor::RegisterComponentType();
   ResManager::RegisterType();
+  HelpLuaCommon::Sound::SoundManager::RegisterType();
   GameStart::RegisterType();
   Initial::RegisterType();
   OpenCG::RegisterType();

@@ -58,8 +58,8 @@ void GameStart::Awake() {
   engine::Device::InitVibration();
   if (!ResManager::Instance())
     ConnectSSO();
-  else
-    HelpLuaCommon::Sound::SoundManager::Instance()->Clear();
+  else if (auto* sound = HelpLuaCommon::Sound::SoundManager::Instance())
+    sound->Clear();
   if (engine::Preferences::GetInt("MusicOn", 1) == 1)
     if (auto* music = gameObject()->GetComponent<engine::AudioSource>()) music->SetEnabled(true);
 }

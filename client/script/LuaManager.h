@@ -37,6 +37,11 @@ class LuaManager {
   // Also hands what scripts print to `echo` (a terminal); main thread.
   static void SetPrintEcho(std::function<void(std::string_view)> echo);
 
+  // Runs every registration into `state`; the error when one failed.
+  static std::optional<std::string> RegisterAll(engine::LuaState& state);
+  // The bound script API as a Markdown document (what `client --api-doc` prints).
+  static std::string ApiMarkdown();
+
   static LuaManager& Instance();
   // Connects the resource manager's calls into the script host (can-load, initiate, script
   // bundles, collection, the main-script attach).

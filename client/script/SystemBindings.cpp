@@ -111,9 +111,20 @@ void SystemBindings::Register(engine::LuaRegistrar& reg) {
       .Getter<&MyHttpWebResponse::Success>("Success")
       .Getter<&ResponseResult>("Result");
   reg.Class<SoundManager>("SoundManager")
+      .Base<engine::Behaviour>()
       .StaticGetter<&SoundInstance>("Instance")
       .Method<&SoundManager::Clear>("Clear")
-      .Method<&SoundManager::ClearLoopsAndStopped>("ClearLoopsAndStopped");
+      .Method<&SoundManager::Warm>("Warm")
+      .Method<&SoundManager::PlayBkMusic>("PlayBkMusic")
+      .Method<&SoundManager::PlayBkMusic2>("PlayBkMusic2")
+      .Method<&SoundManager::StopBkMusic>("StopBkMusic")
+      .Method<&SoundManager::Stop>("Stop")
+      .Method<&SoundManager::GetSound>("GetSound")
+      .Method<&SoundManager::ClearLoopsAndStopped>("ClearLoopsAndStopped")
+      .Method<&SoundManager::Play>("Play")
+      .Field<&SoundManager::BkVolumn>("BkVolumn")
+      .Property<&SoundManager::SoundEnable, &SoundManager::SetSoundEnable>("SoundEnable")
+      .Property<&SoundManager::MusicEnable, &SoundManager::SetMusicEnable>("MusicEnable");
 
   reg.Class<Tracker>("Tracker")
       .Static<&Tracker::PostAppsFlyerData>("PostAppsFlyerData")

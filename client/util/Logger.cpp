@@ -117,6 +117,8 @@ bool Logger::AddFile(const std::string& path) {
     ensureLogger(s);
     auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false);
     s.logger->sinks().push_back(sink);
+    // Every line reaches the file as it is written, so a killed client loses none of them.
+    s.logger->flush_on(spdlog::level::trace);
     return true;
   } catch (const std::exception&) {
     return false;

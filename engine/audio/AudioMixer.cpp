@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
 
@@ -22,11 +23,20 @@ std::unordered_map<const World*, WorldSources>& worlds() {
 float masterVolume = 1;
 bool mixerPaused = false;
 
+std::shared_ptr<AudioBackend>& device() {
+  static std::shared_ptr<AudioBackend> backend;
+  return backend;
+}
+
 void advanceWorld(const World* world) {
   auto it = worlds().find(world);
   if (it == worlds().end() || mixerPaused) return;
   const double dt = world->time().unscaledDeltaTime;
   auto sources = it->second.sources;  // a source may stop and leave while advancing
+  if (auto backend = device()) {
+    backend->Update(sources, dt);
+    return;
+  }
   for (AudioSource* s : sources) s->Advance(dt);
 }
 
@@ -44,6 +54,7 @@ void AudioMixer::Remove(AudioSource* source) {
   World* world = source->world();
   auto it = worlds().find(world);
   if (it == worlds().end()) return;
+  if (device()) device()->Release(*source);
   auto& list = it->second.sources;
   list.erase(std::remove(list.begin(), list.end(), source), list.end());
   if (list.empty()) {
@@ -58,8 +69,30 @@ std::vector<AudioSource*> AudioMixer::Sources(const World* world) {
 }
 
 float AudioMixer::volume() { return masterVolume; }
-void AudioMixer::SetVolume(float volume) { masterVolume = std::clamp(volume, 0.0f, 1.0f); }
+void AudioMixer::SetVolume(float volume) {
+  masterVolume = std::clamp(volume, 0.0f, 1.0f);
+  if (device()) device()->SetVolume(masterVolume);
+}
 bool AudioMixer::paused() { return mixerPaused; }
-void AudioMixer::SetPaused(bool paused) { mixerPaused = paused; }
+void AudioMixer::SetPaused(bool paused) {
+  mixerPaused = paused;
+  if (device()) device()->SetPaused(paused);
+}
+
+void AudioMixer::SetBackend(std::shared_ptr<AudioBackend> backend) {
+  if (backend) {
+    backend->SetVolume(masterVolume);
+    backend->SetPaused(mixerPaused);
+  }
+  device() = std::move(backend);
+}
+
+const std::shared_ptr<AudioBackend>& AudioMixer::backend() { return device(); }
+
+double AudioMixer::OutputTime() {
+  if (device()) return device()->OutputTime();
+  const World* world = World::Current();
+  return world ? world->time().unscaledTime : 0.0;
+}
 
 }  // namespace engine

@@ -11,6 +11,7 @@ void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
   if (clip_ == clip) return;
   Stop();
   clip_ = std::move(clip);
+  ++playCount_;
 }
 
 void AudioSource::SetVolume(float v) { volume_ = std::clamp(v, 0.0f, 1.0f); }
@@ -18,6 +19,7 @@ void AudioSource::SetVolume(float v) { volume_ = std::clamp(v, 0.0f, 1.0f); }
 void AudioSource::SetTime(float seconds) {
   const float length = clip_ ? clip_->length() : 0.0f;
   time_ = std::clamp(seconds, 0.0f, length);
+  ++playCount_;
 }
 
 void AudioSource::Play() {
@@ -27,12 +29,14 @@ void AudioSource::Play() {
   playing_ = true;
   paused_ = false;
   time_ = 0;
+  ++playCount_;
 }
 
 void AudioSource::Stop() {
   playing_ = false;
   paused_ = false;
   time_ = 0;
+  ++playCount_;
 }
 
 void AudioSource::Pause() {

@@ -1,7 +1,7 @@
 #pragma once
 // Plays a clip: volume, pitch, loop, mute; Play, Pause, UnPause, Stop; the playback position
-// in seconds. The mixer (the null one unless a device is set) moves playing sources on every
-// frame by the frame's unscaled time.
+// in seconds. The mixer moves playing sources on every frame: the null mixer by the frame's
+// unscaled time, a device as far as it has really played them.
 #include <memory>
 
 #include "engine/audio/AudioClip.h"
@@ -42,8 +42,18 @@ class AudioSource : public Behaviour {
   void Pause();
   void UnPause();
 
-  // Moves playback on by the given real seconds; called by the mixer.
+  // Moves playback on by the given real seconds; called by the null mixer.
   void Advance(double seconds);
+
+  // Moves on with every Play, Stop, SetTime and new clip: a device restarts its voice when it moved.
+  uint32_t playCount() const { return playCount_; }
+  // What the device played: the position, or the end of the sound (not looping).
+  void SetDeviceTime(float seconds) { time_ = seconds; }
+  void DeviceEnded() {
+    playing_ = false;
+    paused_ = false;
+    time_ = 0;
+  }
 
  protected:
   void OnEnable() override;
@@ -60,6 +70,7 @@ class AudioSource : public Behaviour {
   bool paused_ = false;
   bool pendingPlayOnAwake_ = true;
   float time_ = 0;
+  uint32_t playCount_ = 0;
 };
 
 }  // namespace engine

@@ -299,7 +299,19 @@ void LuaRegistrar::SetPath(std::string_view dotted) {
   lua_pop(L_, 2);
 }
 
+namespace {
+LuaApiCatalogue* catalogueOf(lua_State* L) {
+  LuaState* state = LuaState::From(L);
+  return state ? &state->Api() : nullptr;
+}
+}  // namespace
+
 void LuaRegistrar::Enum(std::string_view name, std::initializer_list<std::pair<const char*, double>> values) {
+  if (LuaApiCatalogue* api = catalogueOf(L_)) {
+    std::vector<std::string> names;
+    for (auto& v : values) names.emplace_back(v.first);
+    api->AddEnum(name, std::move(names));
+  }
   PushPath(name);
   for (auto& [key, value] : values) {
     lua_pushnumber(L_, value);
@@ -309,11 +321,13 @@ void LuaRegistrar::Enum(std::string_view name, std::initializer_list<std::pair<c
 }
 
 void LuaRegistrar::Function(std::string_view name, lua_CFunction f) {
+  if (LuaApiCatalogue* api = catalogueOf(L_)) api->AddFunction(name);
   PushGuarded(L_, nullptr, f);
   SetPath(name);
 }
 
 void LuaRegistrar::FunctionOverload(std::string_view name, LuaOverload overload) {
+  if (LuaApiCatalogue* api = catalogueOf(L_)) api->AddFunction(name);
   LuaMethodEntry* e = LuaNewEntry(L_, name);
   e->overloads[e->count++] = overload;
   LuaPushDispatcher(L_, e);
@@ -390,12 +404,28 @@ LuaClassBuilder& LuaClassBuilder::Constant(std::string_view name, std::string_vi
   return *this;
 }
 
+void LuaClassBuilder::Record(const Pending& p) {
+  LuaApiCatalogue* api = catalogueOf(owner_->L());
+  if (!api) return;
+  using Kind = LuaApiMember::Kind;
+  LuaApiClass& cls = api->ClassNamed(p.name);
+  if (p.parent) cls.base = p.parent->name;
+  if (!p.constructors.empty()) api->AddMember(cls, {"", Kind::Constructor});
+  for (auto& m : p.members) api->AddMember(cls, {m.name, m.isStatic ? Kind::StaticMethod : Kind::Method});
+  for (auto& prop : p.props)
+    api->AddMember(cls, {prop.name, prop.isStatic ? Kind::StaticProperty : Kind::Property, prop.get != nullptr,
+                         prop.set != nullptr});
+  for (auto& n : p.numbers) api->AddMember(cls, {n.first, Kind::Constant});
+  for (auto& t : p.texts) api->AddMember(cls, {t.first, Kind::Constant});
+}
+
 void LuaClassBuilder::End() {
   if (!pending_ || pending_->ended) return;
   pending_->ended = true;
   lua_State* L = owner_->L();
   Pending& p = *pending_;
   int base = lua_gettop(L);
+  Record(p);
 
   // The parent's instance metatable, when the parent is registered in this state.
   int parentMeta = 0;

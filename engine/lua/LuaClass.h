@@ -328,6 +328,7 @@ class LuaClassBuilder {
   LuaClassBuilder& AddConstructor(LuaOverload overload);
 
   struct Pending;
+  void Record(const Pending& p);  // into the state's API catalogue
   LuaRegistrar* owner_;
   LuaClassInfo* info_;
   std::unique_ptr<Pending> pending_;

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/lua/LuaApiCatalogue.h"
 #include "engine/lua/LuaClass.h"
 #include "engine/lua/LuaRef.h"
 #include "engine/lua/LuaStack.h"
@@ -87,6 +88,10 @@ class LuaState {
   // Allocates a member entry that lives as long as the state.
   LuaMethodEntry* NewEntry(std::string_view name);
 
+  // Everything the registrations bound in this state (for the script API listing).
+  LuaApiCatalogue& Api() { return api_; }
+  const LuaApiCatalogue& Api() const { return api_; }
+
  private:
   void OpenEnvironment();
   static int Traceback(lua_State* L);
@@ -96,6 +101,7 @@ class LuaState {
   Loader loader_;
   LogSink sink_;
   std::vector<std::unique_ptr<LuaMethodEntry>> entries_;
+  LuaApiCatalogue api_;
   std::vector<std::pair<int, std::function<void(double)>>> ticks_;
   int nextTick_ = 1;
   friend struct LuaStateAccess;

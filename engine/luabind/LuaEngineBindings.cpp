@@ -8,6 +8,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"
 #include "engine/core/LayerMask.h"
@@ -472,6 +473,11 @@ void LuaEngineBindings::Register(LuaRegistrar& reg) {
       .Method<&AudioSource::Stop>("Stop")
       .Method<&AudioSource::Pause>("Pause")
       .Method<&AudioSource::UnPause>("UnPause");
+  // The listener's master volume, the pause of all sound, and how much sound has been put out.
+  reg.Class<AudioMixer>("engine.AudioMixer")
+      .StaticProperty<&AudioMixer::volume, &AudioMixer::SetVolume>("volume")
+      .StaticProperty<&AudioMixer::paused, &AudioMixer::SetPaused>("paused")
+      .StaticGetter<&AudioMixer::OutputTime>("time");
 
   reg.Class<Collider>("engine.Collider")
       .Base<Component>()

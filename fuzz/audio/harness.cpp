@@ -2,6 +2,7 @@
 // channels samples.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 #include "engine/audio/AudioClip.h"
 #include "engine/log/EngineLog.h"
@@ -10,7 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto clip = engine::AudioClip::FromEncoded("fuzz", std::vector<uint8_t>(data, data + size), false);
   if (!clip) return 0;
   if (clip->LoadAudioData() && clip->loadState() == engine::AudioDataLoadState::Loaded) {
-    if (clip->data().size() != static_cast<size_t>(clip->samples()) * static_cast<size_t>(clip->channels())) std::abort();
+    // A long clip loads as a stream: it keeps no samples, and its stream must open again.
+    std::string error;
+    if (clip->streamed() ? !clip->data().empty() || !clip->OpenStream(error)
+                         : clip->data().size() != static_cast<size_t>(clip->samples()) * static_cast<size_t>(clip->channels()))
+      std::abort();
   } else if (clip->error().empty()) {
     std::abort();
   }

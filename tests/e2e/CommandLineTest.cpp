@@ -63,3 +63,13 @@ TEST_F(CommandLine, DevServerUsageErrorsAreOneLineWithAHint) {
   ASSERT_EQ(r.lines.size(), 1u);
   EXPECT_NE(r.lines[0].find("see 'devserver --help'"), std::string::npos) << r.lines[0];
 }
+
+TEST_F(CommandLine, ApiDocPrintsTheScriptApiWithTheWiringsClasses) {
+  Spawned r = Spawn(e2e::ClientProgram(), {"--api-doc"}, logs, "client-api-doc");
+  EXPECT_EQ(r.code, 0);
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_EQ(r.lines[0], "# Script API");
+  // The boot's and the network's registrations are added by the client's wiring, not the script host.
+  for (const char* heading : {"### `NetworkProcessor`", "### `engine.GameObject`", "### `UILabel`"})
+    EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), heading), r.lines.end()) << heading;
+}

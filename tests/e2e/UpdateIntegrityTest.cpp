@@ -38,11 +38,13 @@ class UpdateIntegrity : public E2eTest {
  protected:
   // A client run that is killed as soon as its log shows `trigger`; true when it was.
   // Starts a client whose log goes to logs/NAME.log; false when it cannot be started.
+  // One-second frames: while a stalled response is the only work out, each frame waits a quiet
+  // period of real time, and the stalled file's time-outs take minutes of game time.
   bool Launch(ChildProcess& client, const DevServerProcess& server, const std::string& name) {
     SpawnOptions spawn;
     spawn.args = {"--data", data, "--package", e2e::ContentRoot() + "/v1/package", "--resources",
                   e2e::ContentRoot() + "/v1/resources", "--log", "info", "--log-file", logs + "/" + name + ".log",
-                  "--sso", server.ssoUrl(), "--answer", "1", "--until", "idle", "--virtual-dt", "0.1"};
+                  "--sso", server.ssoUrl(), "--answer", "1", "--until", "idle", "--virtual-dt", "1"};
     spawn.stdoutPath = spawn.stderrPath = logs + "/" + name + ".out";
     std::string error;
     if (client.Start(e2e::ClientProgram(), spawn, &error)) return true;
@@ -358,43 +360,44 @@ class SmallDisk : public UpdateIntegrity {
   bool mounted = false;
 };
 
-TEST_F(SmallDisk, AFullDiskStopsTheUpdateWithItsReasonAndLosesNothing) {
+struct DiskFault {
+  const char* name;
+  bool full;           // filled to its last byte, else remounted read-only
+  const char* reason;  // what the log must say
+};
+
+class BrokenDisk : public SmallDisk, public ::testing::WithParamInterface<DiskFault> {};
+
+TEST_P(BrokenDisk, StopsTheUpdateWithItsReasonAndLosesNothing) {
+  const DiskFault& f = GetParam();
   InstallVersion(1);
-  Fill();
+  if (f.full) Fill();
+  else Remount("ro");
   {
-    auto server = Serve(2, {}, "devserver-full");
-    ClientOutcome out = StartToTheEnd(*server, "client-full");
+    auto server = Serve(2, {}, "devserver-broken");
+    ClientOutcome out = StartToTheEnd(*server, "client-broken");
     ASSERT_TRUE(out.exitCode.has_value()) << out.Tail();
     EXPECT_FALSE(out.prompts.empty()) << "the client stopped without a word\n" << out.Tail();
-    EXPECT_TRUE(out.Has("disk full")) << out.Tail();
+    EXPECT_TRUE(out.Has(f.reason)) << out.Tail();
     EXPECT_FALSE(out.Has("Cannot read the server bundle list")) << out.Tail();
   }
-  fs::remove(data + "/filler");
-  fs::remove(data + "/filler2");
+  if (f.full) {
+    fs::remove(data + "/filler");
+    fs::remove(data + "/filler2");
+  } else {
+    Remount("rw");
+  }
   ExpectIntact(1);
   auto server = Serve(2);
-  ClientOutcome out = StartToTheEnd(*server, "client-freed");
+  ClientOutcome out = StartToTheEnd(*server, "client-mended");
   ASSERT_EQ(out.exitCode, 0) << out.Tail();
   ExpectIntact(2);
 }
 
-TEST_F(SmallDisk, AReadOnlyDiskStopsTheUpdateWithItsReasonAndLosesNothing) {
-  InstallVersion(1);
-  Remount("ro");
-  {
-    auto server = Serve(2, {}, "devserver-ro");
-    ClientOutcome out = StartToTheEnd(*server, "client-ro");
-    ASSERT_TRUE(out.exitCode.has_value()) << out.Tail();
-    EXPECT_FALSE(out.prompts.empty()) << "the client stopped without a word\n" << out.Tail();
-    EXPECT_TRUE(out.Has("read-only disk")) << out.Tail();
-  }
-  Remount("rw");
-  ExpectIntact(1);
-  auto server = Serve(2);
-  ClientOutcome out = StartToTheEnd(*server, "client-writable");
-  ASSERT_EQ(out.exitCode, 0) << out.Tail();
-  ExpectIntact(2);
-}
+INSTANTIATE_TEST_SUITE_P(Disks, BrokenDisk,
+                         ::testing::Values(DiskFault{"Full", true, "disk full"},
+                                           DiskFault{"ReadOnly", false, "read-only disk"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- names that are the client's own files, or that its temporaries once used ---------------------
 

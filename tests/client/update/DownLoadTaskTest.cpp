@@ -445,3 +445,25 @@ TEST_F(DownLoadTaskTest, ABombBehindASmallListingIsRefusedBeforeAnythingIsWritte
   EXPECT_FALSE(fs::exists(dir / "ui"));
   for (const char* name : {"ui", "ui_@part@"}) EXPECT_FALSE(fs::exists(Staged(name))) << name;
 }
+
+TEST_F(DownLoadTaskTest, ClearStopsTheRunningTasksBeforeNewOnesUseTheSameNames) {
+  // The old task fails twice (nothing is served yet) and waits before its next attempt.
+  Add(InfoOf(ItemOf("ui", 30, Content(46)), Type::Download), false);
+  ASSERT_TRUE(StepUntilRequests(2, 10));
+  behaviour->Clear();
+  env->NextStagingRun();
+  int attempts = 0;
+  const int id = Logger::AddListener([&](LogLevel, std::string_view text) { attempts += text.starts_with("download error: "); });
+  const std::string plain = Content(47);
+  server.Put("/a/ui", Pack(plain));
+  server.Put("/b/ui", Pack(plain));
+  // Long past the old task's pause: had it lived on, it would have tried again by now.
+  StepFor(30);
+  Logger::RemoveListener(id);
+  EXPECT_EQ(attempts, 0);
+  EXPECT_TRUE(reported.empty());
+  Add(InfoOf(ItemOf("ui", 30, plain), Type::Download), false);
+  ASSERT_TRUE(StepUntil([&] { return !reported.empty(); }, 60));
+  EXPECT_EQ(reported, std::vector<std::string>{"ui:30"});
+  EXPECT_EQ(Stored("ui"), plain);
+}

@@ -37,6 +37,19 @@ TEST(Logger, SilentUntilConfiguredThenFiltersByLevel) {
   EXPECT_NE(text.find("shown exception"), std::string::npos);
 }
 
+TEST(Logger, FileHoldsEachLineWithoutShutdown) {
+  Logger::Reset();
+  const TestFolder dir("logger-flush");
+  const auto file = dir / "live.log";
+  ASSERT_TRUE(Logger::Configure("info"));
+  ASSERT_TRUE(Logger::AddFile(file.string()));
+  Logger::Log("first line");
+  EXPECT_NE(readFile(file).find("first line"), std::string::npos);  // read while the logger lives
+  Logger::LogError("second line");
+  EXPECT_NE(readFile(file).find("second line"), std::string::npos);
+  Logger::Reset();
+}
+
 TEST(Logger, UnknownLevelNameChangesNothing) {
   Logger::Reset();
   EXPECT_FALSE(Logger::Configure("loud"));

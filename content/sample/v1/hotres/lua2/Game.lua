@@ -36,6 +36,13 @@ function Game:Start()
   -- The network processor runs "Network/NetworkManager" and connects to the configured game server.
   self.processor = GameObject("network"):AddComponent("NetworkProcessor")
   self.network = self.processor.LuaTable
+  -- Background music, unless the player turned it off ("MusicOn", as the login scene reads it).
+  local sound = SoundManager.Instance
+  if sound then
+    sound.MusicEnable = engine.Preferences.GetInt("MusicOn", 1) == 1
+    sound:Warm("tap.wav")
+    sound:PlayBkMusic("theme.ogg", 1)
+  end
 
   local toast = Lua.CreateGoFromRes("ToastUI")
   if Lua.IsNull(toast) then

@@ -31,6 +31,13 @@ function Game:Start()
   self.network = self.processor.LuaTable
   -- Batched sprites, a frame loop, a path line and a tinted group.
   self.spriteShow = Lua.AttachLua("demo/SpriteShow", GameObject("SpriteShow"))
+  -- Background music, unless the player turned it off ("MusicOn", as the login scene reads it).
+  local sound = SoundManager.Instance
+  if sound then
+    sound.MusicEnable = engine.Preferences.GetInt("MusicOn", 1) == 1
+    sound:Warm("tap.wav")
+    sound:PlayBkMusic("theme.ogg", 1)
+  end
   -- Greetings in English, in Arabic (joined, right to left) and with emoji, from the shared UI bundle.
   self.greetings = Lua.CreateGoFromRes("Greetings.prefab")
   if Lua.IsNull(self.greetings) then print("Game: no Greetings prefab among the bundles") end

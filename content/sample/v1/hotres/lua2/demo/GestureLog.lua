@@ -6,7 +6,15 @@ local function log(self, ...)
   print("gesture", ...)
 end
 
-function GestureLog:Click(x, y) log(self, "Click", x, y) end
+function GestureLog:Click(x, y)
+  log(self, "Click", x, y)
+  -- A tap sounds; the line says where in the sound put out so far it began.
+  local sound = SoundManager.Instance
+  if sound then
+    sound:Play("tap.wav", false, 1, false)
+    print(string.format("tap sound at %.3f", engine.AudioMixer.time))
+  end
+end
 function GestureLog:Press(x, y) log(self, "Press", x, y) end
 function GestureLog:Drag(x, y) log(self, "Drag", x, y) end
 function GestureLog:DragExit() log(self, "DragExit") end

@@ -22,18 +22,18 @@ local function hasImages(names)
   return true
 end
 
--- A camera of its own over the top of the screen, drawn after the interface and clearing
+-- A camera of its own over a band below the title card, drawn after the interface and clearing
 -- only depth, looking down a little so the ground line shows.
 local function showCamera()
   local go = engine.GameObject("SpriteShowCamera")
-  Lua.SetGameObjectPosition(go, 0, 3.5, -10)
+  Lua.SetGameObjectPosition(go, 0, 5.5, -9.25)
   Lua.SetTransformLocalRotationX(go.transform, 20)
   local camera = go:AddComponent("Camera")
   camera.orthographic = true
-  camera.orthographicSize = 4.5
+  camera.orthographicSize = 3.4
   camera.depth = 50
   camera.clearFlags = 2
-  camera.rect = Rect(0.04, 0.5, 0.92, 0.46)
+  camera.rect = Rect(0.02, 0.25, 0.96, 0.235)
   return camera
 end
 
