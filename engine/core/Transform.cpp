@@ -69,7 +69,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
     localScale_ = glm::vec3(ps.x != 0 ? scale.x / ps.x : 0, ps.y != 0 ? scale.y / ps.y : 0, ps.z != 0 ? scale.z / ps.z : 0);
   }
-  Changed();
+  Moved();
   gameObject()->RefreshActive(parent_ ? parent_->gameObject()->activeInHierarchy() : true);
 }
 
@@ -144,17 +144,26 @@ void Transform::Changed() {
   for (Transform* child : children_) child->Changed();
 }
 
+void Transform::Moved() {
+  Changed();
+  MarkSubtreeChanged();
+}
+
+void Transform::MarkSubtreeChanged() {
+  for (Transform* t = this; t; t = t->parent_) ++t->subtreeChanges_;
+}
+
 void Transform::SetLocalPosition(const glm::vec3& p) {
   localPosition_ = p;
-  Changed();
+  Moved();
 }
 void Transform::SetLocalRotation(const glm::quat& q) {
   localRotation_ = glm::normalize(q);
-  Changed();
+  Moved();
 }
 void Transform::SetLocalScale(const glm::vec3& s) {
   localScale_ = s;
-  Changed();
+  Moved();
 }
 glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(FromEuler(degrees)); }

@@ -77,6 +77,11 @@ class Transform : public Component {
   // Grows whenever any transform moves, turns or scales (or one of its parents does).
   static uint64_t changeCount();
 
+  // Grows whenever this transform or one below it moves, or something drawn below it marks
+  // itself changed: a cache of a subtree (a UI panel's draw list) checks one number.
+  uint64_t subtreeChangeCount() const { return subtreeChanges_; }
+  void MarkSubtreeChanged();
+
   bool hasChanged() const { return hasChanged_; }
   void SetHasChanged(bool changed) { hasChanged_ = changed; }
 
@@ -88,6 +93,7 @@ class Transform : public Component {
   friend class GameObject;
   friend class World;
   void Changed();
+  void Moved();
   void RemoveChild(Transform* child);
 
   Transform* parent_ = nullptr;
@@ -98,6 +104,7 @@ class Transform : public Component {
   mutable glm::mat4 world_{1.0f};
   mutable bool dirty_ = true;
   bool hasChanged_ = true;
+  uint64_t subtreeChanges_ = 0;
 };
 
 }  // namespace engine

@@ -77,6 +77,9 @@ void PanelDrawList::Place(Item& item, const glm::mat4& toPanel, float panelAlpha
   out.Clear();
   const WidgetGeometry& in = item.local;
   const size_t n = in.vertexCount();
+  out.positions.reserve(n);
+  out.uvs.reserve(n);
+  out.colors.reserve(n);
   const bool fadeAlpha = panelAlpha < 1.0f;
   const float left = clipRect.x, bottom = clipRect.y, right = clipRect.z, top = clipRect.w;
   for (size_t q = 0; q + 3 < n; q += 4) {
@@ -94,13 +97,9 @@ void PanelDrawList::Place(Item& item, const glm::mat4& toPanel, float panelAlpha
     }
     const bool inside = !clip || (lo.x >= left && hi.x <= right && lo.y >= bottom && hi.y <= top);
     if (inside) {
-      const size_t at = out.positions.size();
-      out.positions.resize(at + 4);
-      out.uvs.resize(at + 4);
-      out.colors.resize(at + 4);
-      std::copy_n(p, 4, out.positions.data() + at);
-      std::copy_n(in.uvs.data() + q, 4, out.uvs.data() + at);
-      std::copy_n(c, 4, out.colors.data() + at);
+      out.positions.insert(out.positions.end(), p, p + 4);
+      out.uvs.insert(out.uvs.end(), in.uvs.begin() + q, in.uvs.begin() + q + 4);
+      out.colors.insert(out.colors.end(), c, c + 4);
       continue;
     }
     if (hi.x <= left || lo.x >= right || hi.y <= bottom || lo.y >= top) continue;
@@ -123,9 +122,10 @@ void PanelDrawList::Update(const UIPanel& panel) {
   const float panelAlpha = panel.finalAlpha();
   const bool clip = panel.clipping() == UIPanel::Clipping::Clip;
   const uint64_t clipStamp = (clip ? 1 : 0) | (uint64_t(panel.clipVersion()) << 1);
-  const Seen seen{UIWidget::changeStamp(), UIWidget::sourcesStamp(), Transform::changeCount(), stamp, clipStamp,
-                  panelAlpha};
-  // No widget, atlas or transform changed anywhere: the calls stand as they are.
+  const Seen seen{panel.transform()->subtreeChangeCount(), UIWidget::sourcesStamp(), stamp, clipStamp, panelAlpha,
+                  panel.transform()->localToWorldMatrix()};
+  // No widget or transform under the panel changed, the panel did not move and no atlas changed:
+  // the calls stand as they are.
   if (seen == seen_ && widgetsOf_ == &panel) return;
   seen_ = seen;
   const uint64_t sources = seen.sources;
@@ -161,7 +161,7 @@ void PanelDrawList::Update(const UIPanel& panel) {
   }
 
   const glm::mat4& panelWorld = panel.transform()->localToWorldMatrix();
-  const bool panelMoved = std::memcmp(&panelWorld, &panelWorld_, sizeof panelWorld) != 0;
+  const bool panelMoved = panelWorld != panelWorld_;
   if (panelMoved) panelWorld_ = panelWorld;
   const glm::mat4 toPanel = panelMoved || reorder ? glm::inverse(panelWorld) : toPanel_;
   toPanel_ = toPanel;
@@ -200,7 +200,7 @@ void PanelDrawList::Update(const UIPanel& panel) {
       w->FillGeometry(item.local);
     }
     const glm::mat4& world = w->transform()->localToWorldMatrix();
-    const bool moved = std::memcmp(&world, &item.world, sizeof world) != 0;
+    const bool moved = world != item.world;
     if (refill || moved || panelMoved || item.alpha != panelAlpha || item.clipStamp != clipStamp) {
       item.world = world;
       item.alpha = panelAlpha;

@@ -83,8 +83,9 @@ class PanelDrawList {
   glm::mat4 panelWorld_{0.0f};
   // What the last update saw; all the same means nothing to do.
   struct Seen {
-    uint64_t changes = 0, sources = 0, transforms = 0, hierarchy = 0, clip = 0;
+    uint64_t subtree = 0, sources = 0, hierarchy = 0, clip = 0;
     float alpha = -1.0f;
+    glm::mat4 world{0.0f};  // the panel's: its parents moving moves every widget
     bool operator==(const Seen&) const = default;
   } seen_;
   uint64_t clipStamp_ = 0;

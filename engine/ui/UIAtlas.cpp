@@ -9,7 +9,13 @@ namespace engine {
 // Sprites drawing from the atlas look again at what it holds.
 void UIAtlas::SetSpriteList(std::vector<UISpriteData> sprites) {
   sprites_ = std::move(sprites);
+  Reindex();
   UIWidget::SourcesChanged();
+}
+
+void UIAtlas::Reindex() {
+  index_.clear();
+  for (size_t i = 0; i < sprites_.size(); ++i) index_.try_emplace(sprites_[i].name, i);
 }
 
 void UIAtlas::SetTexture(std::shared_ptr<Texture2D> texture) {
@@ -29,18 +35,17 @@ void UIAtlas::SetPixelSize(float size) {
 
 void UIAtlas::AddSprite(UISpriteData sprite) {
   UIWidget::SourcesChanged();
-  for (auto& s : sprites_)
-    if (s.name == sprite.name) {
-      s = std::move(sprite);
-      return;
-    }
+  if (auto it = index_.find(sprite.name); it != index_.end()) {
+    sprites_[it->second] = std::move(sprite);
+    return;
+  }
+  index_.try_emplace(sprite.name, sprites_.size());
   sprites_.push_back(std::move(sprite));
 }
 
 const UISpriteData* UIAtlas::GetSprite(std::string_view name) const {
-  for (auto& s : sprites_)
-    if (s.name == name) return &s;
-  return nullptr;
+  auto it = index_.find(name);
+  return it == index_.end() ? nullptr : &sprites_[it->second];
 }
 
 std::vector<std::string> UIAtlas::GetListOfSprites() const {

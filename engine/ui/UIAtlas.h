@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -48,7 +49,15 @@ class UIAtlas : public Component {
   static nlohmann::json SpritesToJson(const std::vector<UISpriteData>& sprites);
 
  private:
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  void Reindex();
+
   std::vector<UISpriteData> sprites_;
+  // Sprite name to its place in sprites_ (the first of a name): every widget refill looks one up.
+  std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> index_;
   std::string textureName_;
   std::shared_ptr<Texture2D> texture_;
   std::shared_ptr<Material> material_;

@@ -24,7 +24,12 @@ void UISprite::SetSpriteName(std::string name) {
 
 const UISpriteData* UISprite::GetAtlasSprite() const {
   UIAtlas* a = atlas_.Get();
-  return a ? a->GetSprite(spriteName_) : nullptr;
+  if (!a) return nullptr;
+  // Asked by drawTexture and FillGeometry on every refill: the name lookup is done once per change.
+  const uint64_t sources = UIWidget::sourcesStamp();
+  if (lookup_.atlas != a || lookup_.sources != sources || lookup_.version != version())
+    lookup_ = {a, sources, version(), a->GetSprite(spriteName_)};
+  return lookup_.sprite;
 }
 
 void UISprite::SetType(Type type) {

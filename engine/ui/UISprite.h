@@ -55,6 +55,14 @@ class UISprite : public UIWidget {
   FillDirection fillDirection_ = FillDirection::Horizontal;
   float fillAmount_ = 1.0f;
   bool invert_ = false;
+  // The last lookup of spriteName_, good while the atlas, its sprites and this widget are as they were.
+  struct SpriteLookup {
+    const UIAtlas* atlas = nullptr;
+    uint64_t sources = 0;
+    unsigned version = ~0u;
+    const UISpriteData* sprite = nullptr;
+  };
+  mutable SpriteLookup lookup_;
 };
 
 }  // namespace engine

@@ -96,6 +96,13 @@ void UIWidget::HierarchyChanged() {
   ++changes_;
 }
 
+void UIWidget::MarkAsChanged() {
+  ++version_;
+  ++changes_;
+  // Lets the panel above see the change in its own subtree count, without looking at each widget.
+  if (gameObject()) transform()->MarkSubtreeChanged();
+}
+
 void UIWidget::OnEnable() {
   MarkAsChanged();
   HierarchyChanged();

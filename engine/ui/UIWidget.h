@@ -65,10 +65,7 @@ class UIWidget : public Behaviour {
   bool ContainsWorldPoint(const glm::vec3& point) const;
 
   // Anything that changes what is drawn bumps the version, so a renderer can tell.
-  void MarkAsChanged() {
-    ++version_;
-    ++changes_;
-  }
+  void MarkAsChanged();
   unsigned version() const { return version_; }
 
   // Drawing. A widget appends its quads in its own plane (see WidgetGeometry) with its own

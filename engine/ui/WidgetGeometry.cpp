@@ -6,20 +6,12 @@
 namespace engine {
 
 void WidgetGeometry::AddQuad(const glm::vec4& rect, const glm::vec4& uvRect, glm::u8vec4 colour) {
-  const size_t n = positions.size();
-  positions.resize(n + 4);
-  uvs.resize(n + 4);
-  colors.resize(n + 4, colour);
-  glm::vec3* p = positions.data() + n;
-  p[0] = {rect.x, rect.y, 0.0f};
-  p[1] = {rect.x, rect.w, 0.0f};
-  p[2] = {rect.z, rect.w, 0.0f};
-  p[3] = {rect.z, rect.y, 0.0f};
-  glm::vec2* t = uvs.data() + n;
-  t[0] = {uvRect.x, uvRect.y};
-  t[1] = {uvRect.x, uvRect.w};
-  t[2] = {uvRect.z, uvRect.w};
-  t[3] = {uvRect.z, uvRect.y};
+  // One append of four per array on kept capacity: a refill writes in place, nothing zeroed first.
+  const glm::vec3 p[4] = {{rect.x, rect.y, 0.0f}, {rect.x, rect.w, 0.0f}, {rect.z, rect.w, 0.0f}, {rect.z, rect.y, 0.0f}};
+  const glm::vec2 t[4] = {{uvRect.x, uvRect.y}, {uvRect.x, uvRect.w}, {uvRect.z, uvRect.w}, {uvRect.z, uvRect.y}};
+  positions.insert(positions.end(), p, p + 4);
+  uvs.insert(uvs.end(), t, t + 4);
+  colors.insert(colors.end(), 4, colour);
 }
 
 void WidgetGeometry::AddQuad(const glm::vec2 (&corners)[4], const glm::vec2 (&uv)[4], glm::u8vec4 colour) {

@@ -174,8 +174,9 @@ TEST_F(NetworkProcessorTest, AMessageWhoseConnectionBreaksWhileSendingGoesOutOnT
   Make();
   Peer peer;
   auto server = ConnectTo(peer, "hello");
-  // More than the socket buffers hold: the sender blocks until the server, reading nothing, closes.
-  const std::string big(2 << 20, 'm');
+  // Far more than the socket buffers can hold (a loopback send buffer grows to 4 MiB here), so the
+  // sender is still blocked when the server, reading nothing, closes.
+  const std::string big(8 << 20, 'm');
   Send(big);
   ASSERT_EQ(server->WaitReadable(20000), engine::TcpSocket::Status::Ok);  // under way
   server.reset();

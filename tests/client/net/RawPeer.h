@@ -47,12 +47,12 @@ class Peer {
   // Exactly n bytes, or fewer when the client closed (or nothing came for 20 s).
   static std::string Read(TcpSocket& s, size_t n) {
     std::string out;
-    char buffer[4096];
+    std::vector<char> buffer(1 << 20);
     while (out.size() < n) {
       if (s.WaitReadable(20000) != TcpSocket::Status::Ok) break;
-      auto r = s.Receive(buffer, std::min(sizeof(buffer), n - out.size()));
+      auto r = s.Receive(buffer.data(), std::min(buffer.size(), n - out.size()));
       if (r.status != TcpSocket::Status::Ok) break;
-      out.append(buffer, r.bytes);
+      out.append(buffer.data(), r.bytes);
     }
     return out;
   }

@@ -174,6 +174,35 @@ TEST_F(UiDrawTest, WidgetsBatchByMaterialInDepthOrderAndOnlyChangesAreRebuilt) {
   EXPECT_NEAR(Screen()[static_cast<size_t>(64) * kSize + 64 + 30].r, 255 * 0.5 + 0.12 * 255 * 0.5, 2);
 }
 
+TEST_F(UiDrawTest, APanelLooksAtItsWidgetsOnlyWhenSomethingUnderItOrAboveItMoved) {
+  auto* s = Sprite("s", "dot", {0, 0}, {10, 10});
+  auto* mover = world.CreateGameObject("elsewhere");
+  world.Step(0.02f);
+  auto* otherPanel = world.CreateGameObject("other", root->transform());
+  otherPanel->AddComponent<UIPanel>();
+  auto* away = Sprite("away", "dot", {0, 0}, {10, 10}, 0, otherPanel->transform());
+  world.Step(0.02f);
+  PanelDrawList* list = panel->drawList();
+  ASSERT_NE(list, nullptr);
+  const auto before = list->counters();
+  // Another object moving, or a widget in another panel changing, leaves the panel as it was.
+  mover->transform()->SetLocalPosition({5, 0, 0});
+  away->SetColor({1, 0, 0, 1});
+  world.Step(0.02f);
+  EXPECT_EQ(list->counters().widgetsPlaced, before.widgetsPlaced);
+  EXPECT_EQ(list->counters().meshesBuilt, before.meshesBuilt);
+  // Its widget moving, its widget changing and its parent moving all reach it.
+  s->transform()->SetLocalPosition({10, 0, 0});
+  world.Step(0.02f);
+  EXPECT_EQ(list->counters().widgetsPlaced, before.widgetsPlaced + 1);
+  s->SetColor({0, 1, 0, 1});
+  world.Step(0.02f);
+  EXPECT_EQ(list->counters().widgetsFilled, before.widgetsFilled + 1);
+  root->transform()->SetLocalPosition({3, 0, 0});
+  world.Step(0.02f);
+  EXPECT_EQ(list->counters().widgetsPlaced, before.widgetsPlaced + 3);
+}
+
 TEST_F(UiDrawTest, ATextureWidgetShowsItsTextureTintedAndFaded) {
   auto* go = world.CreateGameObject("picture", panelObject->transform());
   auto* picture = go->AddComponent<TextureWidget>();
