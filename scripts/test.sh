@@ -20,5 +20,7 @@ for preset in "${presets[@]}"; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset: test"
-  ctest --preset "$preset" -j "$jobs"
+  # Most tests spend their time waiting on child processes and loopback peers: twice as many
+  # at once as there are cores keeps the cores busy.
+  ctest --preset "$preset" -j "$((jobs * 2))"
 done

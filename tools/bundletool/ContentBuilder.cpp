@@ -111,7 +111,10 @@ std::optional<std::string> checkScript(const fs::path& file, const std::vector<u
   // Text only, as the client loads scripts.
   if (luaL_loadbufferx(L, reinterpret_cast<const char*>(bytes.data()), bytes.size(), chunk.c_str(), "t") != 0) {
     const char* message = lua_tostring(L, -1);
-    problem = std::string(message ? message : "does not compile") + " (the build is refused until the script compiles)";
+    std::string text = message ? message : "does not compile";
+    // A precompiled chunk is refused without a position; the line still names its file.
+    if (!text.starts_with(file.string())) text = file.string() + ": " + text;
+    problem = text + " (the build is refused until the script compiles)";
   }
   lua_close(L);
   return problem;

@@ -303,7 +303,7 @@ TEST(BundletoolTest, ContentMistakesAreOneLineNamingFileKeyAndFix) {
   struct Case {
     const char* what;
     const char* file;         // relative to the content folder
-    const char* text;
+    std::string text;
     std::vector<const char*> said;  // all of these appear in the one line
   };
   const std::vector<Case> cases = {
@@ -315,7 +315,7 @@ TEST(BundletoolTest, ContentMistakesAreOneLineNamingFileKeyAndFix) {
       {"package not a switch", "bundles/a.json", R"({"assets":["x.txt"],"package":"yes"})",
        {"bundles/a.json", "\"package\"", "true or false"}},
       {"script syntax error", "hotres/x.lua", "local a = \n\nfunction (", {"hotres/x.lua:3:", "refused"}},
-      {"precompiled script", "hotres/x.lua", std::string("\x1bLJ\x02\x00", 5).c_str(), {"hotres/x.lua"}},
+      {"precompiled script", "hotres/x.lua", std::string("\x1bLJ\x02\x00", 5), {"hotres/x.lua"}},
   };
   for (const Case& c : cases) {
     auto root = tempDir("mistake");
