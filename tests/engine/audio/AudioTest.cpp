@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <chrono>
 #include <thread>
 
 #include "engine/audio/AudioClip.h"
@@ -98,7 +99,10 @@ TEST(AudioClipTest, BackgroundLoadGoesThroughLoading) {
   auto clip = AudioClip::FromEncoded("bg", wav(2, 44100, 44100), true);
   ASSERT_TRUE(clip->LoadAudioData());
   EXPECT_NE(clip->loadState(), AudioDataLoadState::Unloaded);
-  for (int i = 0; i < 100000 && clip->loadState() == AudioDataLoadState::Loading; ++i) std::this_thread::yield();
+  // Waits for the decode thread itself, however busy the machine is; the bound only keeps a hang finite.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (clip->loadState() == AudioDataLoadState::Loading && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(clip->loadState(), AudioDataLoadState::Loaded);
   EXPECT_EQ(clip->samples(), 44100);
 }
