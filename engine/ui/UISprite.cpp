@@ -217,26 +217,17 @@ void UISprite::FillGeometry(WidgetGeometry& out) const {
       if (f <= 0.0f) return;
       constexpr float kPi = 3.14159265359f;
       switch (fillDirection_) {
-        case FillDirection::Horizontal: {
-          glm::vec4 r = rect, t = uv;
-          if (invert_) {
-            r.x = rect.z - (rect.z - rect.x) * f;
-            t.x = uv.z - (uv.z - uv.x) * f;
-          } else {
-            r.z = rect.x + (rect.z - rect.x) * f;
-            t.z = uv.x + (uv.z - uv.x) * f;
-          }
-          out.AddQuad(r, t, colour);
-          return;
-        }
+        case FillDirection::Horizontal:
         case FillDirection::Vertical: {
+          // Rectangles are (left, bottom, right, top): the fill moves one edge of its axis.
+          const int lo = fillDirection_ == FillDirection::Horizontal ? 0 : 1, hi = lo + 2;
           glm::vec4 r = rect, t = uv;
           if (invert_) {
-            r.y = rect.w - (rect.w - rect.y) * f;
-            t.y = uv.w - (uv.w - uv.y) * f;
+            r[lo] = rect[hi] - (rect[hi] - rect[lo]) * f;
+            t[lo] = uv[hi] - (uv[hi] - uv[lo]) * f;
           } else {
-            r.w = rect.y + (rect.w - rect.y) * f;
-            t.w = uv.y + (uv.w - uv.y) * f;
+            r[hi] = rect[lo] + (rect[hi] - rect[lo]) * f;
+            t[hi] = uv[lo] + (uv[hi] - uv[lo]) * f;
           }
           out.AddQuad(r, t, colour);
           return;
