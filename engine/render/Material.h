@@ -33,6 +33,11 @@ class Material : public Object {
   glm::vec4 color() const { return GetColor("_Color"); }
   void SetColor(const glm::vec4& colour) { SetColor("_Color", colour); }
 
+  // The shader's states, with the blend the material's "_SrcBlend" and "_DstBlend" integers
+  // choose when it has both (their own or declared by the shader); the built-in sprite states
+  // when there is no shader.
+  ShaderStates renderStates() const;
+
   // A property counts as present when set on the material or declared by its shader.
   bool HasProperty(std::string_view name) const;
   float GetFloat(std::string_view name) const;
