@@ -15,7 +15,8 @@
 
 namespace engine {
 
-class Material : public Object {
+// Materials live in shared pointers; whoever was handed a plain pointer can take a hold of its own.
+class Material : public Object, public std::enable_shared_from_this<Material> {
  public:
   explicit Material(std::shared_ptr<Shader> shader, std::string name = {});
   // A copy with the same shader, queue, keywords and property values.

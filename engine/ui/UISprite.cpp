@@ -13,22 +13,25 @@ namespace engine {
 void UISprite::SetAtlas(UIAtlas* atlas, std::shared_ptr<Object> owner) {
   atlas_ = atlas;
   atlasOwner_ = std::move(owner);
+  ++nameVersion_;
   MarkAsChanged();
 }
 
 void UISprite::SetSpriteName(std::string name) {
   if (spriteName_ == name) return;
   spriteName_ = std::move(name);
+  ++nameVersion_;
   MarkAsChanged();
 }
 
-const UISpriteData* UISprite::GetAtlasSprite() const {
-  UIAtlas* a = atlas_.Get();
+const UISpriteData* UISprite::GetAtlasSprite() const { return SpriteIn(atlas_.Get()); }
+
+const UISpriteData* UISprite::SpriteIn(const UIAtlas* a) const {
   if (!a) return nullptr;
-  // Asked by drawTexture and FillGeometry on every refill: the name lookup is done once per change.
+  // Asked on every refill: the name is looked up again only when it, the atlas or its sprites changed.
   const uint64_t sources = UIWidget::sourcesStamp();
-  if (lookup_.atlas != a || lookup_.sources != sources || lookup_.version != version())
-    lookup_ = {a, sources, version(), a->GetSprite(spriteName_)};
+  if (lookup_.atlas != a || lookup_.sources != sources || lookup_.name != nameVersion_)
+    lookup_ = {a, sources, nameVersion_, a->GetSprite(spriteName_)};
   return lookup_.sprite;
 }
 
@@ -129,22 +132,15 @@ void addRadial(WidgetGeometry& out, const glm::vec4& rect, const glm::vec4& uv, 
 
 }  // namespace
 
-std::shared_ptr<Texture> UISprite::drawTexture() const {
-  UIAtlas* a = atlas_.Get();
-  return a && GetAtlasSprite() ? a->texture() : nullptr;
-}
-
-std::shared_ptr<Material> UISprite::drawMaterial() const {
-  UIAtlas* a = atlas_.Get();
-  return a ? a->spriteMaterial() : nullptr;
-}
-
 void UISprite::FillGeometry(WidgetGeometry& out) const {
   const glm::u8vec4 colour = WidgetGeometry::ToBytes(color());
   glm::vec4 rect = localRect();
-  const UISpriteData* s = GetAtlasSprite();
   UIAtlas* a = atlas_.Get();
-  auto texture = a ? a->texture() : nullptr;
+  const UISpriteData* s = SpriteIn(a);
+  const Texture2D* texture = a ? a->texture().get() : nullptr;
+  // Without its sprite the rectangle is drawn in plain colour.
+  out.texture = s ? a->texture().get() : nullptr;
+  out.material = a ? a->spriteMaterial().get() : nullptr;
   glm::vec4 uv{0, 0, 1, 1};
   SpriteUV su{0, 0, 1, 1, 0, 0};
   float pixel = a ? a->pixelSize() : 1.0f;

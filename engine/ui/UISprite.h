@@ -43,9 +43,8 @@ class UISprite : public UIWidget {
   void MakePixelPerfect();
 
   // Without an atlas or a sprite of that name the sprite is a plain rectangle of its colour.
+  // Draws with the atlas's texture (when the sprite is found) and sprite material.
   void FillGeometry(WidgetGeometry& out) const override;
-  std::shared_ptr<Texture> drawTexture() const override;
-  std::shared_ptr<Material> drawMaterial() const override;
 
  private:
   Ref<UIAtlas> atlas_;
@@ -55,13 +54,16 @@ class UISprite : public UIWidget {
   FillDirection fillDirection_ = FillDirection::Horizontal;
   float fillAmount_ = 1.0f;
   bool invert_ = false;
-  // The last lookup of spriteName_, good while the atlas, its sprites and this widget are as they were.
+  // The last lookup of spriteName_, good while the atlas, its sprites and the name are as they
+  // were (a colour or size change keeps it).
   struct SpriteLookup {
     const UIAtlas* atlas = nullptr;
     uint64_t sources = 0;
-    unsigned version = ~0u;
+    unsigned name = ~0u;
     const UISpriteData* sprite = nullptr;
   };
+  const UISpriteData* SpriteIn(const UIAtlas* atlas) const;
+  unsigned nameVersion_ = 0;
   mutable SpriteLookup lookup_;
 };
 

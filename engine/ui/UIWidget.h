@@ -3,7 +3,6 @@
 // object's local XY plane, a colour, and a depth that orders it among the widgets of its panel.
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include <glm/glm.hpp>
@@ -12,8 +11,6 @@
 
 namespace engine {
 
-class Material;
-class Texture;
 class UIPanel;
 class WidgetGeometry;
 
@@ -69,14 +66,12 @@ class UIWidget : public Behaviour {
   unsigned version() const { return version_; }
 
   // Drawing. A widget appends its quads in its own plane (see WidgetGeometry) with its own
-  // colour and alpha; the panel places them, multiplies in the panel's alpha, clips them and
+  // colour and alpha, and names the texture they sample and the material (shader and states)
+  // they draw with; the panel places them, multiplies in the panel's alpha, clips them and
   // batches widgets that draw with the same material and texture into one draw call. The panel
-  // calls FillGeometry again only after the version moved (MarkAsChanged) or the texture changed.
+  // calls FillGeometry again only after the version moved (MarkAsChanged), the widget moved, or
+  // what widgets draw from changed (SourcesChanged).
   virtual void FillGeometry(WidgetGeometry& out) const;
-  // The texture the quads sample; none draws them in plain colour.
-  virtual std::shared_ptr<Texture> drawTexture() const { return nullptr; }
-  // The material (shader and states) they draw with; none takes the panel's default UI material.
-  virtual std::shared_ptr<Material> drawMaterial() const { return nullptr; }
 
   // Changes whenever a widget or panel is enabled or disabled or a transform is moved in the
   // hierarchy: a panel's list of widgets is stale when it moved.

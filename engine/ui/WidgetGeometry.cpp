@@ -26,6 +26,8 @@ void WidgetGeometry::Clear() {
   positions.clear();
   uvs.clear();
   colors.clear();
+  texture = nullptr;
+  material = nullptr;
 }
 
 glm::u8vec4 WidgetGeometry::ToBytes(const glm::vec4& colour, float alphaFactor) {
