@@ -1,6 +1,7 @@
 #include "engine/ui/PanelDrawList.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "engine/core/GameObject.h"
@@ -49,13 +50,30 @@ void appendQuad(WidgetGeometry& g, const ClipVertex& a, const ClipVertex& b, con
 
 uint64_t key(Handle h) { return (uint64_t(h.index) << 32) | h.generation; }
 
+// A matrix's columns without the fourth row nobody reads, held apart from the vertices written.
+struct Placement {
+  glm::vec3 x, y, z, w;
+  explicit Placement(const glm::mat4& m) : x(m[0]), y(m[1]), z(m[2]), w(m[3]) {}
+  // A point of a widget's plane in panel space: the columns summed as the full product sums
+  // them, so the result is the same.
+  glm::vec3 operator()(const glm::vec3& p) const { return (x * p.x + y * p.y) + (z * p.z + w); }
+};
+
+// A widget's few vertices, copied a quad at a time: no library call per array and widget.
+template <class T>
+void copyVertices(const T* from, size_t n, T* to) {
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) std::memcpy(to + i, from + i, 4 * sizeof(T));
+  for (; i < n; ++i) to[i] = from[i];
+}
+
 }  // namespace
 
 PanelDrawList::PanelDrawList() = default;
 PanelDrawList::~PanelDrawList() = default;
 
-std::shared_ptr<Material> PanelDrawList::DefaultMaterial() {
-  static std::shared_ptr<Material> material =
+const std::shared_ptr<Material>& PanelDrawList::DefaultMaterial() {
+  static const std::shared_ptr<Material> material =
       std::make_shared<Material>(Shader::Find("Custom/SpriteTransparent"), "UI default");
   return material;
 }
@@ -72,15 +90,16 @@ std::shared_ptr<Material> PanelDrawList::MaterialFor(const std::shared_ptr<Mater
   return material;
 }
 
-void PanelDrawList::Place(const WidgetGeometry& in, const glm::mat4& toPanel, WidgetGeometry& out) const {
-  const size_t n = in.vertexCount();
+void PanelDrawList::Place(const Quads& in, const glm::mat4& toPanel, WidgetGeometry& out) const {
+  const size_t n = in.count;
+  const Placement place(toPanel);
   const bool fadeAlpha = alpha_ < 1.0f;
   const float left = clipRect_.x, bottom = clipRect_.y, right = clipRect_.z, top = clipRect_.w;
   for (size_t q = 0; q + 3 < n; q += 4) {
     glm::vec3 p[4];
     glm::vec3 lo(1e30f), hi(-1e30f);
     for (int k = 0; k < 4; ++k) {
-      p[k] = glm::vec3(toPanel * glm::vec4(in.positions[q + k], 1.0f));
+      p[k] = place(in.positions[q + k]);
       lo = glm::min(lo, p[k]);
       hi = glm::max(hi, p[k]);
     }
@@ -91,9 +110,9 @@ void PanelDrawList::Place(const WidgetGeometry& in, const glm::mat4& toPanel, Wi
     }
     const bool inside = !clip_ || (lo.x >= left && hi.x <= right && lo.y >= bottom && hi.y <= top);
     if (inside) {
-      out.positions.insert(out.positions.end(), p, p + 4);
-      out.uvs.insert(out.uvs.end(), in.uvs.begin() + q, in.uvs.begin() + q + 4);
-      out.colors.insert(out.colors.end(), c, c + 4);
+      out.positions.append(p, 4);
+      out.uvs.append(in.uvs + q, 4);
+      out.colors.append(c, 4);
       continue;
     }
     if (hi.x <= left || lo.x >= right || hi.y <= bottom || lo.y >= top) continue;
@@ -111,12 +130,12 @@ void PanelDrawList::Place(const WidgetGeometry& in, const glm::mat4& toPanel, Wi
   }
 }
 
-void PanelDrawList::PlaceInto(const WidgetGeometry& in, const glm::mat4& toPanel, const Edit& at,
-                              uint32_t first) const {
-  const size_t n = in.vertexCount();
+void PanelDrawList::PlaceInto(const Quads& in, const glm::mat4& toPanel, const Edit& at, uint32_t first) const {
+  const size_t n = in.count;
   glm::vec3* positions = at.positions + first;
-  for (size_t v = 0; v < n; ++v) positions[v] = glm::vec3(toPanel * glm::vec4(in.positions[v], 1.0f));
-  std::copy_n(in.uvs.data(), n, at.uvs + first);
+  const Placement place(toPanel);
+  for (size_t v = 0; v < n; ++v) positions[v] = place(in.positions[v]);
+  copyVertices(in.uvs, n, at.uvs + first);
   glm::u8vec4* colors = at.colors + first;
   if (alpha_ < 1.0f) {
     for (size_t v = 0; v < n; ++v) {
@@ -124,7 +143,7 @@ void PanelDrawList::PlaceInto(const WidgetGeometry& in, const glm::mat4& toPanel
       colors[v].a = static_cast<uint8_t>(in.colors[v].a * alpha_ + 0.5f);
     }
   } else {
-    std::copy_n(in.colors.data(), n, colors);
+    copyVertices(in.colors, n, colors);
   }
 }
 
@@ -159,6 +178,7 @@ void PanelDrawList::Gather(const UIPanel& panel) {
       cold[i] = std::move(cold_[it->second]);
     } else {
       slots[i].widget = w;
+      slots[i].transform = w->transform();
       slots[i].depth = w->depth();
       cold[i].widget = h;
       same = false;
@@ -175,7 +195,8 @@ void PanelDrawList::Gather(const UIPanel& panel) {
   cold_ = std::move(cold);
   Order();
   for (size_t i = 0; i < cold_.size() && same; ++i) same = cold_[i].widget == before[i];
-  if (!same) layoutStale_ = true;
+  // Widgets that left keep vertices in local_ until it is laid out again.
+  if (!same) layoutStale_ = localStale_ = true;
 }
 
 void PanelDrawList::Order() {
@@ -282,6 +303,26 @@ void PanelDrawList::Relayout() {
   }
 }
 
+void PanelDrawList::RelayoutLocal() {
+  localStale_ = false;
+  WidgetGeometry next;
+  for (Slot& s : slots_) {
+    const bool fresh = s.localPending != kNone;
+    const WidgetGeometry& from = fresh ? localPending_ : local_;
+    const uint32_t at = fresh ? s.localPending : s.local;
+    const uint32_t first = static_cast<uint32_t>(next.vertexCount());
+    if (s.localCount) {
+      next.positions.append(from.positions.data() + at, s.localCount);
+      next.uvs.append(from.uvs.data() + at, s.localCount);
+      next.colors.append(from.colors.data() + at, s.localCount);
+    }
+    s.local = first;
+    s.localPending = kNone;
+  }
+  local_ = std::move(next);
+  localPending_.Clear();
+}
+
 void PanelDrawList::Update(const UIPanel& panel) {
   const uint64_t stamp = UIWidget::hierarchyStamp();
   const float panelAlpha = panel.finalAlpha();
@@ -321,14 +362,16 @@ void PanelDrawList::Update(const UIPanel& panel) {
   edits_.assign(calls_.size(), Edit{});
   editedRuns_ = 0;
   bool reorder = false;
+  const Material* defaultMaterial = DefaultMaterial().get();
   for (size_t i = 0; i < slots_.size(); ++i) {
     Slot& s = slots_[i];
     UIWidget* w = s.widget;
     const unsigned version = w->version();
-    const glm::mat4& world = w->transform()->localToWorldMatrix();
+    const glm::mat4& world = s.transform->localToWorldMatrix();
     const bool refill = version != s.version || refillAll;
-    if (!refill && !placeAll && world == worlds_[i]) continue;
-    Cold& c = cold_[i];
+    // Bit for bit: a matrix that only looks equal is placed again, which costs nothing but time.
+    if (!refill && !placeAll && std::memcmp(&world, &worlds_[i], sizeof world) == 0) continue;
+    Quads quads;
     if (refill) {
       if (version != s.version) {
         const int depth = w->depth();
@@ -337,47 +380,68 @@ void PanelDrawList::Update(const UIPanel& panel) {
       }
       s.version = version;
       ++counters_.widgetsFilled;
-      c.local.Clear();
-      w->FillGeometry(c.local);
-      const Material* material = c.local.material ? c.local.material : DefaultMaterial().get();
+      filled_.Clear();
+      w->FillGeometry(filled_);
+      const Material* material = filled_.material ? filled_.material : defaultMaterial;
       // A new texture or material only moves the widget to another run; a hold is taken of it
       // here, once, not at every refill.
-      if (c.local.texture != s.texture || material != s.material) {
-        s.texture = c.local.texture;
+      if (filled_.texture != s.texture || material != s.material) {
+        Cold& c = cold_[i];
+        s.texture = filled_.texture;
         s.material = material;
-        c.texture = c.local.texture ? c.local.texture->weak_from_this().lock() : nullptr;
-        c.material = c.local.material ? c.local.material->weak_from_this().lock() : nullptr;
+        c.texture = filled_.texture ? filled_.texture->weak_from_this().lock() : nullptr;
+        c.material = filled_.material ? filled_.material->weak_from_this().lock() : nullptr;
         layoutStale_ = true;
       }
+      const uint32_t n = static_cast<uint32_t>(filled_.vertexCount());
+      quads = {filled_.positions.data(), filled_.uvs.data(), filled_.colors.data(), n};
+      // Kept over its old range, or aside until local_ is laid out again.
+      if (n != s.localCount || (n && s.local == kNone)) {
+        s.localPending = static_cast<uint32_t>(localPending_.vertexCount());
+        s.localCount = n;
+        localPending_.positions.append(filled_.positions.data(), n);
+        localPending_.uvs.append(filled_.uvs.data(), n);
+        localPending_.colors.append(filled_.colors.data(), n);
+        localStale_ = true;
+      } else if (n) {
+        copyVertices(filled_.positions.data(), n, local_.positions.data() + s.local);
+        copyVertices(filled_.uvs.data(), n, local_.uvs.data() + s.local);
+        copyVertices(filled_.colors.data(), n, local_.colors.data() + s.local);
+      }
+    } else {
+      const bool fresh = s.localPending != kNone;
+      const WidgetGeometry& from = fresh ? localPending_ : local_;
+      const uint32_t at = fresh ? s.localPending : s.local;
+      quads = {from.positions.data() + at, from.uvs.data() + at, from.colors.data() + at, s.localCount};
     }
     worlds_[i] = world;
     ++counters_.widgetsPlaced;
     const glm::mat4 toPanel = panelAtOrigin_ ? world : toPanel_ * world;
-    const uint32_t n = static_cast<uint32_t>(c.local.vertexCount());
     // Nothing to cut and as many vertices as before: straight over its own range.
-    if (!clip_ && n == s.count && s.run != kNone) {
-      PlaceInto(c.local, toPanel, EditRun(s.run), s.first);
+    if (!clip_ && quads.count == s.count && s.run != kNone) {
+      PlaceInto(quads, toPanel, EditRun(s.run), s.first);
       continue;
     }
     placed_.Clear();
-    Place(c.local, toPanel, placed_);
+    Place(quads, toPanel, placed_);
     const uint32_t m = static_cast<uint32_t>(placed_.vertexCount());
     if (m == s.count && (m == 0 || s.run != kNone)) {
       if (m) {
         const Edit& e = EditRun(s.run);
-        std::copy_n(placed_.positions.data(), m, e.positions + s.first);
-        std::copy_n(placed_.uvs.data(), m, e.uvs + s.first);
-        std::copy_n(placed_.colors.data(), m, e.colors + s.first);
+        copyVertices(placed_.positions.data(), m, e.positions + s.first);
+        copyVertices(placed_.uvs.data(), m, e.uvs + s.first);
+        copyVertices(placed_.colors.data(), m, e.colors + s.first);
       }
       continue;
     }
     s.pending = static_cast<uint32_t>(pending_.vertexCount());
     s.pendingCount = m;
-    pending_.positions.insert(pending_.positions.end(), placed_.positions.begin(), placed_.positions.end());
-    pending_.uvs.insert(pending_.uvs.end(), placed_.uvs.begin(), placed_.uvs.end());
-    pending_.colors.insert(pending_.colors.end(), placed_.colors.begin(), placed_.colors.end());
+    pending_.positions.append(placed_.positions.data(), m);
+    pending_.uvs.append(placed_.uvs.data(), m);
+    pending_.colors.append(placed_.colors.data(), m);
     layoutStale_ = true;
   }
+  if (localStale_) RelayoutLocal();
   if (reorder) Order();
   if (layoutStale_) Relayout();
   else counters_.meshesBuilt += editedRuns_;

@@ -20,6 +20,7 @@ namespace engine {
 class Material;
 class Mesh;
 class Texture;
+class Transform;
 class UIPanel;
 class UIWidget;
 
@@ -47,13 +48,14 @@ class PanelDrawList {
   const Counters& counters() const { return counters_; }
 
   // The material widgets without one of their own draw with (alpha-blended sprites).
-  static std::shared_ptr<Material> DefaultMaterial();
+  static const std::shared_ptr<Material>& DefaultMaterial();
 
  private:
   static constexpr uint32_t kNone = ~0u;
   // What every update looks at, one per widget in drawing order: small, and side by side.
   struct Slot {
     UIWidget* widget = nullptr;
+    const Transform* transform = nullptr;
     const Texture* texture = nullptr;
     const Material* material = nullptr;  // the default UI material when the widget names none
     unsigned version = ~0u;
@@ -63,6 +65,10 @@ class PanelDrawList {
     uint32_t count = 0;    // and how many
     uint32_t pending = kNone;  // placed anew with another count: first vertex in pending_
     uint32_t pendingCount = 0;
+    // Its quads as it filled them, kept for placing again without a refill: a range of local_.
+    uint32_t local = kNone;
+    uint32_t localCount = 0;
+    uint32_t localPending = kNone;  // filled anew with another count: first vertex in localPending_
   };
   // What only a change of the widgets, their order or their run needs, by slot.
   struct Cold {
@@ -71,7 +77,13 @@ class PanelDrawList {
     // Holds of the slot's texture and material (none: the default), taken when they change.
     std::shared_ptr<Texture> texture;
     std::shared_ptr<Material> material;
-    WidgetGeometry local;  // as the widget filled it, kept for placing again without a refill
+  };
+  // Some of a stream's vertices.
+  struct Quads {
+    const glm::vec3* positions;
+    const glm::vec2* uvs;
+    const glm::u8vec4* colors;
+    uint32_t count;
   };
   // Where a run's mesh is rewritten in place during one update.
   struct Edit {
@@ -83,11 +95,12 @@ class PanelDrawList {
   void Gather(const UIPanel& panel);
   void Order();
   void Relayout();
+  void RelayoutLocal();
   Edit& EditRun(uint32_t run);
   // Places a widget's quads in panel space, fades and clips them, appending to `out`.
-  void Place(const WidgetGeometry& in, const glm::mat4& toPanel, WidgetGeometry& out) const;
+  void Place(const Quads& in, const glm::mat4& toPanel, WidgetGeometry& out) const;
   // The same without clipping, written over the range from `first` of a run's mesh.
-  void PlaceInto(const WidgetGeometry& in, const glm::mat4& toPanel, const Edit& at, uint32_t first) const;
+  void PlaceInto(const Quads& in, const glm::mat4& toPanel, const Edit& at, uint32_t first) const;
   std::shared_ptr<Material> MaterialFor(const std::shared_ptr<Material>& base, const std::shared_ptr<Texture>& texture);
 
   std::vector<Slot> slots_;
@@ -95,9 +108,13 @@ class PanelDrawList {
   std::vector<Cold> cold_;
   std::vector<Edit> edits_;        // by run, during an update
   size_t editedRuns_ = 0;
+  WidgetGeometry filled_;          // scratch for one widget's fill
   WidgetGeometry placed_;          // scratch for one widget's clipped quads
   WidgetGeometry pending_;         // quads placed with a new count, until the layout takes them
+  WidgetGeometry local_;           // every widget's quads as filled, a range each
+  WidgetGeometry localPending_;    // quads filled with a new count, until local_ is laid out anew
   bool layoutStale_ = true;
+  bool localStale_ = false;
   uint64_t widgetsStamp_ = ~0ull;
   const UIPanel* widgetsOf_ = nullptr;
   std::vector<PanelDrawCall> calls_;

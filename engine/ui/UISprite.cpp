@@ -24,15 +24,27 @@ void UISprite::SetSpriteName(std::string name) {
   MarkAsChanged();
 }
 
-const UISpriteData* UISprite::GetAtlasSprite() const { return SpriteIn(atlas_.Get()); }
+const UISpriteData* UISprite::GetAtlasSprite() const { return Lookup(atlas_.Get()).sprite; }
 
-const UISpriteData* UISprite::SpriteIn(const UIAtlas* a) const {
-  if (!a) return nullptr;
+const UISprite::SpriteLookup& UISprite::Lookup(const UIAtlas* a) const {
+  static const SpriteLookup kNone;
+  if (!a) return kNone;
   // Asked on every refill: the name is looked up again only when it, the atlas or its sprites changed.
   const uint64_t sources = UIWidget::sourcesStamp();
-  if (lookup_.atlas != a || lookup_.sources != sources || lookup_.name != nameVersion_)
-    lookup_ = {a, sources, nameVersion_, a->GetSprite(spriteName_)};
-  return lookup_.sprite;
+  const Texture2D* texture = a->texture().get();
+  const int tw = texture ? texture->width() : -1, th = texture ? texture->height() : -1;
+  if (lookup_.atlas == a && lookup_.sources == sources && lookup_.name == nameVersion_ && lookup_.textureWidth == tw &&
+      lookup_.textureHeight == th)
+    return lookup_;
+  lookup_ = {a, sources, nameVersion_, tw, th, a->GetSprite(spriteName_)};
+  if (const UISpriteData* s = lookup_.sprite) {
+    // Pixel rectangles are given from the texture's top-left; without a texture, the sprite's own extent.
+    const float w = static_cast<float>(std::max(texture ? tw : s->x + s->width, 1));
+    const float h = static_cast<float>(std::max(texture ? th : s->y + s->height, 1));
+    lookup_.uv = {s->x / w, 1.0f - (s->y + s->height) / h, (s->x + s->width) / w, 1.0f - s->y / h};
+    lookup_.texel = {1.0f / w, 1.0f / h};
+  }
+  return lookup_;
 }
 
 void UISprite::SetType(Type type) {
@@ -65,18 +77,6 @@ void UISprite::MakePixelPerfect() {
 
 namespace engine {
 namespace {
-
-// Texture coordinates of a pixel rectangle given from the texture's top-left.
-struct SpriteUV {
-  float u0, v0, u1, v1;  // left, bottom, right, top
-  float du, dv;          // one texture pixel
-};
-
-SpriteUV spriteUV(const UISpriteData& s, int texWidth, int texHeight) {
-  float tw = static_cast<float>(std::max(texWidth, 1));
-  float th = static_cast<float>(std::max(texHeight, 1));
-  return {s.x / tw, 1.0f - (s.y + s.height) / th, (s.x + s.width) / tw, 1.0f - s.y / th, 1.0f / tw, 1.0f / th};
-}
 
 glm::vec2 lerpUV(const glm::vec4& rect, const glm::vec4& uv, glm::vec2 p) {
   float fx = rect.z > rect.x ? (p.x - rect.x) / (rect.z - rect.x) : 0.0f;
@@ -136,17 +136,14 @@ void UISprite::FillGeometry(WidgetGeometry& out) const {
   const glm::u8vec4 colour = WidgetGeometry::ToBytes(color());
   glm::vec4 rect = localRect();
   UIAtlas* a = atlas_.Get();
-  const UISpriteData* s = SpriteIn(a);
-  const Texture2D* texture = a ? a->texture().get() : nullptr;
+  const SpriteLookup& found = Lookup(a);
+  const UISpriteData* s = found.sprite;
   // Without its sprite the rectangle is drawn in plain colour.
   out.texture = s ? a->texture().get() : nullptr;
   out.material = a ? a->spriteMaterial().get() : nullptr;
-  glm::vec4 uv{0, 0, 1, 1};
-  SpriteUV su{0, 0, 1, 1, 0, 0};
+  const glm::vec4 uv = found.uv;
   float pixel = a ? a->pixelSize() : 1.0f;
   if (s) {
-    su = spriteUV(*s, texture ? texture->width() : s->x + s->width, texture ? texture->height() : s->y + s->height);
-    uv = {su.u0, su.v0, su.u1, su.v1};
     // Trimmed margins stay empty: the drawn part shrinks in proportion to the widget's size.
     if (s->hasPadding() && type_ != Type::Tiled) {
       float sx = (rect.z - rect.x) / std::max(s->originWidth(), 1);
@@ -180,8 +177,9 @@ void UISprite::FillGeometry(WidgetGeometry& out) const {
       }
       const float xs[4] = {rect.x, rect.x + bl, rect.z - br, rect.z};
       const float ys[4] = {rect.y, rect.y + bb, rect.w - bt, rect.w};
-      const float us[4] = {su.u0, su.u0 + s->borderLeft * su.du, su.u1 - s->borderRight * su.du, su.u1};
-      const float vs[4] = {su.v0, su.v0 + s->borderBottom * su.dv, su.v1 - s->borderTop * su.dv, su.v1};
+      const glm::vec2 d = found.texel;
+      const float us[4] = {uv.x, uv.x + s->borderLeft * d.x, uv.z - s->borderRight * d.x, uv.z};
+      const float vs[4] = {uv.y, uv.y + s->borderBottom * d.y, uv.w - s->borderTop * d.y, uv.w};
       for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {
           if (xs[col + 1] - xs[col] <= 0 || ys[row + 1] - ys[row] <= 0) continue;

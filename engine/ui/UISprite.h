@@ -54,15 +54,18 @@ class UISprite : public UIWidget {
   FillDirection fillDirection_ = FillDirection::Horizontal;
   float fillAmount_ = 1.0f;
   bool invert_ = false;
-  // The last lookup of spriteName_, good while the atlas, its sprites and the name are as they
-  // were (a colour or size change keeps it).
+  // The last lookup of spriteName_ and its texture coordinates, good while the atlas, its
+  // sprites, its texture's size and the name are as they were (a colour or size change keeps it).
   struct SpriteLookup {
     const UIAtlas* atlas = nullptr;
     uint64_t sources = 0;
     unsigned name = ~0u;
+    int textureWidth = -1, textureHeight = -1;
     const UISpriteData* sprite = nullptr;
+    glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};  // left, bottom, right, top
+    glm::vec2 texel{0.0f};                 // one texture pixel
   };
-  const UISpriteData* SpriteIn(const UIAtlas* atlas) const;
+  const SpriteLookup& Lookup(const UIAtlas* atlas) const;
   unsigned nameVersion_ = 0;
   mutable SpriteLookup lookup_;
 };

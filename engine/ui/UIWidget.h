@@ -36,7 +36,13 @@ class UIWidget : public Behaviour {
   Pivot pivot() const { return pivot_; }
   void SetPivot(Pivot pivot);
   // Where the pivot lies inside the rectangle: (0, 0) bottom-left to (1, 1) top-right.
-  glm::vec2 pivotOffset() const;
+  glm::vec2 pivotOffset() const {
+    // In the order of Pivot; an unknown value counts as the centre.
+    static constexpr float kX[] = {0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f};
+    static constexpr float kY[] = {1.0f, 1.0f, 1.0f, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f};
+    const auto i = static_cast<unsigned>(pivot_);
+    return i < 9 ? glm::vec2(kX[i], kY[i]) : glm::vec2(0.5f);
+  }
 
   const glm::vec4& color() const { return color_; }
   void SetColor(const glm::vec4& color);
@@ -56,7 +62,11 @@ class UIWidget : public Behaviour {
 
   // Local rectangle (left, bottom, right, top) and its four corners in world space
   // (bottom-left, top-left, top-right, bottom-right).
-  glm::vec4 localRect() const;
+  glm::vec4 localRect() const {
+    const glm::vec2 po = pivotOffset();
+    const float left = -po.x * width_, bottom = -po.y * height_;
+    return {left, bottom, left + width_, bottom + height_};
+  }
   std::array<glm::vec3, 4> worldCorners() const;
   // Whether a world-space point lies inside the rectangle (in its XY extent).
   bool ContainsWorldPoint(const glm::vec3& point) const;
