@@ -10,8 +10,8 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
-#include "engine/ui/UIPanel.h"
-#include "engine/ui/UIWidget.h"
+#include "engine/ui/WidgetPanel.h"
+#include "engine/ui/Widget.h"
 
 namespace engine {
 namespace {
@@ -157,9 +157,9 @@ PanelDrawList::Edit& PanelDrawList::EditRun(uint32_t run) {
   return e;
 }
 
-void PanelDrawList::Gather(const UIPanel& panel) {
-  std::vector<UIWidget*> widgets;
-  for (UIWidget* w : panel.gameObject()->GetComponentsInChildren<UIWidget>())
+void PanelDrawList::Gather(const WidgetPanel& panel) {
+  std::vector<Widget*> widgets;
+  for (Widget* w : panel.gameObject()->GetComponentsInChildren<Widget>())
     if (w->panel() == &panel && w->isActiveAndEnabled()) widgets.push_back(w);
   // Widgets that stay keep what they had (their quads stay in the meshes until laid out anew).
   std::unordered_map<uint64_t, size_t> byWidget;
@@ -170,7 +170,7 @@ void PanelDrawList::Gather(const UIPanel& panel) {
   std::vector<Cold> cold(widgets.size());
   bool same = widgets.size() == slots_.size();
   for (size_t i = 0; i < widgets.size(); ++i) {
-    UIWidget* w = widgets[i];
+    Widget* w = widgets[i];
     const Handle h = w->GetHandle();
     if (auto it = byWidget.find(key(h)); it != byWidget.end()) {
       slots[i] = slots_[it->second];
@@ -323,12 +323,12 @@ void PanelDrawList::RelayoutLocal() {
   localPending_.Clear();
 }
 
-void PanelDrawList::Update(const UIPanel& panel) {
-  const uint64_t stamp = UIWidget::hierarchyStamp();
+void PanelDrawList::Update(const WidgetPanel& panel) {
+  const uint64_t stamp = Widget::hierarchyStamp();
   const float panelAlpha = panel.finalAlpha();
-  const bool clip = panel.clipping() == UIPanel::Clipping::Clip;
+  const bool clip = panel.clipping() == WidgetPanel::Clipping::Clip;
   const uint64_t clipStamp = (clip ? 1 : 0) | (uint64_t(panel.clipVersion()) << 1);
-  const Seen seen{panel.transform()->subtreeChangeCount(), UIWidget::sourcesStamp(), stamp, clipStamp, panelAlpha,
+  const Seen seen{panel.transform()->subtreeChangeCount(), Widget::sourcesStamp(), stamp, clipStamp, panelAlpha,
                   panel.transform()->localToWorldMatrix()};
   // No widget or transform under the panel changed, the panel did not move and no atlas changed:
   // the calls stand as they are.
@@ -365,7 +365,7 @@ void PanelDrawList::Update(const UIPanel& panel) {
   const Material* defaultMaterial = DefaultMaterial().get();
   for (size_t i = 0; i < slots_.size(); ++i) {
     Slot& s = slots_[i];
-    UIWidget* w = s.widget;
+    Widget* w = s.widget;
     const unsigned version = w->version();
     const glm::mat4& world = s.transform->localToWorldMatrix();
     const bool refill = version != s.version || refillAll;

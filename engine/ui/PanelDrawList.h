@@ -21,8 +21,8 @@ class Material;
 class Mesh;
 class Texture;
 class Transform;
-class UIPanel;
-class UIWidget;
+class WidgetPanel;
+class Widget;
 
 struct PanelDrawCall {
   std::shared_ptr<Mesh> mesh;          // in the panel's space: draw with the panel's matrix
@@ -43,7 +43,7 @@ class PanelDrawList {
   PanelDrawList& operator=(const PanelDrawList&) = delete;
 
   // Brings the calls up to date with the panel's widgets.
-  void Update(const UIPanel& panel);
+  void Update(const WidgetPanel& panel);
   const std::vector<PanelDrawCall>& calls() const { return calls_; }
   const Counters& counters() const { return counters_; }
 
@@ -54,7 +54,7 @@ class PanelDrawList {
   static constexpr uint32_t kNone = ~0u;
   // What every update looks at, one per widget in drawing order: small, and side by side.
   struct Slot {
-    UIWidget* widget = nullptr;
+    Widget* widget = nullptr;
     const Transform* transform = nullptr;
     const Texture* texture = nullptr;
     const Material* material = nullptr;  // the default UI material when the widget names none
@@ -92,7 +92,7 @@ class PanelDrawList {
     glm::u8vec4* colors = nullptr;
   };
 
-  void Gather(const UIPanel& panel);
+  void Gather(const WidgetPanel& panel);
   void Order();
   void Relayout();
   void RelayoutLocal();
@@ -116,7 +116,7 @@ class PanelDrawList {
   bool layoutStale_ = true;
   bool localStale_ = false;
   uint64_t widgetsStamp_ = ~0ull;
-  const UIPanel* widgetsOf_ = nullptr;
+  const WidgetPanel* widgetsOf_ = nullptr;
   std::vector<PanelDrawCall> calls_;
   glm::mat4 panelWorld_{0.0f};
   glm::mat4 toPanel_{1.0f};
