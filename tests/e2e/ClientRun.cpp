@@ -98,6 +98,7 @@ ClientOutcome RunClient(const ClientRun& run, const std::string& dataFolder, con
   if (run.frames >= 0) spawn.args.insert(spawn.args.end(), {"--frames", std::to_string(run.frames)});
   spawn.args.insert(spawn.args.end(), run.extraArgs.begin(), run.extraArgs.end());
   spawn.env = run.env;
+  spawn.stdinOpen = run.stdinOpen;
   spawn.stdoutPath = logFolder + "/" + name + ".out";
   spawn.stderrPath = spawn.stdoutPath;
 
