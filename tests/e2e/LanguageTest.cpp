@@ -1,0 +1,93 @@
+// The framework's texts in another language: --lang and the "language" setting pick the string
+// table; the terminal's status lines and prompts then read in that language.
+#include "E2eTest.h"
+
+namespace {
+
+// The progress screen's lines: "[###...] 42% TEXT".
+std::vector<std::string> StatusTexts(const ClientOutcome& out) {
+  std::vector<std::string> texts;
+  for (const auto& line : out.lines) {
+    if (line.size() < 34 || line[0] != '[' || line[31] != ']') continue;
+    if (line.find_first_not_of("#.", 1) != 31) continue;
+    const size_t percent = line.find("% ", 32);
+    if (percent != std::string::npos) texts.push_back(line.substr(percent + 2));
+  }
+  return texts;
+}
+
+// Whether the text holds a character of the CJK blocks (UTF-8 lead bytes E3..E9).
+bool HasChinese(const std::string& text) {
+  for (unsigned char c : text)
+    if (c >= 0xE3 && c <= 0xE9) return true;
+  return false;
+}
+
+bool AnyStartsWith(const std::vector<std::string>& texts, const std::string& prefix) {
+  return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.starts_with(prefix); });
+}
+
+class Language : public E2eTest {};
+
+}  // namespace
+
+TEST_F(Language, EnglishStatusLinesAndPromptsWithLangEn) {
+  auto server = Serve(2);
+  ClientRun run;
+  run.ssoUrls = {server->ssoUrl()};
+  run.answers = "2";  // "confirm" the download
+  run.until = "game";
+  run.env = {{"CLIENT_REACHABILITY", "carrier"}};
+  run.extraArgs = {"--lang", "en", "--set", "download.tip_carrier_kib=1"};
+  ClientOutcome out = Run(run);
+  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  EXPECT_TRUE(out.GameStarted()) << out.Tail();
+  const auto texts = StatusTexts(out);
+  ASSERT_FALSE(texts.empty()) << out.Tail();
+  for (const auto& text : texts) EXPECT_FALSE(HasChinese(text)) << text;
+  EXPECT_TRUE(AnyStartsWith(texts, sample.Text("downloading", "en") + ": ")) << out.Tail();
+  ASSERT_EQ(out.prompts.size(), 1u) << out.Tail();
+  EXPECT_NE(out.prompts[0].text.find("of resources to download"), std::string::npos) << out.prompts[0].text;
+  EXPECT_EQ(out.prompts[0].buttons,
+            (std::vector<std::string>{sample.Text("leave_game", "en"), sample.Text("confirm", "en")}));
+  // English is language 10: its locale scripts are among the required bundles, not Chinese's.
+  EXPECT_TRUE(out.Has("Download required bundle: lualocale_10")) << out.Tail();
+  EXPECT_FALSE(out.Has("Download required bundle: lualocale_40"));
+}
+
+TEST_F(Language, ChineseSimplifiedByDefault) {
+  auto server = Serve(2);
+  ClientRun run;
+  run.ssoUrls = {server->ssoUrl()};
+  run.until = "game";
+  ClientOutcome out = Run(run);
+  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  const auto texts = StatusTexts(out);
+  EXPECT_TRUE(AnyStartsWith(texts, T("downloading") + ": ")) << out.Tail();
+}
+
+TEST_F(Language, ASettingNamingNoTableWarnsAndKeepsChineseSimplified) {
+  auto server = Serve(2);
+  ClientRun run;
+  run.ssoUrls = {server->ssoUrl()};
+  run.until = "game";
+  run.extraArgs = {"--set", "language=xx"};
+  ClientOutcome out = Run(run);
+  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  EXPECT_TRUE(out.Has("client: warning: the setting language=xx names no string table")) << out.Tail();
+  const auto texts = StatusTexts(out);
+  EXPECT_TRUE(AnyStartsWith(texts, T("downloading") + ": ")) << out.Tail();
+}
+
+TEST_F(Language, TheSettingPicksEnglishToo) {
+  auto server = Serve(1);
+  ClientRun run;
+  run.ssoUrls = {server->ssoUrl()};
+  run.until = "game";
+  run.extraArgs = {"--set", "language=en"};
+  ClientOutcome out = Run(run);
+  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  const auto texts = StatusTexts(out);
+  ASSERT_FALSE(texts.empty()) << out.Tail();
+  for (const auto& text : texts) EXPECT_FALSE(HasChinese(text)) << text;
+}
