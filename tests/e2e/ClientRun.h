@@ -46,6 +46,8 @@ struct ClientOutcome {
   // The first line containing `text`, or SIZE_MAX.
   size_t Find(const std::string& text) const;
   bool GameStarted() const;
+  // The progress screen's status texts, from its lines "[###...] 42% TEXT", in order.
+  std::vector<std::string> StatusTexts() const;
   // The end of the output, for failure messages.
   std::string Tail(size_t count = 40) const;
 };

@@ -4,18 +4,6 @@
 
 namespace {
 
-// The progress screen's lines: "[###...] 42% TEXT".
-std::vector<std::string> StatusTexts(const ClientOutcome& out) {
-  std::vector<std::string> texts;
-  for (const auto& line : out.lines) {
-    if (line.size() < 34 || line[0] != '[' || line[31] != ']') continue;
-    if (line.find_first_not_of("#.", 1) != 31) continue;
-    const size_t percent = line.find("% ", 32);
-    if (percent != std::string::npos) texts.push_back(line.substr(percent + 2));
-  }
-  return texts;
-}
-
 // Whether the text holds a character of the CJK blocks (UTF-8 lead bytes E3..E9).
 bool HasChinese(const std::string& text) {
   for (unsigned char c : text)
@@ -42,7 +30,7 @@ TEST_F(Language, EnglishStatusLinesAndPromptsWithLangEn) {
   ClientOutcome out = Run(run);
   ASSERT_EQ(out.exitCode, 0) << out.Tail();
   EXPECT_TRUE(out.GameStarted()) << out.Tail();
-  const auto texts = StatusTexts(out);
+  const auto texts = out.StatusTexts();
   ASSERT_FALSE(texts.empty()) << out.Tail();
   for (const auto& text : texts) EXPECT_FALSE(HasChinese(text)) << text;
   EXPECT_TRUE(AnyStartsWith(texts, sample.Text("downloading", "en") + ": ")) << out.Tail();
@@ -62,7 +50,7 @@ TEST_F(Language, ChineseSimplifiedByDefault) {
   run.until = "game";
   ClientOutcome out = Run(run);
   ASSERT_EQ(out.exitCode, 0) << out.Tail();
-  const auto texts = StatusTexts(out);
+  const auto texts = out.StatusTexts();
   EXPECT_TRUE(AnyStartsWith(texts, T("downloading") + ": ")) << out.Tail();
 }
 
@@ -75,7 +63,7 @@ TEST_F(Language, ASettingNamingNoTableWarnsAndKeepsChineseSimplified) {
   ClientOutcome out = Run(run);
   ASSERT_EQ(out.exitCode, 0) << out.Tail();
   EXPECT_TRUE(out.Has("client: warning: the setting language=xx names no string table")) << out.Tail();
-  const auto texts = StatusTexts(out);
+  const auto texts = out.StatusTexts();
   EXPECT_TRUE(AnyStartsWith(texts, T("downloading") + ": ")) << out.Tail();
 }
 
@@ -87,7 +75,7 @@ TEST_F(Language, TheSettingPicksEnglishToo) {
   run.extraArgs = {"--set", "language=en"};
   ClientOutcome out = Run(run);
   ASSERT_EQ(out.exitCode, 0) << out.Tail();
-  const auto texts = StatusTexts(out);
+  const auto texts = out.StatusTexts();
   ASSERT_FALSE(texts.empty()) << out.Tail();
   for (const auto& text : texts) EXPECT_FALSE(HasChinese(text)) << text;
 }
