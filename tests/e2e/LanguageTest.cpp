@@ -15,7 +15,19 @@ bool AnyStartsWith(const std::vector<std::string>& texts, const std::string& pre
   return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.starts_with(prefix); });
 }
 
-class Language : public E2eTest {};
+class Language : public E2eTest {
+ protected:
+  // A fresh install meeting version 2, until the game has started.
+  ClientOutcome StartGame(std::vector<std::string> args) {
+    server = Serve(2);
+    ClientRun run;
+    run.ssoUrls = {server->ssoUrl()};
+    run.until = "game";
+    run.extraArgs = std::move(args);
+    return Run(run);
+  }
+  std::unique_ptr<DevServerProcess> server;
+};
 
 }  // namespace
 
@@ -44,38 +56,22 @@ TEST_F(Language, EnglishStatusLinesAndPromptsWithLangEn) {
 }
 
 TEST_F(Language, ChineseSimplifiedByDefault) {
-  auto server = Serve(2);
-  ClientRun run;
-  run.ssoUrls = {server->ssoUrl()};
-  run.until = "game";
-  ClientOutcome out = Run(run);
+  ClientOutcome out = StartGame({});
   ASSERT_EQ(out.exitCode, 0) << out.Tail();
-  const auto texts = out.StatusTexts();
-  EXPECT_TRUE(AnyStartsWith(texts, T("downloading") + ": ")) << out.Tail();
+  EXPECT_TRUE(AnyStartsWith(out.StatusTexts(), T("downloading") + ": ")) << out.Tail();
 }
 
 TEST_F(Language, ASettingNamingNoTableWarnsAndKeepsChineseSimplified) {
-  auto server = Serve(2);
-  ClientRun run;
-  run.ssoUrls = {server->ssoUrl()};
-  run.until = "game";
-  run.extraArgs = {"--set", "language=xx"};
-  ClientOutcome out = Run(run);
+  ClientOutcome out = StartGame({"--set", "language=xx"});
   ASSERT_EQ(out.exitCode, 0) << out.Tail();
   EXPECT_TRUE(out.Has("client: warning: the setting language=xx names no string table")) << out.Tail();
-  const auto texts = out.StatusTexts();
-  EXPECT_TRUE(AnyStartsWith(texts, T("downloading") + ": ")) << out.Tail();
+  EXPECT_TRUE(AnyStartsWith(out.StatusTexts(), T("downloading") + ": ")) << out.Tail();
 }
 
 TEST_F(Language, TheSettingPicksEnglishToo) {
-  auto server = Serve(1);
-  ClientRun run;
-  run.ssoUrls = {server->ssoUrl()};
-  run.until = "game";
-  run.extraArgs = {"--set", "language=en"};
-  ClientOutcome out = Run(run);
+  ClientOutcome out = StartGame({"--set", "language=en"});
   ASSERT_EQ(out.exitCode, 0) << out.Tail();
   const auto texts = out.StatusTexts();
-  ASSERT_FALSE(texts.empty()) << out.Tail();
+  EXPECT_TRUE(AnyStartsWith(texts, sample.Text("downloading", "en") + ": ")) << out.Tail();
   for (const auto& text : texts) EXPECT_FALSE(HasChinese(text)) << text;
 }
