@@ -18,6 +18,7 @@ class ContentBuilder {
     std::string content;   // the content source folder
     std::string out;       // the output folder
     std::string previous;  // an earlier build's output folder, or empty
+    unsigned jobs = 0;     // bundles packed at once; 0: the machine's cores, at most 6
   };
   // None on success, else the error; progress lines go to `log`.
   static std::optional<std::string> Build(const Options& options, std::ostream& log);
