@@ -102,7 +102,10 @@ int main(int argc, char** argv) {
     return kExitBadOptions;
   }
   settings->Apply();
-  ClientWiring::ApplySettings(*settings);
+  if (auto unusable = ClientWiring::ApplySettings(*settings)) {
+    std::fprintf(stderr, "client: %s\n", unusable->c_str());
+    return kExitBadOptions;
+  }
   engine::Application::SetPlatformByName(settings->GetString("platform"));
   if (!configureFolders(options)) {
     std::fprintf(stderr, "client: cannot use the data folder %s\n", options.dataFolder.c_str());
