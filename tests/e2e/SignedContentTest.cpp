@@ -83,6 +83,13 @@ class SignedContent : public E2eTest {
     return Run(run);
   }
 
+  // What the client asked of the content servers (stops the server).
+  static std::vector<std::string> Fetched(DevServerProcess& server) {
+    std::vector<std::string> targets;
+    for (const auto& r : server.RequestsTo("/cdn")) targets.push_back(r.target);
+    return targets;
+  }
+
   // The prompt of a refused list or manifest, answered with its one button; the game never starts.
   void ExpectRefused(const ClientOutcome& out, const std::string& what, const std::string& reason) {
     ASSERT_EQ(out.exitCode, 0) << out.Tail();
@@ -127,7 +134,7 @@ TEST_F(SignedContent, ATamperedListIsRefusedAndNothingIsFetched) {
   auto server = ServeBuild(changed);
   ClientOutcome out = RunWithKey(*server);
   ExpectRefused(out, "server bundle list", "its signature does not verify with the configured key");
-  EXPECT_TRUE(server->RequestsTo("/cdn").empty());
+  EXPECT_EQ(Fetched(*server), std::vector<std::string>{});
 }
 
 TEST_F(SignedContent, ATamperedManifest2IsRefusedAndNothingItNamesIsFetched) {
@@ -135,9 +142,7 @@ TEST_F(SignedContent, ATamperedManifest2IsRefusedAndNothingItNamesIsFetched) {
   auto server = ServeBuild(signedBuild, {"--bad-manifest2"});
   ClientOutcome out = RunWithKey(*server);
   ExpectRefused(out, "manifest2", "its signature does not verify with the configured key");
-  std::vector<std::string> fetched;
-  for (const auto& r : server->RequestsTo("/cdn")) fetched.push_back(r.target);
-  EXPECT_EQ(fetched, std::vector<std::string>{"/cdn/android/manifest2"});
+  EXPECT_EQ(Fetched(*server), std::vector<std::string>{"/cdn/android/manifest2"});
 }
 
 TEST_F(SignedContent, AMissingSignatureIsRefusedWhenAKeyIsSet) {
@@ -146,7 +151,7 @@ TEST_F(SignedContent, AMissingSignatureIsRefusedWhenAKeyIsSet) {
     auto server = ServeBuild(sample.Folder(2));
     ClientOutcome out = RunWithKey(*server);
     ExpectRefused(out, "server bundle list", "it carries no signature");
-    EXPECT_TRUE(server->RequestsTo("/cdn").empty());
+    EXPECT_EQ(Fetched(*server), std::vector<std::string>{});
   }
   {
     SCOPED_TRACE("a signed list with a manifest2 whose signature line was cut off");
@@ -157,9 +162,7 @@ TEST_F(SignedContent, AMissingSignatureIsRefusedWhenAKeyIsSet) {
     auto server = ServeBuild(changed);
     ClientOutcome out = RunWithKey(*server);
     ExpectRefused(out, "manifest2", "it carries no signature");
-    std::vector<std::string> fetched;
-    for (const auto& r : server->RequestsTo("/cdn")) fetched.push_back(r.target);
-    EXPECT_EQ(fetched, std::vector<std::string>{"/cdn/android/manifest2"});
+    EXPECT_EQ(Fetched(*server), std::vector<std::string>{"/cdn/android/manifest2"});
   }
 }
 
