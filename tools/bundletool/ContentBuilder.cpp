@@ -8,13 +8,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -358,6 +361,30 @@ std::optional<std::string> makeVideo(const std::string& name, const json& settin
   return std::nullopt;
 }
 
+// Runs work(0) .. work(count - 1) on up to `jobs` threads (0: the machine's cores, at most 6, as
+// the machine is often shared); the first error found, or none.
+std::optional<std::string> forEachAtOnce(size_t count, unsigned jobs,
+                                         const std::function<std::optional<std::string>(size_t)>& work) {
+  if (jobs == 0) jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
+  std::atomic<size_t> next{0};
+  std::mutex lock;
+  std::optional<std::string> firstError;
+  auto worker = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < count;) {
+      if (auto e = work(i)) {
+        std::lock_guard guard(lock);
+        if (!firstError) firstError = std::move(e);
+        next = count;
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned t = 1; t < std::min<size_t>(jobs, count); ++t) threads.emplace_back(worker);
+  worker();
+  for (auto& t : threads) t.join();
+  return firstError;
+}
+
 }  // namespace
 
 std::optional<std::string> ContentBuilder::Build(const Options& options, std::ostream& log) {
@@ -408,6 +435,7 @@ std::optional<std::string> ContentBuilder::Build(const Options& options, std::os
   std::vector<TexInfo> images;
   std::set<std::string> imageNames, prefabStems;
   std::map<std::string, std::vector<uint8_t>> imageBytes;
+  std::vector<std::shared_ptr<AB>> records;
   for (auto* b : order) {
     auto assets = expandAssets(*content, *b, &error);
     if (!assets) return error;
@@ -434,13 +462,24 @@ std::optional<std::string> ContentBuilder::Build(const Options& options, std::os
     }
     const fs::path unpacked = out / "bundles" / b->name;
     if (!writer.WriteTo(unpacked.string(), &error)) return error;
-    auto hash = Md5::OfFile(unpacked.string());
-    if (!hash) return "cannot read " + unpacked.string();
-    record->hash = *hash;
-    if (auto e = LzmaAloneWriter::EncodeFile(unpacked.string(), (cdn / b->name).string())) return b->name + ": " + *e;
-    record->size = kib(fs::file_size(cdn / b->name));
+    records.push_back(record);
+  }
+  // Digests and packing take most of a large build: one bundle per worker.
+  if (auto e = forEachAtOnce(records.size(), options.jobs, [&](size_t i) -> std::optional<std::string> {
+        AB& record = *records[i];
+        const fs::path unpacked = out / "bundles" / record.bundle;
+        auto hash = Md5::OfFile(unpacked.string());
+        if (!hash) return "cannot read " + unpacked.string();
+        record.hash = *hash;
+        if (auto e = LzmaAloneWriter::EncodeFile(unpacked.string(), (cdn / record.bundle).string()))
+          return record.bundle + ": " + *e;
+        record.size = kib(fs::file_size(cdn / record.bundle));
+        return std::nullopt;
+      }))
+    return e;
+  for (auto& record : records) {
     manifest.AddAB(record);
-    log << "bundle " << b->name << " " << *hash << " " << record->size << "KiB\n";
+    log << "bundle " << record->bundle << " " << *record->hash << " " << record->size << "KiB\n";
   }
 
   // The image line: every texture of the non-script bundles, atlases where a prefab of the
@@ -478,15 +517,22 @@ std::optional<std::string> ContentBuilder::Build(const Options& options, std::os
     const fs::path prev(options.previous);
     auto previous = FullManifest::Read((prev / "manifest").string());
     if (!previous) return "no manifest in the previous build " + prev.string();
+    std::vector<std::pair<std::shared_ptr<AB>, std::string>> changed;  // record, old hash
     for (auto& ab : manifest.GetABs()) {
       auto old = previous->Get(ab->bundle);
-      if (!old || !old->hash || old->hash == ab->hash) continue;
-      const fs::path oldFile = prev / "bundles" / ab->bundle;
-      if (Md5::OfFile(oldFile.string()) != old->hash) return "previous bundle " + oldFile.string() + " does not match its hash";
-      const fs::path patch = cdn / "Patches" / *old->hash;
-      if (auto e = BundleTool::Diff(oldFile.string(), (out / "bundles" / ab->bundle).string(), patch.string())) return *e;
-      list.SetPatch(*old->hash, kib(fs::file_size(patch)));
-      log << "patch " << ab->bundle << " " << *old->hash << " -> " << *ab->hash << "\n";
+      if (old && old->hash && old->hash != ab->hash) changed.emplace_back(ab, *old->hash);
+    }
+    if (auto e = forEachAtOnce(changed.size(), options.jobs, [&](size_t i) -> std::optional<std::string> {
+          const auto& [ab, oldHash] = changed[i];
+          const fs::path oldFile = prev / "bundles" / ab->bundle;
+          if (Md5::OfFile(oldFile.string()) != oldHash) return "previous bundle " + oldFile.string() + " does not match its hash";
+          return BundleTool::Diff(oldFile.string(), (out / "bundles" / ab->bundle).string(),
+                                  (cdn / "Patches" / oldHash).string());
+        }))
+      return e;
+    for (const auto& [ab, oldHash] : changed) {
+      list.SetPatch(oldHash, kib(fs::file_size(cdn / "Patches" / oldHash)));
+      log << "patch " << ab->bundle << " " << oldHash << " -> " << *ab->hash << "\n";
     }
   } else {
     list.ClearPatches();

@@ -21,6 +21,7 @@ class ContentBuilder {
     std::string out;       // the output folder
     std::string previous;  // an earlier build's output folder, or empty
     std::string signKey;   // a secret key file of bundletool keygen, or empty: unsigned
+    unsigned jobs = 0;     // bundles packed at once; 0: the machine's cores, at most 6
   };
   // None on success, else the error; progress lines go to `log`.
   static std::optional<std::string> Build(const Options& options, std::ostream& log);
