@@ -118,7 +118,10 @@ int main(int argc, char** argv) {
   }
   settings->Apply();
   applyLanguage(options, *settings);
-  ClientWiring::ApplySettings(*settings);
+  if (auto unusable = ClientWiring::ApplySettings(*settings)) {
+    std::fprintf(stderr, "client: %s\n", unusable->c_str());
+    return kExitBadOptions;
+  }
   engine::Application::SetPlatformByName(settings->GetString("platform"));
   // Without --data the install lives on in the user's data directory, as an installed app's does.
   const bool defaultDataFolder = options.dataFolder.empty();

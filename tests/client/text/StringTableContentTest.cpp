@@ -11,7 +11,7 @@ namespace {
 // Every key the boot, the update and the dialogs ask for.
 const char* const kKeys[] = {
     "connect_not_reachable", "connect_fail", "retry", "leave_game", "upgrade_msg", "upgrade", "update_later",
-    "server_closed", "vessa_closed", "download_fail", "download_res", "confirm", "manifest_not_match", "ok",
+    "server_closed", "vessa_closed", "download_fail", "download_res", "confirm", "manifest_not_match", "manifest_not_signed", "ok",
     "first_download_tip", "FetchManifest", "ManifestSuccess", "ManifestFail", "downloading", "login_game",
     "ask_leave_game", "yes", "no", "gameTips_1", "gameTips_2", "gameTips_3", "gameTips_4", "gameTips_5",
 };
