@@ -130,6 +130,8 @@ void ClientWiring::RegisterSettings() {
   Settings::Register("net.max_frame_kib", 4096, "largest frame, and largest inflated message, from the game server, in KiB");
   Settings::Register("net.max_inflate_ratio", 256, "largest inflated size of a game-server message over its compressed size");
   Settings::Register("net.receive_queue", 1024, "game-server messages waiting for the script before reading waits");
+  Settings::Register("language", LocalizationManager::kDefaultLanguage,
+                     "the string table the framework's texts come from: string_CODE.txt (zh_CN, en, jp, ...)");
   Settings::Register("net.state_list", 256, "connection states waiting for the script before the oldest is dropped");
 }
 

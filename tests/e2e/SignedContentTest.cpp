@@ -92,7 +92,7 @@ class SignedContent : public E2eTest {
 
   // The prompt of a refused list or manifest, answered with its one button; the game never starts.
   void ExpectRefused(const ClientOutcome& out, const std::string& what, const std::string& reason) {
-    ASSERT_EQ(out.exitCode, 0) << out.Tail();
+    ASSERT_EQ(out.exitCode, kExitPlayerLeft) << out.Tail();  // its one button leaves the game
     ASSERT_EQ(out.prompts.size(), 1u) << out.Tail();
     EXPECT_EQ(out.prompts[0].text, T("manifest_not_signed"));
     EXPECT_EQ(out.prompts[0].buttons, std::vector<std::string>{T("ok")});

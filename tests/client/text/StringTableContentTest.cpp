@@ -36,4 +36,26 @@ TEST(StringTableContent, SampleTablesHoldEveryKey) {
     }
 }
 
+TEST(StringTableContent, TheEnglishTablesHoldEveryKeyOfTheChineseOnes) {
+  // A deployment in English must not show empty buttons where the Chinese table has a text.
+  auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return LocalizationManager::ReadTable(text.str());
+  };
+  for (const char* version : {"v1", "v2"}) {
+    const std::string folder = std::string(PROJECT_SOURCE_DIR) + "/content/sample/" + version + "/hotres/text/";
+    const auto chinese = read(folder + "string_zh_CN.txt");
+    const auto english = read(folder + "string_en.txt");
+    ASSERT_FALSE(chinese.empty()) << folder;
+    for (const auto& [key, text] : chinese) {
+      auto it = english.find(key);
+      ASSERT_NE(it, english.end()) << folder << "string_en.txt lacks " << key;
+      EXPECT_FALSE(it->second.empty()) << folder << " " << key;
+    }
+    EXPECT_EQ(english.size(), chinese.size()) << folder << ": the tables hold different keys";
+  }
+}
+
 }  // namespace
