@@ -79,8 +79,8 @@ class Widget : public Behaviour {
   // colour and alpha, and names the texture they sample and the material (shader and states)
   // they draw with; the panel places them, multiplies in the panel's alpha, clips them and
   // batches widgets that draw with the same material and texture into one draw call. The panel
-  // calls FillGeometry again only after the version moved (MarkAsChanged), the widget moved, or
-  // what widgets draw from changed (SourcesChanged).
+  // calls FillGeometry again only after the version moved (MarkAsChanged) or what widgets draw
+  // from changed (SourcesChanged); a widget that only moved is placed again from what it filled.
   virtual void FillGeometry(WidgetGeometry& out) const;
 
   // Changes whenever a widget or panel is enabled or disabled or a transform is moved in the
