@@ -59,6 +59,13 @@ struct Placement {
   glm::vec3 operator()(const glm::vec3& p) const { return (x * p.x + y * p.y) + (z * p.z + w); }
 };
 
+// Appends `n` vertices of `from`, starting at `first`.
+void appendRange(WidgetGeometry& to, const WidgetGeometry& from, size_t first, size_t n) {
+  to.positions.append(from.positions.data() + first, n);
+  to.uvs.append(from.uvs.data() + first, n);
+  to.colors.append(from.colors.data() + first, n);
+}
+
 // A widget's few vertices, copied a quad at a time: no library call per array and widget.
 template <class T>
 void copyVertices(const T* from, size_t n, T* to) {
@@ -145,6 +152,13 @@ void PanelDrawList::PlaceInto(const Quads& in, const glm::mat4& toPanel, const E
   } else {
     copyVertices(in.colors, n, colors);
   }
+}
+
+void PanelDrawList::CopyRange(const WidgetGeometry& from, const Edit& to, uint32_t first) {
+  const size_t n = from.vertexCount();
+  copyVertices(from.positions.data(), n, to.positions + first);
+  copyVertices(from.uvs.data(), n, to.uvs + first);
+  copyVertices(from.colors.data(), n, to.colors + first);
 }
 
 PanelDrawList::Edit& PanelDrawList::EditRun(uint32_t run) {
@@ -311,11 +325,7 @@ void PanelDrawList::RelayoutLocal() {
     const WidgetGeometry& from = fresh ? localPending_ : local_;
     const uint32_t at = fresh ? s.localPending : s.local;
     const uint32_t first = static_cast<uint32_t>(next.vertexCount());
-    if (s.localCount) {
-      next.positions.append(from.positions.data() + at, s.localCount);
-      next.uvs.append(from.uvs.data() + at, s.localCount);
-      next.colors.append(from.colors.data() + at, s.localCount);
-    }
+    appendRange(next, from, at, s.localCount);
     s.local = first;
     s.localPending = kNone;
   }
@@ -399,14 +409,10 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
       if (n != s.localCount || (n && s.local == kNone)) {
         s.localPending = static_cast<uint32_t>(localPending_.vertexCount());
         s.localCount = n;
-        localPending_.positions.append(filled_.positions.data(), n);
-        localPending_.uvs.append(filled_.uvs.data(), n);
-        localPending_.colors.append(filled_.colors.data(), n);
+        appendRange(localPending_, filled_, 0, n);
         localStale_ = true;
       } else if (n) {
-        copyVertices(filled_.positions.data(), n, local_.positions.data() + s.local);
-        copyVertices(filled_.uvs.data(), n, local_.uvs.data() + s.local);
-        copyVertices(filled_.colors.data(), n, local_.colors.data() + s.local);
+        CopyRange(filled_, {local_.positions.data(), local_.uvs.data(), local_.colors.data()}, s.local);
       }
     } else {
       const bool fresh = s.localPending != kNone;
@@ -427,18 +433,13 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     const uint32_t m = static_cast<uint32_t>(placed_.vertexCount());
     if (m == s.count && (m == 0 || s.run != kNone)) {
       if (m) {
-        const Edit& e = EditRun(s.run);
-        copyVertices(placed_.positions.data(), m, e.positions + s.first);
-        copyVertices(placed_.uvs.data(), m, e.uvs + s.first);
-        copyVertices(placed_.colors.data(), m, e.colors + s.first);
+        CopyRange(placed_, EditRun(s.run), s.first);
       }
       continue;
     }
     s.pending = static_cast<uint32_t>(pending_.vertexCount());
     s.pendingCount = m;
-    pending_.positions.append(placed_.positions.data(), m);
-    pending_.uvs.append(placed_.uvs.data(), m);
-    pending_.colors.append(placed_.colors.data(), m);
+    appendRange(pending_, placed_, 0, m);
     layoutStale_ = true;
   }
   if (localStale_) RelayoutLocal();

@@ -97,6 +97,8 @@ class PanelDrawList {
   void Relayout();
   void RelayoutLocal();
   Edit& EditRun(uint32_t run);
+  // Writes all of `from` over the vertices from `first` on.
+  static void CopyRange(const WidgetGeometry& from, const Edit& to, uint32_t first);
   // Places a widget's quads in panel space, fades and clips them, appending to `out`.
   void Place(const Quads& in, const glm::mat4& toPanel, WidgetGeometry& out) const;
   // The same without clipping, written over the range from `first` of a run's mesh.

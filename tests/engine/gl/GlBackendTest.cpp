@@ -36,6 +36,13 @@ std::shared_ptr<Texture2D> checker() {
   return t;
 }
 
+std::shared_ptr<Texture2D> solid(Color32 colour) {
+  auto t = Texture2D::Create(1, 1);
+  t->SetPixel(0, 0, colour);
+  t->Apply();
+  return t;
+}
+
 Camera* orthoCamera(World& world, const char* name, float depth, glm::vec4 background) {
   auto* go = world.CreateGameObject(name);
   go->transform()->SetPosition({0, 0, -10});
@@ -91,10 +98,7 @@ TEST_F(GlBackendTest, BlendingByAlphaAndAdditive) {
   World world;
   orthoCamera(world, "camera", 0, {0, 0, 0, 1});
   auto opaque = std::make_shared<Material>(Shader::Find("Unlit/Texture"));
-  auto red = Texture2D::Create(1, 1);
-  red->SetPixel(0, 0, Color32(230, 25, 25, 255));
-  red->Apply();
-  opaque->SetMainTexture(red);
+  opaque->SetMainTexture(solid(Color32(230, 25, 25, 255)));
   auto sprite = Shader::Find("Custom/SpriteTransparent");
   auto half = std::make_shared<Material>(sprite);
   half->SetColor({0.2f, 0.4f, 1.0f, 0.5f});
@@ -244,12 +248,8 @@ TEST_F(GlBackendTest, ABrokenShaderDrawsWithTheBuiltInProgram) {
 TEST_F(GlBackendTest, AMaterialsBlendFactorsDecideHowItMeetsWhatIsDrawn) {
   World world;
   orthoCamera(world, "camera", 0, {0.5f, 0.5f, 0.5f, 1});
-  auto white = Texture2D::Create(1, 1);
-  white->SetPixel(0, 0, Color32(255, 255, 255, 255));
-  white->Apply();
-  auto red = Texture2D::Create(1, 1);
-  red->SetPixel(0, 0, Color32(255, 0, 0, 255));
-  red->Apply();
+  auto white = solid(Color32(255, 255, 255, 255));
+  auto red = solid(Color32(255, 0, 0, 255));
   // A sprite shader blends by alpha, but (one, zero) makes it write its colour as it is.
   auto opaqueSprite = std::make_shared<Material>(Shader::Find("Custom/SpriteTransparent"));
   opaqueSprite->SetColor({0, 0, 1, 0.5f});
@@ -287,10 +287,7 @@ TEST_F(GlBackendTest, TheOpaqueTextureShaderIsTintedByVertexColours) {
   World world;
   orthoCamera(world, "camera", 0, {0, 0, 0, 1});
   auto material = std::make_shared<Material>(Shader::Find("Unlit/Texture"));
-  auto white = Texture2D::Create(1, 1);
-  white->SetPixel(0, 0, Color32(255, 255, 255, 255));
-  white->Apply();
-  material->SetMainTexture(white);
+  material->SetMainTexture(solid(Color32(255, 255, 255, 255)));
   addQuad(world, "quad", quadMesh({1, 0.5f, 0.25f, 1}), material, {0, 0, 0}, 1.0f);
   world.Step(0.02f);
   const Color32 tinted = Screen()[static_cast<size_t>(64) * kSize + 64];
