@@ -14,6 +14,7 @@
 // with the validator those bytes came with, so a server whose file changed answers with the whole
 // new file (200), which then replaces the old bytes. A resumable download asks for the identity
 // encoding, so bytes on disk are the bytes the server counts, and its file is kept when it fails.
+// Once the client's destructor has returned, a resumable download writes nothing more to its file.
 #include <cstdint>
 #include <functional>
 #include <memory>

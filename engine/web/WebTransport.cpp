@@ -115,7 +115,14 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* ctx = static_cast<EasyContext*>(user);
   WebJob& job = *ctx->job;
   const size_t n = size * count;
-  if (job.resumable && !job.bodyStarted && !BeginBody(*ctx)) return 0;
+  // A resumable file is written under the job's lock: once its owner has detached (cancel,
+  // time-out), not one more byte reaches the file, which the owner may then reuse at once.
+  std::unique_lock<std::mutex> hold;
+  if (job.resumable) {
+    hold = std::unique_lock<std::mutex>(job.callbackMutex);
+    if (job.detached) return 0;
+    if (!job.bodyStarted && !BeginBody(*ctx)) return 0;
+  }
   const uint64_t after = job.received.load() + n;
   if (job.maxBytes && job.kept.load() + after > job.maxBytes) {
     job.tooLarge = true;
@@ -267,7 +274,10 @@ void WebTransport::Impl::Finish(CURL* easy, CURLcode code, bool cancelled) {
   result.cancelled = cancelled;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
   // An answer with an empty body still makes (or empties) the file and is told to the owner.
-  if (job.resumable && !job.bodyStarted && !cancelled && code == CURLE_OK) BeginBody(*ctx);
+  if (job.resumable && !job.bodyStarted && !cancelled && code == CURLE_OK) {
+    std::lock_guard hold(job.callbackMutex);
+    if (!job.detached) BeginBody(*ctx);
+  }
   if (cancelled) {
     result.error = "The request was aborted: The request was canceled.";
   } else if (job.tooLarge) {
