@@ -77,12 +77,21 @@ StorageCleanup::Removed StorageCleanup::Run(const std::string& storageRoot, cons
   }
   for (const auto& name : strays) remover.Remove(name, "a bundle no manifest names");
 
-  // Every run's staging folder: the update has ended, so none of them is in use.
+  // The staging folders: the update has ended, so none is in use. The current run's folder stays
+  // (emptied) for what this process may stage later.
   const std::string staging = storageRoot + std::string(kStagingRoot);
-  std::vector<std::string> runs;
-  for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec))
-    runs.push_back(it->path().filename().string());
-  for (const auto& run : runs) remover.Remove(std::string(kStagingRoot) + run, "left by an update run");
+  std::vector<std::string> leftovers;
+  for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string run = it->path().filename().string();
+    if (run != keep.stagingRun) {
+      leftovers.push_back(std::string(kStagingRoot) + run);
+      continue;
+    }
+    std::error_code inner;
+    for (fs::directory_iterator file(it->path(), inner), last; !inner && file != last; file.increment(inner))
+      leftovers.push_back(std::string(kStagingRoot) + run + "/" + file->path().filename().string());
+  }
+  for (const auto& path : leftovers) remover.Remove(path, "left by an update run");
 
   const std::string partials = storageRoot + std::string(PartialDownload::kFolder);
   for (const auto& entry : PartialDownload::List(partials)) {
@@ -111,5 +120,6 @@ StorageCleanup::Removed StorageCleanup::AfterUpdate(const HelpLuaCommon::AssetsR
     const auto* item = list.Get(record.source);
     return item && item->hash == record.hash && !current.IsCached(*item);
   };
+  keep.stagingRun = fs::path(env.StagingFolder()).parent_path().filename().string();
   return Run(env.GetStoragePath(""), keep);
 }

@@ -1,12 +1,12 @@
 #pragma once
 // What a finished update no longer needs, removed from the storage folder and logged with the
 // bytes freed: bundle files that no manifest and no list names (versions dropped from the list),
-// what earlier runs left below "tmp/update/" (their staging folders), and partial downloads of
-// versions no longer to be fetched. Never touched: a name the current manifest, the new one, the
-// server list or the in-package manifest gives; a reserved name (manifests, preferences, device
-// ids, "tmp" itself, the lock); any file that is not a bundle (on a desktop the storage folder is
-// the data folder, which also holds logs and the engine's own files); folders other than the two
-// the update owns.
+// what runs left below "tmp/update/" (earlier runs' staging folders, files in the current one),
+// and partial downloads of versions no longer to be fetched. Never touched: a name the current
+// manifest, the new one, the server list or the in-package manifest gives; a reserved name
+// (manifests, preferences, device ids, "tmp" itself, the lock); any file that is not a bundle (on
+// a desktop the storage folder is the data folder, which also holds logs and the engine's own
+// files); folders other than the two the update owns.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,6 +29,7 @@ class StorageCleanup {
   struct Keep {
     std::function<bool(const std::string& name)> named;                // some manifest or list names it
     std::function<bool(const PartialDownload::Record&)> partialNeeded;  // that version is still wanted
+    std::string stagingRun;  // the current run's folder below "tmp/update/": emptied, not removed
   };
 
   // `storageRoot` ends in "/".

@@ -63,6 +63,7 @@ class StorageCleanupTest : public ::testing::Test {
     WriteAll(dir / "tmp/resume/orphan.part", std::string(5, 'p'));
     keep.named = [](const std::string& name) { return name == "ui" || name == "listed_only"; };
     keep.partialNeeded = [](const PartialDownload::Record& r) { return r.source == "bg" && r.hash == "H2"; };
+    keep.stagingRun = "2";
   }
   void TearDown() override { PartialDownload::SetEnabled(true); }
 
@@ -84,7 +85,8 @@ TEST_F(StorageCleanupTest, RemovesStraysAndLeftoversAndNothingElse) {
   EXPECT_EQ(removed.files, 6u);
   const uint64_t recordBytes = Partial("gone", "H1").ToText().size();
   EXPECT_EQ(removed.bytes, 300u + 40 + 7 + 60 + recordBytes + 5);
-  EXPECT_TRUE(fs::is_directory(dir / "tmp/update"));  // the root stays for the next run
+  EXPECT_FALSE(fs::exists(dir / "tmp/update/0"));
+  EXPECT_TRUE(fs::is_directory(dir / "tmp/update/2"));  // the current run's, emptied
 
   // A second run finds nothing more.
   const auto again = StorageCleanup::Run(root, keep);
