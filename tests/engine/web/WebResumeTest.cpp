@@ -109,6 +109,17 @@ class WebResumeTest : public ::testing::Test {
     return out;
   }
 
+  // The download ended with the whole content in the file, after one answer of `status` whose
+  // body went at `offset`.
+  void ExpectWholeFile(const Outcome& out, long status, uint64_t offset) {
+    EXPECT_EQ(out.completion.error, "");
+    EXPECT_EQ(out.completion.kept, offset);
+    EXPECT_EQ(ReadAll(path), content);
+    ASSERT_EQ(out.starts.size(), 1u);
+    EXPECT_EQ(out.starts[0].status, status);
+    EXPECT_EQ(out.starts[0].offset, offset);
+  }
+
   LoopbackHttp http;
   TestFolder dir{"webresume"};
   std::string path = (dir / "partial").string();
@@ -138,12 +149,7 @@ TEST_F(WebResumeTest, AFreshDownloadTellsItsValidatorAndLengthAndAsksForNoEncodi
 TEST_F(WebResumeTest, KeptBytesOfTheSameVersionAreContinuedWithARangeRequest) {
   WriteAll(path, content.substr(0, 120000));
   const Outcome out = Fetch("/file", {120000, etag});
-  EXPECT_EQ(out.completion.error, "");
-  EXPECT_EQ(out.completion.kept, 120000u);
-  EXPECT_EQ(ReadAll(path), content);
-  ASSERT_EQ(out.starts.size(), 1u);
-  EXPECT_EQ(out.starts[0].status, 206);
-  EXPECT_EQ(out.starts[0].offset, 120000u);
+  ExpectWholeFile(out, 206, 120000);
   EXPECT_EQ(out.starts[0].total, content.size());
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].range, "bytes=120000-");
@@ -156,13 +162,7 @@ TEST_F(WebResumeTest, AWholeAnswerReplacesTheKeptBytes) {
   for (const std::string target : {"/file", "/plain"}) {
     SCOPED_TRACE(target);
     WriteAll(path, Pattern(120000, 'A'));  // another version's first bytes
-    const Outcome out = Fetch(target, {120000, "\"v0\""});
-    EXPECT_EQ(out.completion.error, "");
-    EXPECT_EQ(out.completion.kept, 0u);
-    EXPECT_EQ(ReadAll(path), content);
-    ASSERT_EQ(out.starts.size(), 1u);
-    EXPECT_EQ(out.starts[0].status, 200);
-    EXPECT_EQ(out.starts[0].offset, 0u);
+    ExpectWholeFile(Fetch(target, {120000, "\"v0\""}), 200, 0);
   }
 }
 
