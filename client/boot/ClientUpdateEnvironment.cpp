@@ -37,10 +37,10 @@ void ClientUpdateEnvironment::ShowMessageBox(std::string text, std::vector<Butto
   std::optional<std::string> label2;
   UICommon::Action action2;
   if (buttons.size() > 1) {
-    label2 = GetString(buttons[1].label);
+    label2 = Text(buttons[1].label);
     action2 = wrap(buttons[1]);
   }
-  UICommon::ShowMessageBox(std::move(text), GetString(buttons[0].label), wrap(buttons[0]), label2, action2);
+  UICommon::ShowMessageBox(std::move(text), Text(buttons[0].label), wrap(buttons[0]), label2, action2);
 }
 
 void ClientUpdateEnvironment::ShowQuitConfirmation() { UICommon::AskQuitGame(); }

@@ -1,8 +1,10 @@
 #include "client/net/WebClientTimer.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "client/net/UrlMask.h"
+#include "client/util/ByteMeter.h"
 #include "client/util/Logger.h"
 #include "engine/core/Time.h"
 #include "engine/web/WebClient.h"
@@ -49,7 +51,15 @@ void WebClientTimer::Begin() {
   }
 }
 
+void WebClientTimer::CountReceived() {
+  if (!meter_ || !client_) return;
+  const uint64_t received = client_->Received();
+  if (received > counted_) meter_->Add(received - counted_);
+  counted_ = std::max(counted_, received);
+}
+
 void WebClientTimer::Finish() {
+  CountReceived();
   client_.reset();  // no completion runs after this
   std::string failure;
   {
@@ -64,6 +74,9 @@ void WebClientTimer::Finish() {
   } else {
     error = failure;
     process = 0;
+    // A failed body is thrown away, so its bytes are no longer done.
+    if (meter_) meter_->Discard(counted_);
+    counted_ = 0;
   }
   stage_ = Stage::Finished;
 }
@@ -78,8 +91,10 @@ bool WebClientTimer::keepWaiting() {
     Finish();
     return false;
   }
+  CountReceived();
   elapsed_ += engine::Time::deltaTime();
   if (elapsed_ > timeout_) {
+    CountReceived();
     client_->CancelAsync();
     client_.reset();
     error = "timeout";

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+class ByteMeter;
+
 namespace engine {
 class WebClient;
 }
@@ -22,6 +24,10 @@ class WebClientTimer {
   ~WebClientTimer();
   WebClientTimer(const WebClientTimer&) = delete;
   WebClientTimer& operator=(const WebClientTimer&) = delete;
+
+  // Counts the body's bytes into `meter` as they arrive (and takes them back when the request
+  // fails); the meter must outlive the request.
+  void CountInto(ByteMeter* meter) { meter_ = meter; }
 
   // One step of the request; true while it is running.
   bool keepWaiting();
@@ -41,6 +47,7 @@ class WebClientTimer {
 
   void Begin();
   void Finish();
+  void CountReceived();
 
   std::string url_;
   std::optional<std::string> filePath_;
@@ -50,6 +57,8 @@ class WebClientTimer {
   std::string downloadString_;
   std::shared_ptr<Shared> shared_;
   std::unique_ptr<engine::WebClient> client_;
+  ByteMeter* meter_ = nullptr;
+  uint64_t counted_ = 0;
 };
 
 }  // namespace HelpLuaCommon::Network

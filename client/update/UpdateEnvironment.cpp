@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "client/update/BuiltInTexts.h"
 #include "client/util/Logger.h"
 #include "engine/io/Files.h"
 #include "engine/io/Paths.h"
@@ -55,6 +56,12 @@ void UpdateEnvironment::ChangeCDNPath() {
 bool UpdateEnvironment::NeedCheckBundle() { return needCheckBundle_; }
 
 std::string UpdateEnvironment::GetString(std::string_view key) { return std::string(key); }
+
+std::string UpdateEnvironment::Text(std::string_view key) {
+  std::string text = GetString(key);
+  if (text.empty()) text = BuiltInTexts::Get(key, LanguageNumber());
+  return text;
+}
 bool UpdateEnvironment::IsRightToLeft() { return false; }
 int UpdateEnvironment::LanguageNumber() { return 10; }
 

@@ -14,6 +14,7 @@ WebClient::~WebClient() {
 }
 
 bool WebClient::IsBusy() const { return job_ && !job_->finished.load(); }
+uint64_t WebClient::Received() const { return job_ ? job_->received.load() : 0; }
 
 std::optional<std::string> WebClient::DownloadStringAsync(const std::string& url, Completion done) {
   return Start(url, "", std::move(done));

@@ -46,6 +46,8 @@ class WebClient {
   // Aborts the running download; it completes with `cancelled` and an error text.
   void CancelAsync();
   bool IsBusy() const;
+  // Body bytes received so far by the current (or last) download; readable while it runs.
+  uint64_t Received() const;
 
   // Bodies larger than this fail (0: the default of each mode).
   void SetMaxBytes(uint64_t maxBytes) { maxBytes_ = maxBytes; }
