@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "client/script/LuaManager.h"
@@ -25,6 +26,10 @@ TerminalScreen::TerminalScreen(std::vector<int> answers, std::FILE* out)
     EndProgressLine();
     std::fprintf(out_, "[toast] %s\n", text.c_str());
     std::fflush(out_);
+  };
+  observer.onPressed = [this](MessageBox*) {
+    engine::World* world = engine::World::Current();
+    if (world && world->quitRequested() && world->exitCode() == 0) playerLeft_ = true;
   };
   observer_ = UICommon::AddObserver(std::move(observer));
   LuaManager::SetPrintEcho([this](std::string_view text) {
@@ -65,10 +70,16 @@ void TerminalScreen::Answer() {
     number = NextAnswer();
   } else {
     // Polled so the frames go on (countdowns, downloads) while the prompt waits for a key.
+    if (unanswerable_) return;
     pollfd in{STDIN_FILENO, POLLIN, 0};
     if (poll(&in, 1, 0) <= 0) return;
     char c = 0;
-    if (read(STDIN_FILENO, &c, 1) != 1 || c < '1' || c > '9') return;
+    const ssize_t got = read(STDIN_FILENO, &c, 1);
+    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+      unanswerable_ = true;  // no key will ever come
+      return;
+    }
+    if (got != 1 || c < '1' || c > '9') return;
     number = c - '0';
   }
   lastAnswered_ = box;

@@ -26,6 +26,12 @@ class TerminalScreen {
   // Once per frame, before the world steps.
   void Frame(engine::World& world);
 
+  // The player ended the game by a prompt's button (its action asked the application to quit).
+  bool playerLeft() const { return playerLeft_; }
+  // A prompt waits for a key, but no answers were given and standard input has ended: nobody
+  // can answer it.
+  bool unanswerable() const { return unanswerable_; }
+
   // Game time a prompt is shown before a given answer presses it, as a person would take.
   static constexpr double kAnswerDelaySeconds = 1.0;
 
@@ -47,5 +53,7 @@ class TerminalScreen {
   std::string lastLine_;
   bool lineOpen_ = false;
   double offeredAt_ = 0;
+  bool playerLeft_ = false;
+  bool unanswerable_ = false;
 
 };

@@ -19,6 +19,7 @@
 #include "client/assets/AB.h"
 #include "client/assets/ABFetcher.h"
 #include "client/assets/FullManifest.h"
+#include "client/update/ManifestSignature.h"
 #include "engine/routine/Routine.h"
 
 namespace engine {
@@ -46,7 +47,8 @@ class UpdateEnvironment {
   virtual std::string GetCdnUrl(std::string_view name);
   // Moves to the next content server for later addresses.
   virtual void ChangeCDNPath();
-  // Whether finished bundles are checked against their digest.
+  // Whether finished bundles are checked against their digest (always, with a signing key: the
+  // signed list's digests are what make its bundles trustworthy).
   virtual bool NeedCheckBundle();
 
   // --- texts, prompts, analytics ---
@@ -106,6 +108,10 @@ class UpdateEnvironment {
   // The text for `key`, or the client's built-in one when the string table has none (a table
   // from an older content version lacks the newer keys).
   std::string Text(std::string_view key);
+  // The public key the server bundle list and "manifest2" must be signed with (the setting
+  // "update.public_key"); none: both are taken as they come.
+  static void SetSigningKey(std::optional<ManifestSignature::PublicKey> key);
+  static std::optional<ManifestSignature::PublicKey> SigningKey();
 
   // --- settings of the default ---
   void SetCdnUrls(std::vector<std::string> urls);
