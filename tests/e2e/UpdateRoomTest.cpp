@@ -107,7 +107,7 @@ TEST_F(UpdateRoom, NoRoomAsksWithBothSizesRetryMeasuresAgainAndLeavingWritesNoth
   run.answers = "2,2,1,1";  // "retry" twice, then "leave_game" and "yes"
   run.extraArgs = {"--set", "download.assume_free_kib=1"};
   ClientOutcome out = Run(run);
-  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ASSERT_EQ(out.exitCode, 5) << "left at a prompt\n" << out.Tail();
   EXPECT_FALSE(out.GameStarted()) << out.Tail();
 
   const auto prompts = NoRoomPrompts(out);
@@ -151,7 +151,7 @@ TEST_P(RoomSettings, DecideWhetherTheFreshInstallAsks) {
   run.answers = "1";  // at a prompt: "leave_game", then "yes"
   for (const auto& s : c.settings) run.extraArgs.insert(run.extraArgs.end(), {"--set", s});
   ClientOutcome out = Run(run);
-  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ASSERT_EQ(out.exitCode, c.asks ? 5 : 0) << out.Tail();
   const auto prompts = NoRoomPrompts(out);
   if (!c.asks) {
     EXPECT_TRUE(prompts.empty()) << prompts.front().text;
