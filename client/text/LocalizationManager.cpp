@@ -7,7 +7,7 @@
 #include "client/util/Logger.h"
 #include "engine/device/Device.h"
 #include "engine/io/Preferences.h"
-#include "engine/ui/UILabel.h"
+#include "engine/ui/TextLabel.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ void Load() {
   if (name != names.front())
     Logger::LogWarning("No string table " + names.front() + LocalizationManager::kTableExtension +
                        " among the bundles; the texts come from " + name + LocalizationManager::kTableExtension);
-  engine::UILabel::SetArabic(name == "string_ar" || name == "string_he");
+  engine::TextLabel::SetArabic(name == "string_ar" || name == "string_he");
   if (text->size() > s.maxTableBytes) {
     Logger::LogError("String table " + name + " is too large: " + std::to_string(text->size()) + " bytes");
     return;

@@ -10,7 +10,7 @@
 #include "client/update/DownloadOpenningBundles.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
-#include "engine/ui/UILabel.h"
+#include "engine/ui/TextLabel.h"
 
 class MyDownloadingUI : public engine::Behaviour {
  public:
@@ -32,11 +32,11 @@ class MyDownloadingUI : public engine::Behaviour {
   // For the screen's age-notice button.
   void OnAgeTip();
 
-  engine::Ref<engine::UILabel> infoLabel;
+  engine::Ref<engine::TextLabel> infoLabel;
   // Beside the status line: bytes done of bytes total, the rate and the time left, for the
   // required bundles' downloads and unpacking (empty until there are bytes to show).
-  engine::Ref<engine::UILabel> bytesLabel;
-  engine::Ref<engine::UILabel> firstDownLoadLabel;
+  engine::Ref<engine::TextLabel> bytesLabel;
+  engine::Ref<engine::TextLabel> firstDownLoadLabel;
   engine::Ref<engine::GameObject> bansuSprite;
   // The login screen's progress bar; the boot connects it.
   std::function<void(float value)> loginProcess;
