@@ -24,6 +24,7 @@ std::string ClientUpdateEnvironment::GetString(std::string_view key) { return Lo
 // The labels' global right-to-left switch, set by the string table loader and by scripts.
 bool ClientUpdateEnvironment::IsRightToLeft() { return engine::TextLabel::Arabic; }
 int ClientUpdateEnvironment::LanguageNumber() { return LocalizationManager::GetLanguage(); }
+std::string ClientUpdateEnvironment::BuiltInText(std::string_view key) { return LocalizationManager::BuiltInString(key); }
 void ClientUpdateEnvironment::ShowToast(std::string_view text) { UICommon::ShowToast(std::string(text)); }
 
 void ClientUpdateEnvironment::ShowMessageBox(std::string text, std::vector<Button> buttons) {

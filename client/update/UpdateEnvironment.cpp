@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <mutex>
 
-#include "client/update/BuiltInTexts.h"
 #include "client/util/Logger.h"
 #include "engine/io/Files.h"
 #include "engine/io/Paths.h"
@@ -60,11 +59,12 @@ std::string UpdateEnvironment::GetString(std::string_view key) { return std::str
 
 std::string UpdateEnvironment::Text(std::string_view key) {
   std::string text = GetString(key);
-  if (text.empty()) text = BuiltInTexts::Get(key, LanguageNumber());
+  if (text.empty()) text = BuiltInText(key);
   return text;
 }
 bool UpdateEnvironment::IsRightToLeft() { return false; }
 int UpdateEnvironment::LanguageNumber() { return 10; }
+std::string UpdateEnvironment::BuiltInText(std::string_view) { return {}; }
 
 void UpdateEnvironment::ShowToast(std::string_view text) { Logger::LogWarning("Toast: " + std::string(text)); }
 

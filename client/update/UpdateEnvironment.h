@@ -55,6 +55,9 @@ class UpdateEnvironment {
   virtual std::string GetString(std::string_view key);
   virtual bool IsRightToLeft();
   virtual int LanguageNumber();
+  // The client's own text for `key` in the picked language, for a table that lacks it; empty
+  // when the client has none.
+  virtual std::string BuiltInText(std::string_view key);
   virtual void ShowToast(std::string_view text);
   // A box with `text` and its buttons; a button runs its action and, unless it says otherwise,
   // closes the box.

@@ -14,6 +14,7 @@ const char* const kKeys[] = {
     "server_closed", "vessa_closed", "download_fail", "download_res", "confirm", "manifest_not_match", "manifest_not_signed", "ok",
     "first_download_tip", "FetchManifest", "ManifestSuccess", "ManifestFail", "downloading", "login_game",
     "ask_leave_game", "yes", "no", "gameTips_1", "gameTips_2", "gameTips_3", "gameTips_4", "gameTips_5",
+    "download_no_space", "progress_download", "progress_unpack",
 };
 
 TEST(StringTableContent, SampleTablesHoldEveryKey) {
@@ -59,3 +60,21 @@ TEST(StringTableContent, TheEnglishTablesHoldEveryKeyOfTheChineseOnes) {
 }
 
 }  // namespace
+
+TEST(StringTableContent, TheUpdatesBuiltInTextsAreTheSampleTablesOnes) {
+  // What a player with an older stored table sees is what the newer table would have said.
+  auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return LocalizationManager::ReadTable(text.str());
+  };
+  const std::string folder = std::string(PROJECT_SOURCE_DIR) + "/content/sample/v2/hotres/text/";
+  for (const auto& [language, table] : {std::pair{"zh_CN", "string_zh_CN.txt"}, std::pair{"en", "string_en.txt"}}) {
+    ASSERT_TRUE(LocalizationManager::SetLanguage(language));
+    auto rows = read(folder + table);
+    for (const char* key : {"download_no_space", "progress_download", "progress_unpack", "retry", "leave_game"})
+      EXPECT_EQ(LocalizationManager::BuiltInString(key), rows[key]) << table << " " << key;
+  }
+  LocalizationManager::SetLanguage(LocalizationManager::kDefaultLanguage);
+}

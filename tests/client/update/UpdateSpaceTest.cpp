@@ -145,3 +145,12 @@ TEST(UpdateProgressTest, PlannedTasksAddToTheirStagesTotals) {
   EXPECT_EQ(UpdateProgress::Background().download.figures().total, 100u);
   UpdateProgress::Reset();
 }
+
+TEST(UpdateProgressTest, ATableWithoutTheTextFallsBackToTheClientsOwn) {
+  struct OldTable : UpdateEnvironment {
+    std::string GetString(std::string_view key) override { return key == "retry" ? "Again" : ""; }
+    std::string BuiltInText(std::string_view key) override { return "built-in " + std::string(key); }
+  } env;
+  EXPECT_EQ(env.Text("retry"), "Again");
+  EXPECT_EQ(env.Text("download_no_space"), "built-in download_no_space");
+}
