@@ -32,6 +32,7 @@
 #include "client/update/ManifestSignature.h"
 #include "client/update/Md5.h"
 #include "client/update/MyDownloadingUI.h"
+#include "client/update/PartialDownload.h"
 #include "client/update/UpdateEnvironment.h"
 #include "client/update/lzma.h"
 #include "engine/android/AndroidBridge.h"
@@ -128,6 +129,9 @@ void ClientWiring::RegisterSettings() {
   Settings::Register("download.assume_free_kib", -1,
                      "the most free space, in KiB, an update counts on in the storage folder (-1: what the disk says)");
   Settings::Register("download.keep_free_kib", 0, "free space, in KiB, an update leaves untouched in the storage folder");
+  Settings::Register("update.resume", true,
+                     "a cut-off or interrupted bundle download goes on from where it stopped, at the next attempt "
+                     "and the next start (false: every download starts from the first byte)");
   Settings::Register("update.public_key", "",
                      "Base64 Ed25519 public key (bundletool keygen's KEY.pub); when set, the server bundle list and "
                      "\"manifest2\" must carry a signature that verifies with it, else nothing is downloaded");
@@ -152,6 +156,7 @@ std::optional<std::string> ClientWiring::ApplySettings(const Settings& settings)
     update.assumeFreeBytes = static_cast<uint64_t>(assume) << 10;
   update.keepFreeBytes = static_cast<uint64_t>(std::max<int64_t>(0, settings.GetInt("download.keep_free_kib"))) << 10;
   UpdateEnvironment::SetLimits(update);
+  PartialDownload::SetEnabled(settings.GetBool("update.resume"));
   HelpLuaCommon::AssetsRes::FullManifest::maxManifestBytes = static_cast<size_t>(update.manifestBytes);
   HelpLuaCommon::AssetsRes::MyManifest::maxListBytes = static_cast<size_t>(update.manifestBytes);
   HelpLuaCommon::Network::RTCLimits net;

@@ -17,6 +17,8 @@ struct WebClientTimer::Shared {
   bool done = false;
   std::string error;
   std::string text;
+  uint64_t kept = 0;
+  long status = 0;
 };
 
 WebClientTimer::WebClientTimer(std::string url, std::optional<std::string> filePath, float timeout)
@@ -40,10 +42,14 @@ void WebClientTimer::Begin() {
     std::lock_guard lock(shared->mutex);
     if (!c.error.empty()) shared->error = c.error;
     else shared->text = c.text;
+    shared->kept = c.kept;
+    shared->status = c.status;
     shared->done = true;
   };
-  std::optional<std::string> startError = filePath_ ? client_->DownloadFileAsync(url_, *filePath_, handler)
-                                                    : client_->DownloadStringAsync(url_, handler);
+  std::optional<std::string> startError;
+  if (filePath_ && resume_) startError = client_->DownloadFileAsync(url_, *filePath_, handler, *resume_, onStart_);
+  else if (filePath_) startError = client_->DownloadFileAsync(url_, *filePath_, handler);
+  else startError = client_->DownloadStringAsync(url_, handler);
   if (startError) {
     std::lock_guard lock(shared_->mutex);
     shared_->error = *startError;
@@ -53,10 +59,20 @@ void WebClientTimer::Begin() {
 
 void WebClientTimer::CountReceived() {
   if (!meter_ || !client_) return;
-  const uint64_t received = client_->Received();
-  if (received > counted_) meter_->Add(received - counted_);
-  counted_ = std::max(counted_, received);
+  const engine::WebProgress now = client_->Progress();
+  // What the file kept from an earlier attempt or start is done, but did not arrive now.
+  if (now.kept > keptCounted_) meter_->AddResumed(now.kept - keptCounted_);
+  if (now.received > counted_) meter_->Add(now.received - counted_);
+  keptCounted_ = std::max(keptCounted_, now.kept);
+  counted_ = std::max(counted_, now.received);
 }
+
+void WebClientTimer::SetResume(engine::WebResume resume, engine::WebClient::ResponseStartHook onStart) {
+  resume_ = std::move(resume);
+  onStart_ = std::move(onStart);
+}
+
+engine::WebProgress WebClientTimer::Progress() const { return client_ ? client_->Progress() : engine::WebProgress{}; }
 
 void WebClientTimer::Finish() {
   CountReceived();
@@ -66,6 +82,8 @@ void WebClientTimer::Finish() {
     std::lock_guard lock(shared_->mutex);
     failure = shared_->error;
     downloadString_ = std::move(shared_->text);
+    kept_ = shared_->kept;
+    status_ = shared_->status;
   }
   if (error && !error->empty()) failure = *error;
   if (failure.empty()) {
@@ -74,9 +92,10 @@ void WebClientTimer::Finish() {
   } else {
     error = failure;
     process = 0;
-    // A failed body is thrown away, so its bytes are no longer done.
-    if (meter_) meter_->Discard(counted_);
-    counted_ = 0;
+    // A failed body is thrown away, or kept and counted again by the attempt that resumes it:
+    // either way its bytes are no longer done.
+    if (meter_) meter_->Discard(counted_ + keptCounted_);
+    counted_ = keptCounted_ = 0;
   }
   stage_ = Stage::Finished;
 }

@@ -5,15 +5,14 @@
 //   HelpLuaCommon::Network::WebClientTimer request(url, std::nullopt, 15);
 //   co_await request;
 //   if (!request.error) use(request.DownloadString());
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 class ByteMeter;
 
-namespace engine {
-class WebClient;
-}
+#include "engine/web/WebClient.h"
 
 namespace HelpLuaCommon::Network {
 
@@ -25,9 +24,20 @@ class WebClientTimer {
   WebClientTimer(const WebClientTimer&) = delete;
   WebClientTimer& operator=(const WebClientTimer&) = delete;
 
-  // Counts the body's bytes into `meter` as they arrive (and takes them back when the request
-  // fails); the meter must outlive the request.
+  // Counts the body's bytes into `meter` as they arrive, and the bytes a resumed file kept from
+  // before as resumed (takes both back when the request fails); the meter must outlive the request.
   void CountInto(ByteMeter* meter) { meter_ = meter; }
+  // Before the first poll: continue the file from `resume.offset` with a Range request guarded
+  // by `resume.ifRange`; `onStart` sees each answer on the web thread before its first byte is
+  // written (see engine::WebClient). The file is kept when the request fails.
+  void SetResume(engine::WebResume resume, engine::WebClient::ResponseStartHook onStart);
+  // Bytes the file kept from before this request (0 when the answer started the file afresh),
+  // once it has ended; while it runs, Progress() tells them.
+  uint64_t kept() const { return kept_; }
+  // The HTTP status of the answer once the request has ended (0 when none arrived).
+  long status() const { return status_; }
+  // Bytes of the running request: kept from before, received, expected of this answer.
+  engine::WebProgress Progress() const;
 
   // One step of the request; true while it is running.
   bool keepWaiting();
@@ -55,10 +65,15 @@ class WebClientTimer {
   double elapsed_ = 0;
   Stage stage_ = Stage::NotStarted;
   std::string downloadString_;
+  std::optional<engine::WebResume> resume_;
+  engine::WebClient::ResponseStartHook onStart_;
+  uint64_t kept_ = 0;
+  long status_ = 0;
   std::shared_ptr<Shared> shared_;
   std::unique_ptr<engine::WebClient> client_;
   ByteMeter* meter_ = nullptr;
   uint64_t counted_ = 0;
+  uint64_t keptCounted_ = 0;
 };
 
 }  // namespace HelpLuaCommon::Network

@@ -8,6 +8,7 @@
 #include "client/assets/IgnoreCase.h"
 #include "client/update/DecodeCoroutine.h"
 #include "client/update/DownloadBehaviour.h"
+#include "client/update/StorageCleanup.h"
 #include "client/update/UpdateEnvironment.h"
 #include "client/update/UpdateProgress.h"
 #include "client/util/Logger.h"
@@ -221,7 +222,10 @@ void DownloadOpenningBundles::StartDownload(std::vector<DownloadInfo> plan, cons
   requiredCount_ = behaviour->GetRequiredTasksCount(requiredMaxPriority) + heldRequired;
   totalCount_ = behaviour->GetTotalTasksCount() + static_cast<int>(heldPlan_.size());
   if (requiredCount_ == 0) {
-    if (totalCount_ == 0) Finish(true);
+    if (totalCount_ == 0) {
+      StorageCleanup::AfterUpdate(*serverList_, nullptr);
+      Finish(true);
+    }
     return;
   }
   const uint32_t size = behaviour->GetDownloadSize(requiredMaxPriority) + heldRequiredSize;
@@ -290,9 +294,11 @@ void DownloadOpenningBundles::OnBundleDownloaded(const std::string& name, uint32
     UpdateProgress::Background().download.Settle();
     UpdateProgress::Background().unpack.Settle();
     // After a mismatch there is no new manifest to refresh from; the stored one stays as it is.
-    if (newManifest_)
+    if (newManifest_) {
       UpdateEnvironment::Current().GetCurrentManifest().RefrshSave(*newManifest_,
                                                                    UpdateEnvironment::Current().GetManifestPath());
+      StorageCleanup::AfterUpdate(*serverList_, newManifest_.get());
+    }
     if (auto* w = world()) w->Destroy(this);
   }
 }
