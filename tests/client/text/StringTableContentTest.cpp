@@ -17,6 +17,15 @@ const char* const kKeys[] = {
     "download_no_space", "progress_download", "progress_unpack",
 };
 
+LocalizationManager::Table ReadTableFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return LocalizationManager::ReadTable(text.str());
+}
+
+}  // namespace
+
 TEST(StringTableContent, SampleTablesHoldEveryKey) {
   for (const char* version : {"v1", "v2"})
     for (const char* table : {"string_zh_CN.txt", "string_en.txt"}) {
@@ -39,16 +48,10 @@ TEST(StringTableContent, SampleTablesHoldEveryKey) {
 
 TEST(StringTableContent, TheEnglishTablesHoldEveryKeyOfTheChineseOnes) {
   // A deployment in English must not show empty buttons where the Chinese table has a text.
-  auto read = [](const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return LocalizationManager::ReadTable(text.str());
-  };
   for (const char* version : {"v1", "v2"}) {
     const std::string folder = std::string(PROJECT_SOURCE_DIR) + "/content/sample/" + version + "/hotres/text/";
-    const auto chinese = read(folder + "string_zh_CN.txt");
-    const auto english = read(folder + "string_en.txt");
+    const auto chinese = ReadTableFile(folder + "string_zh_CN.txt");
+    const auto english = ReadTableFile(folder + "string_en.txt");
     ASSERT_FALSE(chinese.empty()) << folder;
     for (const auto& [key, text] : chinese) {
       auto it = english.find(key);
@@ -59,20 +62,12 @@ TEST(StringTableContent, TheEnglishTablesHoldEveryKeyOfTheChineseOnes) {
   }
 }
 
-}  // namespace
-
 TEST(StringTableContent, TheUpdatesBuiltInTextsAreTheSampleTablesOnes) {
   // What a player with an older stored table sees is what the newer table would have said.
-  auto read = [](const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return LocalizationManager::ReadTable(text.str());
-  };
   const std::string folder = std::string(PROJECT_SOURCE_DIR) + "/content/sample/v2/hotres/text/";
   for (const auto& [language, table] : {std::pair{"zh_CN", "string_zh_CN.txt"}, std::pair{"en", "string_en.txt"}}) {
     ASSERT_TRUE(LocalizationManager::SetLanguage(language));
-    auto rows = read(folder + table);
+    auto rows = ReadTableFile(folder + table);
     for (const char* key : {"download_no_space", "progress_download", "progress_unpack", "retry", "leave_game"})
       EXPECT_EQ(LocalizationManager::BuiltInString(key), rows[key]) << table << " " << key;
   }
