@@ -287,9 +287,9 @@ engine::Routine DownLoadTask::DownloadStep(std::string url) {
       RemoveFile(target);
       co_return;
     }
-    Verify(name, target, digest);
-    // Kept until the bundle is in place: a kill before that unpacks the same bytes again.
+    // The packed bytes have served; whatever happens to the unpacked file, they are not kept.
     partial.Discard();
+    Verify(name, target, digest);
     co_return;
   }
 }
