@@ -151,7 +151,7 @@ class Soak:
         self.kills_missed = 0  # the run had ended before its moment came
         self.findings = []
         self.durations = []
-        self.log_lines = []
+        self.log_lines = {}  # version served -> lines the completed runs wrote
         self.fault_counts = {}
         self.round_findings = []
         self.kill_rounds = set()
@@ -298,7 +298,8 @@ class Soak:
         self.round_findings = []
         # The moment is a point of the run's progress: the line of its log after which it is
         # killed, drawn over most of what a completed run writes (so few kills miss the run).
-        typical = statistics.median(self.log_lines) if self.log_lines else 60
+        same = self.log_lines.get(version) or [n for lines in self.log_lines.values() for n in lines]
+        typical = statistics.median(same) if same else 60
         moment = self.rng.randint(1, max(2, int(0.9 * typical)))
         server, base = self.start_server(version, faults, logs)
         ok = True
@@ -326,7 +327,7 @@ class Soak:
             else:
                 self.completed += 1
                 self.durations.append(took)
-                self.log_lines.append(count_lines(os.path.join(logs, "client.log")))
+                self.log_lines.setdefault(version, []).append(count_lines(os.path.join(logs, "client.log")))
                 ok = self.check_complete(round_no, version, logs) and ok
             print("round %3d: version %d, faults [%s]%s, run %.2f s: %s" %
                   (round_no, version, " ".join(faults), note, took, "ok" if ok else "FINDINGS"), flush=True)
