@@ -14,8 +14,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
-TerminalScreen::TerminalScreen(std::vector<int> answers, std::FILE* out)
-    : answers_(std::move(answers)), out_(out), interactive_(isatty(fileno(out)) != 0) {
+TerminalScreen::TerminalScreen(std::vector<int> answers, std::FILE* out, bool clickable)
+    : answers_(std::move(answers)), out_(out), interactive_(isatty(fileno(out)) != 0), clickable_(clickable) {
   UICommon::Observer observer;
   observer.onOpen = [this](MessageBox& box) {
     Describe(box, "[prompt]");
@@ -69,13 +69,14 @@ void TerminalScreen::Answer() {
     number = NextAnswer();
   } else {
     // Polled so the frames go on (countdowns, downloads) while the prompt waits for a key.
-    if (unanswerable_) return;
+    if (inputEnded_) return;
     pollfd in{STDIN_FILENO, POLLIN, 0};
     if (poll(&in, 1, 0) <= 0) return;
     char c = 0;
     const ssize_t got = read(STDIN_FILENO, &c, 1);
     if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
-      unanswerable_ = true;  // no key will ever come
+      inputEnded_ = true;
+      unanswerable_ = !clickable_;  // no key will ever come (a click in the window still may)
       return;
     }
     if (got != 1 || c < '1' || c > '9') return;

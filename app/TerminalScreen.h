@@ -17,8 +17,10 @@ class World;
 
 class TerminalScreen {
  public:
-  // No answers: each prompt waits for a key. `out` is where the screen is drawn.
-  TerminalScreen(std::vector<int> answers, std::FILE* out);
+  // No answers: each prompt waits for a key. `out` is where the screen is drawn. With
+  // `clickable` the player can also press a prompt's buttons in a window, so a prompt is never
+  // taken as unanswerable.
+  TerminalScreen(std::vector<int> answers, std::FILE* out, bool clickable = false);
   ~TerminalScreen();
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
@@ -47,6 +49,7 @@ class TerminalScreen {
   size_t answered_ = 0;
   std::FILE* out_;
   bool interactive_;
+  bool clickable_;
   int observer_ = 0;
   engine::Ref<MessageBox> offered_;       // described and waiting for its answer
   engine::Ref<MessageBox> lastAnswered_;
@@ -55,5 +58,6 @@ class TerminalScreen {
   double offeredAt_ = 0;
   bool playerLeft_ = false;
   bool unanswerable_ = false;
+  bool inputEnded_ = false;  // standard input is at its end
 
 };

@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "client: cannot draw: %s\n", outputError.c_str());
     return kExitCannotStart;
   }
-  TerminalScreen screen(options.answers, stdout);
+  TerminalScreen screen(options.answers, stdout, options.window);
   std::unique_ptr<DemoInput> demoInput;
   if (options.demoInput) demoInput = std::make_unique<DemoInput>(world, stdout);
   GameProgress progress(options.until, options.linger, options.untilPrinted);

@@ -32,6 +32,7 @@
 #include "client/update/ManifestSignature.h"
 #include "client/update/Md5.h"
 #include "client/update/MyDownloadingUI.h"
+#include "client/update/PartialDownload.h"
 #include "client/update/UpdateEnvironment.h"
 #include "client/update/lzma.h"
 #include "engine/android/AndroidBridge.h"
@@ -124,6 +125,9 @@ void ClientWiring::RegisterSettings() {
                      "a downloaded bundle may unpack to at most this many times its listed size (at least 1 MiB)");
   Settings::Register("limits.manifest_mib", 16,
                      "largest server bundle list, new full manifest or stored manifest read or unpacked, in MiB");
+  Settings::Register("update.resume", true,
+                     "a cut-off or interrupted bundle download goes on from where it stopped, at the next attempt "
+                     "and the next start (false: every download starts from the first byte)");
   Settings::Register("update.public_key", "",
                      "Base64 Ed25519 public key (bundletool keygen's KEY.pub); when set, the server bundle list and "
                      "\"manifest2\" must carry a signature that verifies with it, else nothing is downloaded");
@@ -145,6 +149,7 @@ std::optional<std::string> ClientWiring::ApplySettings(const Settings& settings)
   update.unpackRatio = static_cast<uint32_t>(std::clamp<int64_t>(settings.GetInt("limits.unpack_ratio"), 1, 1 << 20));
   update.manifestBytes = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.manifest_mib"))) << 20;
   UpdateEnvironment::SetLimits(update);
+  PartialDownload::SetEnabled(settings.GetBool("update.resume"));
   HelpLuaCommon::AssetsRes::FullManifest::maxManifestBytes = static_cast<size_t>(update.manifestBytes);
   HelpLuaCommon::AssetsRes::MyManifest::maxListBytes = static_cast<size_t>(update.manifestBytes);
   HelpLuaCommon::Network::RTCLimits net;

@@ -8,6 +8,7 @@
 #include "client/assets/IgnoreCase.h"
 #include "client/update/DecodeCoroutine.h"
 #include "client/update/DownloadBehaviour.h"
+#include "client/update/StorageCleanup.h"
 #include "client/update/UpdateEnvironment.h"
 #include "client/util/Logger.h"
 #include "engine/core/GameObject.h"
@@ -166,7 +167,10 @@ void DownloadOpenningBundles::StartDownload(std::vector<DownloadInfo> plan) {
   requiredCount_ = behaviour->GetRequiredTasksCount(requiredMaxPriority) + heldRequired;
   totalCount_ = behaviour->GetTotalTasksCount() + static_cast<int>(heldPlan_.size());
   if (requiredCount_ == 0) {
-    if (totalCount_ == 0) Finish(true);
+    if (totalCount_ == 0) {
+      StorageCleanup::AfterUpdate(*serverList_, nullptr);
+      Finish(true);
+    }
     return;
   }
   const uint32_t size = behaviour->GetDownloadSize(requiredMaxPriority) + heldRequiredSize;
@@ -233,9 +237,11 @@ void DownloadOpenningBundles::OnBundleDownloaded(const std::string& name, uint32
   totalDone_ += 1;
   if (totalDone_ == totalCount_) {
     // After a mismatch there is no new manifest to refresh from; the stored one stays as it is.
-    if (newManifest_)
+    if (newManifest_) {
       UpdateEnvironment::Current().GetCurrentManifest().RefrshSave(*newManifest_,
                                                                    UpdateEnvironment::Current().GetManifestPath());
+      StorageCleanup::AfterUpdate(*serverList_, newManifest_.get());
+    }
     if (auto* w = world()) w->Destroy(this);
   }
 }

@@ -95,8 +95,8 @@ void ReadTerminal(ClientOutcome& outcome) {
   }
 }
 
-ClientOutcome RunClient(const ClientRun& run, const std::string& dataFolder, const std::string& logFolder,
-                        const std::string& name) {
+bool StartClient(const ClientRun& run, const std::string& dataFolder, const std::string& logFolder,
+                 const std::string& name, ChildProcess& process, std::string* error) {
   const std::string content = e2e::ContentRoot();
   SpawnOptions spawn;
   spawn.args = {"--data", dataFolder,
@@ -113,16 +113,20 @@ ClientOutcome RunClient(const ClientRun& run, const std::string& dataFolder, con
   spawn.stdinOpen = run.stdinOpen;
   spawn.stdoutPath = logFolder + "/" + name + ".out";
   spawn.stderrPath = spawn.stdoutPath;
+  return process.Start(e2e::ClientProgram(), spawn, error);
+}
 
+ClientOutcome RunClient(const ClientRun& run, const std::string& dataFolder, const std::string& logFolder,
+                        const std::string& name) {
   ClientOutcome outcome;
   ChildProcess process;
   std::string error;
-  if (!process.Start(e2e::ClientProgram(), spawn, &error)) {
+  if (!StartClient(run, dataFolder, logFolder, name, process, &error)) {
     outcome.lines.push_back(error);
     return outcome;
   }
   outcome.exitCode = process.Wait(run.limit);
-  outcome.lines = ReadLines(spawn.stdoutPath);
+  outcome.lines = ReadLines(logFolder + "/" + name + ".out");
   ReadTerminal(outcome);
   return outcome;
 }

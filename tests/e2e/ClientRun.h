@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
+
 // How a client run ends besides 0 (the game quit or --until was met), as the README lists them.
 inline constexpr int kExitPlayerLeft = 5;  // the player chose to leave the game at a prompt
 inline constexpr int kExitUnanswered = 6;  // a prompt waited, no --answer, standard input at its end
@@ -54,6 +56,10 @@ struct ClientOutcome {
 
 ClientOutcome RunClient(const ClientRun& run, const std::string& dataFolder, const std::string& logFolder,
                         const std::string& name = "client");
+// The same run started and left running (its output in logFolder/NAME.out and NAME.log); false
+// with `error` set when it cannot start.
+bool StartClient(const ClientRun& run, const std::string& dataFolder, const std::string& logFolder,
+                 const std::string& name, ChildProcess& process, std::string* error);
 
 // Prompts, answers and toasts as the terminal screen writes them.
 void ReadTerminal(ClientOutcome& outcome);

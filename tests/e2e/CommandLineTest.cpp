@@ -74,3 +74,19 @@ TEST_F(CommandLine, ApiDocPrintsTheScriptApiWithTheWiringsClasses) {
   for (const char* heading : {"### `NetworkProcessor`", "### `engine.GameObject`", "### `TextLabel`"})
     EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), heading), r.lines.end()) << heading;
 }
+
+TEST_F(CommandLine, TheScriptApiDocIsWhatTheClientPrints) {
+  // docs/script-api.md is generated; a binding added without regenerating it fails here.
+  Spawned r = Spawn(e2e::ClientProgram(), {"--api-doc"}, logs, "client-api-doc");
+  ASSERT_EQ(r.code, 0);
+  const std::string docPath = e2e::SourceFolder() + "/docs/script-api.md";
+  std::ifstream in(docPath);
+  ASSERT_TRUE(in) << docPath;
+  std::vector<std::string> doc;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) doc.push_back(line);
+  const std::string fix = docPath + " is stale: regenerate it with 'build/bin/client --api-doc > docs/script-api.md'";
+  for (size_t i = 0; i < std::min(doc.size(), r.lines.size()); ++i)
+    ASSERT_EQ(doc[i], r.lines[i]) << fix << " (first difference at non-empty line " << i + 1 << ")";
+  EXPECT_EQ(doc.size(), r.lines.size()) << fix;
+}
