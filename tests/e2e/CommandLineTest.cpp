@@ -90,3 +90,21 @@ TEST_F(CommandLine, TheScriptApiDocIsWhatTheClientPrints) {
     ASSERT_EQ(doc[i], r.lines[i]) << fix << " (first difference at non-empty line " << i + 1 << ")";
   EXPECT_EQ(doc.size(), r.lines.size()) << fix;
 }
+
+TEST_F(CommandLine, WithoutDataTheFolderIsKeptInTheUsersDataDirectoryAndNamedOnce) {
+  // E2eTest points XDG_DATA_HOME at this test's folder, never the real home.
+  const std::string expected = (root / "xdg-data" / "game-client").string();
+  const std::vector<std::string> args = {"--package", e2e::ContentRoot() + "/v1/package", "--resources",
+                                         e2e::ContentRoot() + "/v1/resources", "--sso", "http://127.0.0.1:1/sso",
+                                         "--virtual-dt", "0.1", "--frames", "3", "--log", "off"};
+  for (int run = 0; run < 2; ++run) {
+    Spawned r = Spawn(e2e::ClientProgram(), args, logs, "client-xdg-" + std::to_string(run));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(std::count(r.lines.begin(), r.lines.end(), "data folder: " + expected + " (--data DIR to use another)"), 1)
+        << (r.lines.empty() ? "" : r.lines[0]);
+    // Kept after the run: the identity files of the first start are there for the second.
+    EXPECT_TRUE(std::filesystem::is_directory(expected));
+  }
+  Spawned given = Spawn(e2e::ClientProgram(), {"--data", data, "--frames", "1", "--virtual-dt", "0.1"}, logs, "client-data");
+  for (const auto& line : given.lines) EXPECT_EQ(line.find("data folder:"), std::string::npos) << line;
+}
