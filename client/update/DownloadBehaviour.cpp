@@ -83,7 +83,8 @@ void DownloadBehaviour::Clear() {
 }
 
 void DownloadBehaviour::Update() {
-  if (taskTotal_ == 0) return;
+  // Nothing was queued since the last clear (tasks that gave up have left taskTotal_).
+  if (queues_.empty()) return;
   // Made without a network, the component would never start a runner; look again.
   if (parallelLimit_ == 0 && engine::Reachability::IsReachable())
     parallelLimit_ = LimitFor(static_cast<int>(engine::Reachability::Current()));
