@@ -57,6 +57,34 @@ struct Placement {
   // A point of a widget's plane in panel space: the columns summed as the full product sums
   // them, so the result is the same.
   glm::vec3 operator()(const glm::vec3& p) const { return (x * p.x + y * p.y) + (z * p.z + w); }
+
+  // Widgets are mostly moved and scaled in their panel's plane, not turned: each coordinate then
+  // takes one multiply and one add, the numbers the full product gives (the terms it adds are
+  // zeros), four vertices at a time.
+  bool AxisAligned() const { return x.y == 0 && x.z == 0 && y.x == 0 && y.z == 0 && z.x == 0 && z.y == 0; }
+  void ScaleAndMove(const glm::vec3* in, size_t n, glm::vec3* out) const {
+    using Lanes = float __attribute__((vector_size(16)));
+    static_assert(sizeof(glm::vec3) == 3 * sizeof(float), "positions are packed floats");
+    // Twelve floats (four vertices) are three lanes of four, with the axes repeating across them.
+    const Lanes scale[3] = {{x.x, y.y, z.z, x.x}, {y.y, z.z, x.x, y.y}, {z.z, x.x, y.y, z.z}};
+    const Lanes move[3] = {{w.x, w.y, w.z, w.x}, {w.y, w.z, w.x, w.y}, {w.z, w.x, w.y, w.z}};
+    const float* from = &in[0].x;
+    float* to = &out[0].x;
+    size_t v = 0;
+    for (; v + 4 <= n; v += 4, from += 12, to += 12) {
+      for (int k = 0; k < 3; ++k) {
+        Lanes lane;
+        std::memcpy(&lane, from + 4 * k, sizeof lane);
+        lane = lane * scale[k] + move[k];
+        std::memcpy(to + 4 * k, &lane, sizeof lane);
+      }
+    }
+    for (; v < n; ++v, from += 3, to += 3) {
+      to[0] = from[0] * x.x + w.x;
+      to[1] = from[1] * y.y + w.y;
+      to[2] = from[2] * z.z + w.z;
+    }
+  }
 };
 
 // Appends `n` vertices of `from`, starting at `first`.
@@ -141,7 +169,11 @@ void PanelDrawList::PlaceInto(const Quads& in, const glm::mat4& toPanel, const E
   const size_t n = in.count;
   glm::vec3* positions = at.positions + first;
   const Placement place(toPanel);
-  for (size_t v = 0; v < n; ++v) positions[v] = place(in.positions[v]);
+  if (place.AxisAligned()) {
+    place.ScaleAndMove(in.positions, n, positions);
+  } else {
+    for (size_t v = 0; v < n; ++v) positions[v] = place(in.positions[v]);
+  }
   copyVertices(in.uvs, n, at.uvs + first);
   glm::u8vec4* colors = at.colors + first;
   if (alpha_ < 1.0f) {
