@@ -105,7 +105,20 @@ void copyVertices(const T* from, size_t n, T* to) {
 }  // namespace
 
 PanelDrawList::PanelDrawList() = default;
-PanelDrawList::~PanelDrawList() = default;
+PanelDrawList::~PanelDrawList() { Dismiss(); }
+
+void PanelDrawList::Enlist() {
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    slots_[i].widget->drawList_ = this;
+    slots_[i].widget->drawSlot_ = static_cast<uint32_t>(i);
+  }
+}
+
+void PanelDrawList::Dismiss() {
+  // By handle: a widget that is gone is not written to.
+  for (const Cold& c : cold_)
+    if (auto* w = static_cast<Widget*>(Object::Resolve(c.widget)); w && w->drawList_ == this) w->drawList_ = nullptr;
+}
 
 const std::shared_ptr<Material>& PanelDrawList::DefaultMaterial() {
   static const std::shared_ptr<Material> material =
@@ -204,6 +217,7 @@ PanelDrawList::Edit& PanelDrawList::EditRun(uint32_t run) {
 }
 
 void PanelDrawList::Gather(const WidgetPanel& panel) {
+  Dismiss();
   std::vector<Widget*> widgets;
   for (Widget* w : panel.gameObject()->GetComponentsInChildren<Widget>())
     if (w->panel() == &panel && w->isActiveAndEnabled()) widgets.push_back(w);
@@ -240,6 +254,7 @@ void PanelDrawList::Gather(const WidgetPanel& panel) {
   worlds_ = std::move(worlds);
   cold_ = std::move(cold);
   Order();
+  Enlist();
   for (size_t i = 0; i < cold_.size() && same; ++i) same = cold_[i].widget == before[i];
   // Widgets that left keep vertices in local_ until it is laid out again.
   if (!same) layoutStale_ = localStale_ = true;
@@ -267,6 +282,7 @@ void PanelDrawList::Order() {
   slots_ = std::move(slots);
   worlds_ = std::move(worlds);
   cold_ = std::move(cold);
+  Enlist();
   layoutStale_ = true;
 }
 
@@ -378,10 +394,18 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
   // What widgets draw from changed (an atlas): every widget is asked again.
   const bool refillAll = seen.sources != seen_.sources;
   seen_ = seen;
+  // Widgets tell the list when they change; transforms do not, so a move below the panel has
+  // every widget looked at.
+  bool lookAtAll = refillAll;
   if (stamp != widgetsStamp_ || &panel != widgetsOf_) {
     widgetsStamp_ = stamp;
     widgetsOf_ = &panel;
     Gather(panel);
+    lookAtAll = true;
+  }
+  if (const uint64_t moves = panel.transform()->subtreeMoveCount(); moves != moves_) {
+    moves_ = moves;
+    lookAtAll = true;
   }
 
   // The panel moving, fading or clipping anew places every widget again, from what it filled.
@@ -400,6 +424,7 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     clipRect_ = clipRect;
     placeAll = true;
   }
+  lookAtAll |= placeAll;
 
   edits_.assign(calls_.size(), Edit{});
   editedRuns_ = 0;
@@ -407,6 +432,8 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
   const Material* defaultMaterial = DefaultMaterial().get();
   for (size_t i = 0; i < slots_.size(); ++i) {
     Slot& s = slots_[i];
+    if (!lookAtAll && !s.queued) continue;
+    s.queued = false;
     Widget* w = s.widget;
     const unsigned version = w->version();
     const glm::mat4& world = s.transform->localToWorldMatrix();
