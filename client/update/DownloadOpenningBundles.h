@@ -15,6 +15,7 @@
 #include "client/assets/MyManifest.h"
 #include "client/assets/TexInfo.h"
 #include "client/update/DownloadInfo.h"
+#include "client/update/ManifestSignature.h"
 #include "engine/core/Behaviour.h"
 
 class DownloadBehaviour;
@@ -35,6 +36,8 @@ class DownloadOpenningBundles : public engine::Behaviour {
   static constexpr uint32_t DOWNLOAD_SHOWTIP_SIZE_WIFI = 15360;
   static constexpr uint32_t DOWNLOAD_SHOWTIP_SIZE_4G = 10240;
   static constexpr const char* kManifest2 = "manifest2";
+  // The prompt shown when a signing key is set and the list or "manifest2" is not signed by it.
+  static constexpr const char* kNotSignedKey = "manifest_not_signed";
 
   static bool IsRequired(uint32_t priority) { return priority < 10; }
   static bool IsOptional(uint32_t priority) { return priority >= optionalPriority; }
@@ -92,6 +95,10 @@ class DownloadOpenningBundles : public engine::Behaviour {
   void RegisterPending();
   void Finish(bool remove);
   void WriteCurrentManifest();
+  void Queue(std::vector<HelpLuaCommon::AssetsRes::DownloadInfo> plan);
+  // With a signing key: none when the staged file's signature verifies, else why not.
+  static std::optional<std::string> CheckSignature(const std::string& path, ManifestSignature::Kind kind);
+  void RefuseUnsigned(const std::string& what, const std::string& reason);
 
   Event<OnPhase> phaseStep_;
   Event<OnDownloading> downloading_;
@@ -106,4 +113,7 @@ class DownloadOpenningBundles : public engine::Behaviour {
   std::shared_ptr<HelpLuaCommon::AssetsRes::FullManifest> newManifest_;
   std::vector<std::string> pendingBundles_;
   bool mismatched_ = false;
+  // With a signing key the planned bundles wait here until "manifest2" has verified, so nothing
+  // a refused manifest names is fetched.
+  std::vector<HelpLuaCommon::AssetsRes::DownloadInfo> heldPlan_;
 };

@@ -3,17 +3,21 @@
 #include "client/assets/AB.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +27,7 @@
 #include "client/assets/MyManifest.h"
 #include "client/assets/TexInfo.h"
 #include "client/update/LzmaAloneWriter.h"
+#include "client/update/ManifestSignature.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/render/Texture2D.h"
 #include "tools/bundletool/BundleTool.h"
@@ -250,6 +255,18 @@ std::vector<uint8_t> readBytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Appends the signature piece to a file the build wrote.
+std::optional<std::string> signFile(const fs::path& path, ManifestSignature::Kind kind, const ManifestSignature::SecretKey& key) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "cannot read " + path.string();
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  in.close();
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << ManifestSignature::Sign(text, kind, key);
+  if (!out.flush()) return "cannot write " + path.string();
+  return std::nullopt;
+}
+
 uint32_t kib(uint64_t bytes) { return static_cast<uint32_t>(std::max<uint64_t>(1, (bytes + 1023) / 1024)); }
 
 std::string fileNameOf(const std::string& rel) {
@@ -344,10 +361,43 @@ std::optional<std::string> makeVideo(const std::string& name, const json& settin
   return std::nullopt;
 }
 
+// Runs work(0) .. work(count - 1) on up to `jobs` threads (0: the machine's cores, at most 6, as
+// the machine is often shared); the first error found, or none.
+std::optional<std::string> forEachAtOnce(size_t count, unsigned jobs,
+                                         const std::function<std::optional<std::string>(size_t)>& work) {
+  if (jobs == 0) jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
+  std::atomic<size_t> next{0};
+  std::mutex lock;
+  std::optional<std::string> firstError;
+  auto worker = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < count;) {
+      if (auto e = work(i)) {
+        std::lock_guard guard(lock);
+        if (!firstError) firstError = std::move(e);
+        next = count;
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned t = 1; t < std::min<size_t>(jobs, count); ++t) threads.emplace_back(worker);
+  worker();
+  for (auto& t : threads) t.join();
+  return firstError;
+}
+
 }  // namespace
 
 std::optional<std::string> ContentBuilder::Build(const Options& options, std::ostream& log) {
   std::string error;
+  // The key is read first: a build that was asked to sign is never left unsigned.
+  std::optional<ManifestSignature::SecretKey> signKey;
+  if (!options.signKey.empty()) {
+    signKey.emplace();
+    if (auto problem = BundleTool::ReadSecretKey(options.signKey, *signKey)) return problem;
+    struct stat st{};
+    if (::stat(options.signKey.c_str(), &st) == 0 && (st.st_mode & 077))
+      log << "warning: the key " << options.signKey << " can be read by other users (chmod 600 " << options.signKey << ")\n";
+  }
   auto content = loadContent(options.content, &error);
   if (!content) return error;
   const fs::path out(options.out);
@@ -385,6 +435,7 @@ std::optional<std::string> ContentBuilder::Build(const Options& options, std::os
   std::vector<TexInfo> images;
   std::set<std::string> imageNames, prefabStems;
   std::map<std::string, std::vector<uint8_t>> imageBytes;
+  std::vector<std::shared_ptr<AB>> records;
   for (auto* b : order) {
     auto assets = expandAssets(*content, *b, &error);
     if (!assets) return error;
@@ -411,13 +462,24 @@ std::optional<std::string> ContentBuilder::Build(const Options& options, std::os
     }
     const fs::path unpacked = out / "bundles" / b->name;
     if (!writer.WriteTo(unpacked.string(), &error)) return error;
-    auto hash = Md5::OfFile(unpacked.string());
-    if (!hash) return "cannot read " + unpacked.string();
-    record->hash = *hash;
-    if (auto e = LzmaAloneWriter::EncodeFile(unpacked.string(), (cdn / b->name).string())) return b->name + ": " + *e;
-    record->size = kib(fs::file_size(cdn / b->name));
+    records.push_back(record);
+  }
+  // Digests and packing take most of a large build: one bundle per worker.
+  if (auto e = forEachAtOnce(records.size(), options.jobs, [&](size_t i) -> std::optional<std::string> {
+        AB& record = *records[i];
+        const fs::path unpacked = out / "bundles" / record.bundle;
+        auto hash = Md5::OfFile(unpacked.string());
+        if (!hash) return "cannot read " + unpacked.string();
+        record.hash = *hash;
+        if (auto e = LzmaAloneWriter::EncodeFile(unpacked.string(), (cdn / record.bundle).string()))
+          return record.bundle + ": " + *e;
+        record.size = kib(fs::file_size(cdn / record.bundle));
+        return std::nullopt;
+      }))
+    return e;
+  for (auto& record : records) {
     manifest.AddAB(record);
-    log << "bundle " << b->name << " " << *hash << " " << record->size << "KiB\n";
+    log << "bundle " << record->bundle << " " << *record->hash << " " << record->size << "KiB\n";
   }
 
   // The image line: every texture of the non-script bundles, atlases where a prefab of the
@@ -444,6 +506,8 @@ std::optional<std::string> ContentBuilder::Build(const Options& options, std::os
   if (!images.empty()) manifest.SetTexInfos(images);
   manifest.Simplify();
   if (!manifest.WriteTo((out / "manifest").string())) return "cannot write the manifest";
+  if (signKey)
+    if (auto e = signFile(out / "manifest", ManifestSignature::Kind::FullManifest, *signKey)) return e;
   if (auto e = LzmaAloneWriter::EncodeFile((out / "manifest").string(), (cdn / "manifest2").string())) return *e;
 
   // The server bundle list, with patches from the previous build for every changed bundle.
@@ -453,20 +517,34 @@ std::optional<std::string> ContentBuilder::Build(const Options& options, std::os
     const fs::path prev(options.previous);
     auto previous = FullManifest::Read((prev / "manifest").string());
     if (!previous) return "no manifest in the previous build " + prev.string();
+    std::vector<std::pair<std::shared_ptr<AB>, std::string>> changed;  // record, old hash
     for (auto& ab : manifest.GetABs()) {
       auto old = previous->Get(ab->bundle);
-      if (!old || !old->hash || old->hash == ab->hash) continue;
-      const fs::path oldFile = prev / "bundles" / ab->bundle;
-      if (Md5::OfFile(oldFile.string()) != old->hash) return "previous bundle " + oldFile.string() + " does not match its hash";
-      const fs::path patch = cdn / "Patches" / *old->hash;
-      if (auto e = BundleTool::Diff(oldFile.string(), (out / "bundles" / ab->bundle).string(), patch.string())) return *e;
-      list.SetPatch(*old->hash, kib(fs::file_size(patch)));
-      log << "patch " << ab->bundle << " " << *old->hash << " -> " << *ab->hash << "\n";
+      if (old && old->hash && old->hash != ab->hash) changed.emplace_back(ab, *old->hash);
+    }
+    if (auto e = forEachAtOnce(changed.size(), options.jobs, [&](size_t i) -> std::optional<std::string> {
+          const auto& [ab, oldHash] = changed[i];
+          const fs::path oldFile = prev / "bundles" / ab->bundle;
+          if (Md5::OfFile(oldFile.string()) != oldHash) return "previous bundle " + oldFile.string() + " does not match its hash";
+          return BundleTool::Diff(oldFile.string(), (out / "bundles" / ab->bundle).string(),
+                                  (cdn / "Patches" / oldHash).string());
+        }))
+      return e;
+    for (const auto& [ab, oldHash] : changed) {
+      list.SetPatch(oldHash, kib(fs::file_size(cdn / "Patches" / oldHash)));
+      log << "patch " << ab->bundle << " " << oldHash << " -> " << *ab->hash << "\n";
     }
   } else {
     list.ClearPatches();
   }
   if (!list.WriteTo((out / "serverlist").string())) return "cannot write the server list";
+  if (signKey) {
+    if (auto e = signFile(out / "serverlist", ManifestSignature::Kind::ServerList, *signKey)) return e;
+    const uint8_t* pub = signKey->data() + ManifestSignature::kPublicKeyBytes;  // the key pair's public half
+    log << "signed serverlist and manifest2 for the public key "
+        << ManifestSignature::ToText(pub, ManifestSignature::kPublicKeyBytes) << "\n";
+    std::fill(signKey->begin(), signKey->end(), uint8_t{0});
+  }
   if (auto e = LzmaAloneWriter::EncodeFile((out / "serverlist").string(), (out / "serverlist.lzma").string())) return *e;
 
   // The in-package copies: required bundles unless a description says otherwise.
