@@ -5,7 +5,7 @@ One data folder goes through ROUNDS updates, cycling three content versions (1, 
 3 on 2 that changes scripts, adds a bundle and drops one). Each round serves its version from a
 devserver with faults drawn from a seeded generator (a share of failing requests, the first
 requests of one file failing, a stalled file, a failing mirror); a third of the runs are killed
-with SIGKILL at a random moment and started again. After a kill every recorded bundle must still
+with SIGKILL at a random moment (a random line of its log) and started again. After a kill every recorded bundle must still
 be the version its record says; after each completed run every bundle the version lists (below
 priority 100) must be stored byte for byte as built and recorded at its listed hash, every record
 must match its file, and nothing else may be left in the storage folder. Every finding is printed
@@ -69,6 +69,13 @@ def read_manifest(path):
                 continue
             records[fields[0]] = (fields[8] if len(fields) >= 9 else "", [d for d in fields[4].split(",") if d])
     return records
+
+
+def count_lines(path):
+    if not os.path.exists(path):
+        return 0
+    with open(path, "rb") as f:
+        return f.read().count(b"\n")
 
 
 def run(args, **kw):
@@ -144,6 +151,7 @@ class Soak:
         self.kills_missed = 0  # the run had ended before its moment came
         self.findings = []
         self.durations = []
+        self.log_lines = {}  # version served -> lines the completed runs wrote
         self.fault_counts = {}
         self.round_findings = []
         self.kill_rounds = set()
@@ -250,6 +258,29 @@ class Soak:
             ok = False
         return ok
 
+    def kill_at_line(self, proc, log, line):
+        """SIGKILLs the client once its log has `line` lines; false when it ended first."""
+        seen = 0
+        offset = 0
+        deadline = time.monotonic() + self.opts.limit
+        while time.monotonic() < deadline:
+            if os.path.exists(log):
+                with open(log, "rb") as f:
+                    f.seek(offset)
+                    chunk = f.read()
+                offset += len(chunk)
+                seen += chunk.count(b"\n")
+            if seen >= line:
+                proc.send_signal(signal.SIGKILL)
+                proc.wait()
+                return True
+            if proc.poll() is not None:
+                return False
+            time.sleep(0.001)
+        proc.kill()
+        proc.wait()
+        return True
+
     def wait(self, proc, limit):
         try:
             return proc.wait(timeout=limit)
@@ -265,9 +296,11 @@ class Soak:
         faults = self.draw_faults(version)
         kill = round_no in self.kill_rounds
         self.round_findings = []
-        estimate = statistics.median(self.durations) if self.durations else 2.0
-        # Most of a typical run, so that few kills come after the run has ended.
-        moment = self.rng.uniform(0.02, max(0.1, 0.9 * estimate))
+        # The moment is a point of the run's progress: the line of its log after which it is
+        # killed, drawn over most of what a completed run writes (so few kills miss the run).
+        same = self.log_lines.get(version) or [n for lines in self.log_lines.values() for n in lines]
+        typical = statistics.median(same) if same else 60
+        moment = self.rng.randint(1, max(2, int(0.9 * typical)))
         server, base = self.start_server(version, faults, logs)
         ok = True
         try:
@@ -275,16 +308,13 @@ class Soak:
             if kill:
                 self.runs += 1
                 proc = self.client(base, logs, "killed")
-                try:
-                    proc.wait(timeout=moment)
-                    self.kills_missed += 1
-                    note = " (ended before its kill at %.2f s)" % moment
-                except subprocess.TimeoutExpired:
-                    proc.send_signal(signal.SIGKILL)
-                    proc.wait()
+                if self.kill_at_line(proc, os.path.join(logs, "killed.log"), moment):
                     self.kills += 1
-                    note = " killed at %.2f s" % moment
+                    note = " killed after log line %d" % moment
                     ok = self.check_records(round_no, logs, "after the kill") and ok
+                else:
+                    self.kills_missed += 1
+                    note = " (ended before its kill after log line %d)" % moment
             self.runs += 1
             started = time.monotonic()
             proc = self.client(base, logs, "client")
@@ -297,6 +327,7 @@ class Soak:
             else:
                 self.completed += 1
                 self.durations.append(took)
+                self.log_lines.setdefault(version, []).append(count_lines(os.path.join(logs, "client.log")))
                 ok = self.check_complete(round_no, version, logs) and ok
             print("round %3d: version %d, faults [%s]%s, run %.2f s: %s" %
                   (round_no, version, " ".join(faults), note, took, "ok" if ok else "FINDINGS"), flush=True)
