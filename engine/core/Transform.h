@@ -91,6 +91,9 @@ class Transform : public Component {
   // itself changed: a cache of a subtree (a UI panel's draw list) checks one number.
   uint64_t subtreeChangeCount() const { return subtreeChanges_; }
   void MarkSubtreeChanged();
+  // Grows only when this transform or one below it moves: a cache that hears of every other
+  // change in the subtree need not look at the transforms below while this stands.
+  uint64_t subtreeMoveCount() const { return subtreeMoves_; }
 
   bool hasChanged() const { return hasChanged_; }
   void SetHasChanged(bool changed) { hasChanged_ = changed; }
@@ -106,14 +109,16 @@ class Transform : public Component {
   void Moved();
   void RemoveChild(Transform* child);
 
-  // What a move touches comes first, within one cache line of a pooled slot; the cached
-  // matrix last.
+  // What a move and a pass over moved transforms touch comes first, in two cache lines of a
+  // pooled slot (the hierarchy and the change counts; then the local values); the cached matrix
+  // last.
   Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
   uint64_t subtreeChanges_ = 0;
+  uint64_t subtreeMoves_ = 0;
   glm::vec3 localPosition_{0.0f};
   mutable bool dirty_ = true;
   bool hasChanged_ = true;
-  std::vector<Transform*> children_;
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
   mutable glm::mat4 world_{1.0f};
