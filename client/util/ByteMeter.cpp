@@ -33,7 +33,8 @@ bool ByteMeter::Sample(double now) {
     Slide(now, moved);
     const Point& first = window_.front();
     const Point& last = window_.back();
-    next.rate = last.time > first.time ? static_cast<double>(last.moved - first.moved) / (last.time - first.time) : 0;
+    const double span = last.time - first.time;
+    next.rate = span >= kMinSpanSeconds ? static_cast<double>(last.moved - first.moved) / span : 0;
   }
   next.secondsLeft = SecondsLeft(next.total - next.done, next.rate);
   if (next == figures_) return false;

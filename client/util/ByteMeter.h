@@ -26,6 +26,9 @@ class ByteMeter {
 
   static constexpr double kWindowSeconds = 4.0;
   static constexpr double kSampleSeconds = 0.25;
+  // No rate from less than this span: the first fraction of a second says little about the speed
+  // and would show a wild time left.
+  static constexpr double kMinSpanSeconds = 1.0;
 
   // --- any thread ---
   // Bytes moved now: they count as done and in the rate.

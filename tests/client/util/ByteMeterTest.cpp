@@ -39,6 +39,17 @@ TEST(ByteMeter, SteadyTransferGivesItsRateAndTheTimeLeft) {
   EXPECT_DOUBLE_EQ(*f.secondsLeft, 3);
 }
 
+TEST(ByteMeter, NoRateBeforeASecondOfSamples) {
+  ByteMeter meter;
+  meter.AddTotal(1u << 20);
+  meter.Sample(0);
+  double t = Feed(meter, 0, 0.75, 0.25, 10);
+  EXPECT_EQ(meter.figures().rate, 0) << "three quarters of a second of samples";
+  EXPECT_FALSE(meter.figures().secondsLeft.has_value());
+  Feed(meter, t, t + 0.25, 0.25, 10);
+  EXPECT_DOUBLE_EQ(meter.figures().rate, 40);
+}
+
 TEST(ByteMeter, RateFollowsOnlyTheLastWindow) {
   ByteMeter meter;
   meter.AddTotal(1u << 30);
@@ -67,10 +78,13 @@ TEST(ByteMeter, StalledTransferFallsToZeroRateAndThenCostsNothing) {
   EXPECT_EQ(f.done, 4000u);
   // Stalled at zero and nothing moving: the figures stay and nothing reports a change.
   for (int i = 21; i < 100; ++i) EXPECT_FALSE(meter.Sample(t + i * 0.25));
-  // Bytes again: the rate comes back from the new bytes alone, not averaged over the stall.
+  // Bytes again: the rate comes back, after a second of them, from the new bytes alone, not
+  // averaged over the stall.
   t += 100 * 0.25;
   meter.Sample(t);
-  Feed(meter, t, t + 1, 0.25, 500);
+  t = Feed(meter, t, t + 1, 0.25, 500);
+  EXPECT_EQ(meter.figures().rate, 0);
+  Feed(meter, t, t + 0.25, 0.25, 500);
   EXPECT_NEAR(meter.figures().rate, 2000, 1e-6);
 }
 
