@@ -61,7 +61,9 @@ struct Placement {
   // Widgets are mostly moved and scaled in their panel's plane, not turned: each coordinate then
   // takes one multiply and one add, the numbers the full product gives (the terms it adds are
   // zeros), four vertices at a time.
-  bool AxisAligned() const { return x.y == 0 && x.z == 0 && y.x == 0 && y.z == 0 && z.x == 0 && z.y == 0; }
+  bool AxisAligned() const {
+    return (x.y == 0) & (x.z == 0) & (y.x == 0) & (y.z == 0) & (z.x == 0) & (z.y == 0);
+  }
   void ScaleAndMove(const glm::vec3* in, size_t n, glm::vec3* out) const {
     using Lanes = float __attribute__((vector_size(16)));
     static_assert(sizeof(glm::vec3) == 3 * sizeof(float), "positions are packed floats");
@@ -481,7 +483,8 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     }
     worlds_[i] = world;
     ++counters_.widgetsPlaced;
-    const glm::mat4 toPanel = panelAtOrigin_ ? world : toPanel_ * world;
+    glm::mat4 product;
+    const glm::mat4& toPanel = panelAtOrigin_ ? world : (product = toPanel_ * world);
     // Nothing to cut and as many vertices as before: straight over its own range.
     if (!clip_ && quads.count == s.count && s.run != kNone) {
       PlaceInto(quads, toPanel, EditRun(s.run), s.first);
