@@ -20,6 +20,15 @@ class Mesh;
 
 namespace HelpLuaCommon::Sprites {
 
+// Local points carried into world space by a local-to-world matrix.
+inline void ToWorld(const glm::mat4& m, const glm::vec3* local, glm::vec3* world, size_t n) {
+  const glm::vec3 c0(m[0]), c1(m[1]), c2(m[2]), c3(m[3]);
+  for (size_t i = 0; i < n; ++i) {
+    const glm::vec3& p = local[i];
+    world[i] = c0 * p.x + c1 * p.y + c2 * p.z + c3;
+  }
+}
+
 class RectsGroup : public engine::Behaviour {
  public:
   std::string_view TypeName() const override { return "RectsGroup"; }
@@ -45,7 +54,11 @@ class RectsGroup : public engine::Behaviour {
   void Add(IRects* member);
   void Remove(IRects* member);
   void Update(IRects* member, bool vertices, bool uvs, bool colors, bool uv2s);
-  // Repacks if needed and uploads the mesh if anything changed (the after-updates hook).
+  // Members that follow a transform: their moves since the last frame, applied to their blocks.
+  void FollowMoved();
+  // A following member's local points changed (its size): the group's copy is refreshed.
+  void RefreshLocal(IRects* member);
+  // Repacks if needed and uploads the mesh if anything changed (after all per-frame updates).
   void Upload();
 
   bool hasUV() const { return hasUV_; }
@@ -53,7 +66,9 @@ class RectsGroup : public engine::Behaviour {
   bool hasColor() const { return hasColor_; }
   bool ownsMaterial() const { return ownsMaterial_; }
   int32_t vertexCount() const { return vertexCount_; }
-  const std::vector<glm::vec3>& vertices() const { return vertices_; }
+  // The positions live in the mesh's own vertex array (written in place, handed over without
+  // a copy); empty until the first Add makes the mesh.
+  const std::vector<glm::vec3>& vertices() const;
   const std::vector<glm::vec2>& uvs() const { return uvs_; }
   const std::vector<glm::vec2>& uv2s() const { return uv2s_; }
   const std::vector<glm::vec4>& colors() const { return colors_; }
@@ -74,8 +89,12 @@ class RectsGroup : public engine::Behaviour {
   struct Member {
     IRects* rects;  // none once removed (a hole until the repack)
     int32_t start;
+    int32_t points = 0;                   // local points of a following member
+    engine::Transform* follow = nullptr;  // the transform a following member's block moves with
     std::shared_ptr<void> keep;
   };
+  Member* Find(IRects* member);
+  void PlaceFollower(const Member& m, glm::vec3* positions);
   void MakeMesh();
   void Grow(size_t n);
   void Repack();
@@ -85,10 +104,13 @@ class RectsGroup : public engine::Behaviour {
   bool ownsMaterial_ = false;
   std::shared_ptr<engine::Mesh> mesh_;
   int32_t vertexCount_ = 0;
-  std::vector<glm::vec3> vertices_;
+  std::vector<glm::vec3>& positions();
+  std::vector<glm::vec3> noPositions_;  // what positions() answers before there is a mesh
   std::vector<glm::vec2> uvs_;
   std::vector<glm::vec2> uv2s_;
   std::vector<glm::vec4> colors_;
+  std::vector<glm::vec3> local_;  // following members' local points, slot for slot with vertices_
+  bool follows_ = false;          // a following member joined: local_ is kept
   std::vector<int> triangles_;
   std::vector<Member> members_;
   int liveMembers_ = 0;
@@ -98,7 +120,7 @@ class RectsGroup : public engine::Behaviour {
   bool hasNormal_ = false;
   // What changed since the last upload, so an upload hands the mesh only those arrays.
   bool uvsChanged_ = false, uv2sChanged_ = false, colorsChanged_ = false, trianglesChanged_ = false;
-  int hook_ = 0;
+  bool inPass_ = false;
   int uploads_ = 0;
 };
 

@@ -30,6 +30,10 @@ class Mesh : public Object {
   void SetVertices(std::span<const glm::vec3> v) { vertices_.assign(v.begin(), v.end()); Bump(); }
   void SetUV(std::span<const glm::vec2> v) { uv_.assign(v.begin(), v.end()); Bump(); }
   void SetUV2(std::span<const glm::vec2> v) { uv2_.assign(v.begin(), v.end()); Bump(); }
+  // The vertex array itself, for a writer that refills it in place every frame (a shared
+  // batched mesh): no copy at hand-over. Call MarkChanged after writing.
+  std::vector<glm::vec3>& vertexStorage() { return vertices_; }
+  void MarkChanged() { Bump(); }
   // Colours as floats in 0..1, stored as 8-bit channels (rounded, clamped).
   void SetColors(std::span<const glm::vec4> v);
   // The arrays as they are, to be rewritten in place by a mesh refilled every frame: their sizes
