@@ -18,7 +18,9 @@ class DownloadBehaviour : public engine::Behaviour {
 
   std::string_view TypeName() const override { return "DownloadBehaviour"; }
 
-  void AddTask(DownLoadTask::Info info, DownLoadTask::Callback callback, bool isRequired);
+  // `abandoned` hears of a task that gave up after its last attempt (it then leaves the counts).
+  void AddTask(DownLoadTask::Info info, DownLoadTask::Callback callback, bool isRequired,
+               DownLoadTask::Callback abandoned = {});
   int GetRequiredTasksCount(uint32_t maxPriority) const;
   int GetTotalTasksCount() const;
   uint32_t GetDownloadSize(uint32_t maxPriority) const;
@@ -43,6 +45,7 @@ class DownloadBehaviour : public engine::Behaviour {
   friend class RunningTask;
   void StartRunners();
   void RemoveRunner(const RunningTask* runner);
+  void Forget(const DownLoadTask& task);
 
   int parallelLimit_ = 0;
   std::vector<std::shared_ptr<DownloadQueue>> queueOrder_;
