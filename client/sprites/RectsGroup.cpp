@@ -259,7 +259,7 @@ void RectsGroup::Upload() {
     return;
   }
   // The whole capacity goes up; slots past vertexCount are referenced by no triangle.
-  mesh_->MarkChanged();  // the positions are written in the mesh's array already
+  mesh_->MarkChanged(engine::Mesh::kPositions);  // written in the mesh's array already
   if (uvsChanged_) mesh_->SetUV(std::span<const glm::vec2>(uvs_));
   if (colorsChanged_) mesh_->SetColors(std::span<const glm::vec4>(colors_));
   if (uv2sChanged_) mesh_->SetUV2(std::span<const glm::vec2>(uv2s_));

@@ -4,6 +4,7 @@
 // frame squeezes out with one block move per run of contiguous members; the mesh is uploaded at
 // most once per frame, after all per-frame updates, and only when something changed.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -20,13 +21,26 @@ class Mesh;
 
 namespace HelpLuaCommon::Sprites {
 
-// Local points carried into world space by a local-to-world matrix.
+// Local points carried into world space by a local-to-world matrix: c0 x + c1 y + c2 z + c3,
+// in that order, each point in one 4-lane register (the fourth lane is dropped).
 inline void ToWorld(const glm::mat4& m, const glm::vec3* local, glm::vec3* world, size_t n) {
-  const glm::vec3 c0(m[0]), c1(m[1]), c2(m[2]), c3(m[3]);
-  for (size_t i = 0; i < n; ++i) {
+  using Lanes = float __attribute__((vector_size(16)));
+  Lanes c[4];
+  static_assert(sizeof(glm::mat4) == sizeof c);
+  std::memcpy(c, &m, sizeof c);
+  auto at = [&](size_t i) {
     const glm::vec3& p = local[i];
-    world[i] = c0 * p.x + c1 * p.y + c2 * p.z + c3;
+    return c[0] * p.x + c[1] * p.y + c[2] * p.z + c[3];
+  };
+  if (n == 0) return;
+  // All but the last point are stored as four lanes: the spare lane lands on the next point's
+  // x, which that point's own store then writes.
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const Lanes r = at(i);
+    std::memcpy(&world[i], &r, sizeof r);
   }
+  const Lanes r = at(n - 1);
+  std::memcpy(&world[n - 1], &r, sizeof(glm::vec3));
 }
 
 class RectsGroup : public engine::Behaviour {

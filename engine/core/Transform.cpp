@@ -248,7 +248,10 @@ glm::mat4 Transform::ComputeLocalToWorldMatrix() const {
   if (!dirty_) return world_;
   // Translation * rotation * scale, composed directly: the rotation's columns scaled, the
   // position as the last column (the same matrix without two full 4 x 4 products).
-  const glm::mat3 r = glm::mat3_cast(localRotation_);
+  const glm::quat& q = localRotation_;
+  // An unturned transform (most 2D objects): the identity that the cast would give exactly.
+  const bool turned = q.w != 1.0f || q.x != 0.0f || q.y != 0.0f || q.z != 0.0f;
+  const glm::mat3 r = turned ? glm::mat3_cast(q) : glm::mat3(1.0f);
   const glm::mat4 local(glm::vec4(r[0] * localScale_.x, 0.0f), glm::vec4(r[1] * localScale_.y, 0.0f),
                         glm::vec4(r[2] * localScale_.z, 0.0f), glm::vec4(localPosition_, 1.0f));
   return parent_ ? parent_->localToWorldMatrix() * local : local;

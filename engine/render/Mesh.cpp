@@ -11,7 +11,7 @@ bool Mesh::SetTriangles(std::vector<int> indices) {
   for (int i : indices)
     if (i < 0 || i >= count) return false;
   triangles_ = std::move(indices);
-  Bump();
+  Bump(kTriangles);
   return true;
 }
 
@@ -30,7 +30,7 @@ void Mesh::SetColors(std::span<const glm::vec4> v) {
   colors_.resize(v.size());
   for (size_t i = 0; i < v.size(); ++i)
     colors_[i] = glm::u8vec4(glm::clamp(v[i], glm::vec4(0.0f), glm::vec4(1.0f)) * 255.0f + 0.5f);
-  Bump();
+  Bump(kColors);
 }
 
 void Mesh::RecalculateNormals() {
@@ -44,7 +44,7 @@ void Mesh::RecalculateNormals() {
     const float len = glm::length(n);
     n = len > 0 ? n / len : glm::vec3(0, 0, -1);
   }
-  Bump();
+  Bump(kNormals);
 }
 
 void Mesh::RecalculateBounds() {
