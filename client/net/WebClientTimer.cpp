@@ -78,7 +78,10 @@ bool WebClientTimer::keepWaiting() {
     Finish();
     return false;
   }
-  elapsed_ += engine::Time::deltaTime();
+  if (const auto frame = engine::Time::frameCount(); frame != countedFrame_) {
+    countedFrame_ = frame;
+    elapsed_ += engine::Time::deltaTime();
+  }
   if (elapsed_ > timeout_) {
     client_->CancelAsync();
     client_.reset();

@@ -186,7 +186,7 @@ void DownloadOpenningBundles::OnBundleDownloaded(const std::string& name, uint32
     pendingBundles_.push_back(name);
   } else if (auto record = newManifest_->Get(name)) {
     Register(record);
-    WriteCurrentManifest();
+    WriteCurrentManifestSoon();
   } else {
     Logger::LogError("Register failed. No such bundle: " + name);
   }
@@ -198,6 +198,7 @@ void DownloadOpenningBundles::OnBundleDownloaded(const std::string& name, uint32
   totalDone_ += 1;
   if (totalDone_ == totalCount_) {
     // After a mismatch there is no new manifest to refresh from; the stored one stays as it is.
+    if (manifestDirty_) WriteCurrentManifest();
     if (newManifest_)
       UpdateEnvironment::Current().GetCurrentManifest().RefrshSave(*newManifest_,
                                                                    UpdateEnvironment::Current().GetManifestPath());
@@ -243,6 +244,7 @@ void DownloadOpenningBundles::RegisterPending() {
 }
 
 void DownloadOpenningBundles::Finish(bool remove) {
+  if (manifestDirty_) WriteCurrentManifest();
   phaseStep_.Raise(Phase::DownloadSuccess, std::optional<std::string>());
   if (onFinished_) {
     const FullManifest& source = newManifest_ ? *newManifest_ : UpdateEnvironment::Current().GetCurrentManifest();
@@ -252,7 +254,23 @@ void DownloadOpenningBundles::Finish(bool remove) {
     if (auto* w = world()) w->Destroy(this);
 }
 
+void DownloadOpenningBundles::WriteCurrentManifestSoon() {
+  if (std::chrono::steady_clock::now() - lastManifestWrite_ >= kManifestWriteGap) WriteCurrentManifest();
+  else manifestDirty_ = true;
+}
+
+void DownloadOpenningBundles::Update() {
+  if (manifestDirty_ && std::chrono::steady_clock::now() - lastManifestWrite_ >= kManifestWriteGap)
+    WriteCurrentManifest();
+}
+
+void DownloadOpenningBundles::OnDestroy() {
+  if (manifestDirty_) WriteCurrentManifest();
+}
+
 void DownloadOpenningBundles::WriteCurrentManifest() {
+  manifestDirty_ = false;
+  lastManifestWrite_ = std::chrono::steady_clock::now();
   auto& env = UpdateEnvironment::Current();
   if (!env.GetCurrentManifest().WriteTo(env.GetManifestPath()))
     Logger::LogError("Cannot write the current manifest: " + env.GetManifestPath());

@@ -232,6 +232,46 @@ void RoutineScheduler::RunFrameWaits() {
   settled_ = 0;  // what is on the list now has waited through no frame since
 }
 
+size_t RoutineScheduler::RunWakeups() {
+  // The same in-place pass as the frame's, over the entries filed so far, touching only waits on
+  // off-thread work. The entries before settled_ stay before it, so one-frame waits keep their turn.
+  size_t keep = 0, resumed = 0, settledKept = 0;
+  const size_t n = frameWaiters_.size();
+  const size_t settled = settled_;
+  for (size_t i = 0; i < n; ++i) {
+    Handle handle = frameWaiters_[i];
+    if (!handle) continue;
+    Promise& promise = handle.promise();
+    const bool wakeable = promise.status.wait == WaitKind::Predicate && promise.awaiter->offThread;
+    if (wakeable) {
+      bool ready;
+      try {
+        ready = Ready(promise);
+      } catch (...) {
+        ReportError("routine wait failed", std::current_exception());
+        Stop(*promise.control);
+        continue;
+      }
+      if (!frameWaiters_[i]) continue;  // its predicate stopped it
+      if (ready) {
+        ++resumed;
+        promise.status = kResuming;
+        handle.resume();
+        if (!StaysAfterResume(promise)) continue;
+      }
+    }
+    if (keep != i) {
+      promise.slot = static_cast<uint32_t>(keep);
+      frameWaiters_[keep] = handle;
+    }
+    ++keep;
+    if (i < settled) settledKept = keep;
+  }
+  Shift(frameWaiters_, n, keep);
+  settled_ = settledKept;
+  return resumed;
+}
+
 // The longer waits in the frame list: polled, and resumed when they are over. Whether the
 // routine still waits in its slot afterwards.
 bool RoutineScheduler::PollAndStay(size_t i) {

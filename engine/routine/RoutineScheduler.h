@@ -33,6 +33,9 @@ class RoutineScheduler {
 
   void RunFrameWaits();
   void RunEndOfFrame();
+  // Between frames: resumes the routines whose wait on off-thread work is over (see
+  // OffThreadWait); every other wait stays for the next frame. Returns how many went on.
+  size_t RunWakeups();
 
   // Where an exception that escapes a routine is reported (the routine then ends).
   void SetErrorSink(ErrorSink sink) { errorSink_ = std::move(sink); }
