@@ -4,7 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInputSource.h"
-#include "engine/ui/UICamera.h"
+#include "engine/ui/WidgetCamera.h"
 
 DemoInput::DemoInput(engine::World& world, std::FILE* out)
     : source_(std::make_shared<engine::ScriptedInputSource>()), out_(out) {
@@ -34,7 +34,7 @@ void DemoInput::Frame(engine::World& world) {
     case 2:
       if (t < 2.0) return;
       std::fprintf(out_, "[input] click on PlayButton\n");
-      engine::UICamera::Click(world.Find("PlayButton"));
+      engine::WidgetCamera::Click(world.Find("PlayButton"));
       break;
     default:
       return;

@@ -14,7 +14,7 @@
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleWriter.h"
-#include "engine/assets/TextAsset.h"
+#include "engine/assets/TextResource.h"
 #include "engine/log/EngineLog.h"
 
 namespace fs = std::filesystem;
@@ -46,7 +46,7 @@ void BM_Ours(benchmark::State& state) {
     auto bundle = engine::AssetBundle::Open(path, nullptr);
     size_t total = 0;
     for (const auto& name : bundle->GetAllAssetNames())
-      total += bundle->LoadAsset<engine::TextAsset>(name, engine::AssetType::TextAsset)->bytes().size();
+      total += bundle->LoadAsset<engine::TextResource>(name, engine::AssetType::TextResource)->bytes().size();
     bundle->Unload(false);
     benchmark::DoNotOptimize(total);
   }

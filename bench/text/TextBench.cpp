@@ -13,7 +13,7 @@
 #include "engine/text/GlyphAtlas.h"
 #include "engine/text/TextLayout.h"
 #include "engine/text/Unicode.h"
-#include "engine/ui/UILabel.h"
+#include "engine/ui/TextLabel.h"
 #include "engine/ui/WidgetGeometry.h"
 
 namespace {
@@ -74,7 +74,7 @@ void BM_HarfBuzzShapeParagraph(benchmark::State& state) {
 
 void BM_LabelFillUnchanged(benchmark::State& state) {
   engine::World world;
-  auto* label = world.CreateGameObject("label")->AddComponent<engine::UILabel>();
+  auto* label = world.CreateGameObject("label")->AddComponent<engine::TextLabel>();
   label->SetTrueTypeFont(Font());
   label->SetDimensions(400, 400);
   label->SetText(kParagraph);
@@ -90,7 +90,7 @@ void BM_LabelFillUnchanged(benchmark::State& state) {
 
 void BM_LabelFillNewText(benchmark::State& state) {
   engine::World world;
-  auto* label = world.CreateGameObject("label")->AddComponent<engine::UILabel>();
+  auto* label = world.CreateGameObject("label")->AddComponent<engine::TextLabel>();
   label->SetTrueTypeFont(Font());
   label->SetDimensions(400, 400);
   engine::WidgetGeometry g;

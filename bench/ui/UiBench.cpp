@@ -15,11 +15,11 @@
 #include "engine/render/NullRenderBackend.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/PanelDrawList.h"
-#include "engine/ui/UIAtlas.h"
-#include "engine/ui/UICamera.h"
-#include "engine/ui/UIKit.h"
-#include "engine/ui/UIPanel.h"
-#include "engine/ui/UISprite.h"
+#include "engine/ui/ImageAtlas.h"
+#include "engine/ui/WidgetCamera.h"
+#include "engine/ui/WidgetTypes.h"
+#include "engine/ui/WidgetPanel.h"
+#include "engine/ui/AtlasSprite.h"
 
 using namespace engine;
 
@@ -27,24 +27,24 @@ namespace {
 
 struct ThousandWidgets {
   World world;
-  UIPanel* panel = nullptr;
-  std::vector<UISprite*> sprites;
+  WidgetPanel* panel = nullptr;
+  std::vector<AtlasSprite*> sprites;
 
   ThousandWidgets() {
     auto* root = world.CreateGameObject("ui");
     auto* cameraObject = world.CreateGameObject("camera", root->transform());
     cameraObject->AddComponent<Camera>()->SetOrthographic(true);
-    cameraObject->AddComponent<UICamera>();
-    auto* atlas = world.CreateGameObject("atlas")->AddComponent<UIAtlas>();
+    cameraObject->AddComponent<WidgetCamera>();
+    auto* atlas = world.CreateGameObject("atlas")->AddComponent<ImageAtlas>();
     atlas->SetTexture(Texture2D::Create(256, 256));
     atlas->AddSprite({"box", 0, 0, 32, 32, 8, 8, 8, 8});
     atlas->AddSprite({"icon", 32, 0, 32, 32});
     auto* panelObject = world.CreateGameObject("panel", root->transform());
-    panel = panelObject->AddComponent<UIPanel>();
+    panel = panelObject->AddComponent<WidgetPanel>();
     for (int i = 0; i < 1000; ++i) {
       auto* go = world.CreateGameObject("w", panelObject->transform());
       go->transform()->SetLocalPosition({(i % 40) * 26.0f - 520.0f, (i / 40) * 30.0f - 375.0f, 0});
-      auto* s = go->AddComponent<UISprite>();
+      auto* s = go->AddComponent<AtlasSprite>();
       s->SetAtlas(atlas);
       s->SetSpriteName(i % 2 ? "icon" : "box");
       s->SetDimensions(24, 28);
@@ -63,7 +63,7 @@ ThousandWidgets& widgets() {
 void BM_UiRebuildAllWidgets(benchmark::State& state) {
   auto& w = widgets();
   for (auto _ : state) {
-    for (UISprite* s : w.sprites) s->MarkAsChanged();
+    for (AtlasSprite* s : w.sprites) s->MarkAsChanged();
     w.panel->UpdateDrawList();
     benchmark::DoNotOptimize(w.panel->drawList()->calls().data());
   }
@@ -145,7 +145,7 @@ BENCHMARK(BM_DrawCalls)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-  UIKit::RegisterComponentTypes();
+  WidgetTypes::RegisterComponentTypes();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   return 0;

@@ -5,7 +5,7 @@
 namespace HelpLuaCommon::AssetsRes {
 
 ImageRes::ImageRes(std::string resName_, int32_t wholeWidth_, int32_t wholeHeight_, bool isTransparent_, bool isResInside_,
-                   std::optional<engine::UISpriteData> spriteData_)
+                   std::optional<engine::AtlasEntry> spriteData_)
     : resName(std::move(resName_)),
       wholeWidth(wholeWidth_),
       wholeHeight(wholeHeight_),

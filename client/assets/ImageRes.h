@@ -13,7 +13,7 @@
 #include <glm/vec2.hpp>
 
 #include "client/assets/IgnoreCase.h"
-#include "engine/ui/UISpriteData.h"
+#include "engine/ui/AtlasEntry.h"
 
 namespace HelpLuaCommon::AssetsRes {
 
@@ -24,7 +24,7 @@ class ImageRes {
   // A whole texture (no sprite), or a sprite of the atlas texture `resName` whose loaded size
   // is wholeWidth x wholeHeight.
   ImageRes(std::string resName, int32_t wholeWidth, int32_t wholeHeight, bool isTransparent, bool isResInside,
-           std::optional<engine::UISpriteData> spriteData = std::nullopt);
+           std::optional<engine::AtlasEntry> spriteData = std::nullopt);
 
   std::optional<std::string> atlasResName;  // the sprite's name in its atlas
   std::string resName;
@@ -33,7 +33,7 @@ class ImageRes {
   bool isTransparent = false;
   bool isResInside = false;
   int32_t textureId = 0;
-  std::optional<engine::UISpriteData> spriteData;
+  std::optional<engine::AtlasEntry> spriteData;
   float u = 0, v = 0, uWidth = 1, vHeight = 1;
 
   float U() const { return u; }

@@ -23,7 +23,7 @@
 #include "engine/io/Paths.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture2D.h"
-#include "engine/ui/UIAtlas.h"
+#include "engine/ui/ImageAtlas.h"
 
 using namespace HelpLuaCommon::AssetsRes;
 
@@ -422,7 +422,7 @@ std::shared_ptr<engine::Shader> ResManager::GetShader(std::string_view name, std
 
 int ResManager::GetShaderId(std::string_view name) const { return BundleManager::Instance().shaders.GetShaderId(name); }
 
-std::shared_ptr<engine::UIAtlas> ResManager::GetAtlas(std::string_view name) {
+std::shared_ptr<engine::ImageAtlas> ResManager::GetAtlas(std::string_view name) {
   auto image = GetImageRes(name);
   if (!image) {
     Logger::LogError("No image found for altas: " + std::string(name));
@@ -434,10 +434,10 @@ std::shared_ptr<engine::UIAtlas> ResManager::GetAtlas(std::string_view name) {
     Logger::LogError("No prefab found for altas: " + assetName);
     return nullptr;
   }
-  engine::UIAtlas* atlas = nullptr;
+  engine::ImageAtlas* atlas = nullptr;
   try {
     engine::GameObject* root = prefab->Template();
-    atlas = root ? root->GetComponent<engine::UIAtlas>() : nullptr;
+    atlas = root ? root->GetComponent<engine::ImageAtlas>() : nullptr;
   } catch (const std::exception& e) {
     Logger::LogException("Failed to read atlas " + assetName + ": " + e.what());
     return nullptr;
@@ -447,7 +447,7 @@ std::shared_ptr<engine::UIAtlas> ResManager::GetAtlas(std::string_view name) {
     return nullptr;
   }
   // The atlas lives in the prefab's own objects; the result keeps the prefab alive.
-  return std::shared_ptr<engine::UIAtlas>(prefab, atlas);
+  return std::shared_ptr<engine::ImageAtlas>(prefab, atlas);
 }
 
 void ResManager::ClearAllCachedAsset() { BundleManager::Instance().Clear(false); }

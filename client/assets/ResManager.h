@@ -28,7 +28,7 @@ namespace engine {
 class Shader;
 class Texture2D;
 class TrueTypeFont;
-class UIAtlas;
+class ImageAtlas;
 }  // namespace engine
 
 class ResManager : public engine::Behaviour, public HelpLuaCommon::AssetsRes::ABFetcher {
@@ -97,7 +97,7 @@ class ResManager : public engine::Behaviour, public HelpLuaCommon::AssetsRes::AB
   static std::shared_ptr<engine::Shader> GetShader(std::string_view name, std::optional<std::string_view> fallback);
   int GetShaderId(std::string_view name) const;
   // The UI atlas of an image (an atlas texture or one of its sprites); kept alive by the result.
-  std::shared_ptr<engine::UIAtlas> GetAtlas(std::string_view name);
+  std::shared_ptr<engine::ImageAtlas> GetAtlas(std::string_view name);
   void ClearAllCachedAsset();
 
   // --- images ---

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "engine/render/Texture2D.h"
-#include "engine/ui/UIAtlas.h"
-#include "engine/ui/UILabel.h"
+#include "engine/ui/ImageAtlas.h"
+#include "engine/ui/TextLabel.h"
 
 namespace HelpLuaCommon::Emoji {
 
@@ -33,7 +33,7 @@ std::optional<int32_t> ParseHex(std::string_view text) {
 std::optional<engine::TextSymbol> LabelSymbol(char32_t code, const std::shared_ptr<engine::Texture2D>& texture) {
   const UnicodeParser::Symbol* symbol = UnicodeParser::GetSymbol(static_cast<int32_t>(code));
   if (!symbol || !texture) return std::nullopt;
-  const engine::UISpriteData& s = symbol->sprite;
+  const engine::AtlasEntry& s = symbol->sprite;
   return engine::TextSymbol{texture,          s.x,           s.y,          s.width,        s.height,
                             s.paddingLeft,    s.paddingRight, s.paddingTop, s.paddingBottom, symbol->scale};
 }
@@ -43,22 +43,22 @@ std::optional<engine::TextSymbol> LabelSymbol(char32_t code, const std::shared_p
 void UnicodeParser::Reset() {
   emojiTable.reset();
   atlasTexture.reset();
-  engine::UILabel::SetSymbolSource(nullptr);
+  engine::TextLabel::SetSymbolSource(nullptr);
 }
 
-void UnicodeParser::Initiate(const engine::UIAtlas& atlas) {
+void UnicodeParser::Initiate(const engine::ImageAtlas& atlas) {
   std::unordered_map<int32_t, Symbol> table;
   for (const auto& sprite : atlas.spriteList()) {
     auto code = ParseHex(sprite.name);
     if (!code) continue;
     // A symbol is valid only when its sprite is in the atlas and has an area to draw.
-    const engine::UISpriteData* found = atlas.GetSprite(sprite.name);
+    const engine::AtlasEntry* found = atlas.GetSprite(sprite.name);
     if (!found || found->width <= 0 || found->height <= 0) continue;
     table[*code] = Symbol{sprite.name, "E", kEmojiScale, *found};
   }
   emojiTable = std::move(table);
   atlasTexture = atlas.texture();
-  engine::UILabel::SetSymbolSource([texture = atlasTexture](char32_t code) { return LabelSymbol(code, texture); });
+  engine::TextLabel::SetSymbolSource([texture = atlasTexture](char32_t code) { return LabelSymbol(code, texture); });
 }
 
 const UnicodeParser::Symbol* UnicodeParser::GetSymbol(int32_t code) {

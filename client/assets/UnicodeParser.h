@@ -7,11 +7,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/ui/UISpriteData.h"
+#include "engine/ui/AtlasEntry.h"
 
 namespace engine {
 class Texture2D;
-class UIAtlas;
+class ImageAtlas;
 }
 
 namespace HelpLuaCommon::Emoji {
@@ -24,7 +24,7 @@ class UnicodeParser {
     std::string spriteName;
     std::string sequence;
     float scale = 1.0f;
-    engine::UISpriteData sprite;  // the validated sprite's rectangle and margins
+    engine::AtlasEntry sprite;  // the validated sprite's rectangle and margins
   };
 
   static constexpr float kEmojiScale = 1.7f;
@@ -32,7 +32,7 @@ class UnicodeParser {
   // A new table from every sprite whose name is a hexadecimal number (surrounding white space
   // allowed); a later sprite of the same number replaces an earlier one. Labels with emoji
   // support draw from this table from then on.
-  static void Initiate(const engine::UIAtlas& atlas);
+  static void Initiate(const engine::ImageAtlas& atlas);
   // The symbol for the code, or none (also before Initiate).
   static const Symbol* GetSymbol(int32_t code);
   static bool HasTable() { return emojiTable.has_value(); }

@@ -10,7 +10,7 @@
 #include "client/ui/UICommon.h"
 #include "client/util/Logger.h"
 #include "engine/core/Application.h"
-#include "engine/ui/UILabel.h"
+#include "engine/ui/TextLabel.h"
 
 using HelpLuaCommon::AssetsRes::BundleManager;
 
@@ -22,7 +22,7 @@ bool ClientUpdateEnvironment::NeedCheckBundle() { return BaseDefine::NeedCheckBu
 
 std::string ClientUpdateEnvironment::GetString(std::string_view key) { return LocalizationManager::GetString(key); }
 // The labels' global right-to-left switch, set by the string table loader and by scripts.
-bool ClientUpdateEnvironment::IsRightToLeft() { return engine::UILabel::Arabic; }
+bool ClientUpdateEnvironment::IsRightToLeft() { return engine::TextLabel::Arabic; }
 int ClientUpdateEnvironment::LanguageNumber() { return LocalizationManager::GetLanguage(); }
 void ClientUpdateEnvironment::ShowToast(std::string_view text) { UICommon::ShowToast(std::string(text)); }
 

@@ -39,11 +39,11 @@
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioClip.h"
-#include "engine/assets/TextAsset.h"
+#include "engine/assets/TextResource.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/lua/LuaClass.h"
-#include "engine/ui/UIKit.h"
-#include "engine/ui/UILabel.h"
+#include "engine/ui/WidgetTypes.h"
+#include "engine/ui/TextLabel.h"
 
 using HelpLuaCommon::AssetsRes::BundleManager;
 
@@ -64,11 +64,11 @@ struct BarCallback {
 // The loading screen's scene fields; its bar is the login screen's progress bar.
 void RegisterLoadingScreenFields() {
   auto& fields = engine::ComponentFields::Instance();
-  auto label = [&](const char* name, engine::Ref<engine::UILabel> MyDownloadingUI::*member) {
+  auto label = [&](const char* name, engine::Ref<engine::TextLabel> MyDownloadingUI::*member) {
     fields.Add("MyDownloadingUI",
                {name,
                 [member](engine::Component& c, const engine::Json& j, const engine::FieldReader& r) {
-                  static_cast<MyDownloadingUI&>(c).*member = dynamic_cast<engine::UILabel*>(r.ResolveComponent(j));
+                  static_cast<MyDownloadingUI&>(c).*member = dynamic_cast<engine::TextLabel*>(r.ResolveComponent(j));
                 },
                 [member](const engine::Component& c, const engine::FieldWriter& w) {
                   return w.RefTo((static_cast<const MyDownloadingUI&>(c).*member).Get());
@@ -156,7 +156,7 @@ void ClientWiring::ApplySettings(const Settings& settings) {
 
 void ClientWiring::RegisterComponentTypes() {
   engine::ComponentFields::RegisterBuiltins();
-  engine::UIKit::RegisterComponentTypes();
+  engine::WidgetTypes::RegisterComponentTypes();
   UICommon::RegisterComponentTypes();
   ScriptBindings::RegisterComponentTypes();
   NetworkProcessor::RegisterComponentType();
@@ -221,7 +221,7 @@ void ClientWiring::ConnectSubsystems() {
     return res ? res->PreferredFont() : nullptr;
   });
   LocalizationManager::SetTableSource([](std::string_view name) -> std::optional<std::string> {
-    auto table = BundleManager::Instance().GetAsset<engine::TextAsset>(name, engine::AssetType::TextAsset);
+    auto table = BundleManager::Instance().GetAsset<engine::TextResource>(name, engine::AssetType::TextResource);
     if (!table) return std::nullopt;
     return table->text();
   });

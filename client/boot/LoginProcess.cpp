@@ -9,7 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
-#include "engine/ui/UISprite.h"
+#include "engine/ui/AtlasSprite.h"
 
 void LoginProcess::Awake() {
   // Wide screens (4:3 and the like) need a narrower view to show the same scene.
@@ -81,7 +81,7 @@ void LoginProcess::RegisterType() {
   fields.Add("LoginProcess",
              {"processUI",
               [](engine::Component& c, const engine::Json& j, const engine::FieldReader& r) {
-                static_cast<LoginProcess&>(c).processUI = dynamic_cast<engine::UISprite*>(r.ResolveComponent(j));
+                static_cast<LoginProcess&>(c).processUI = dynamic_cast<engine::AtlasSprite*>(r.ResolveComponent(j));
               },
               [](const engine::Component& c, const engine::FieldWriter& w) {
                 return w.RefTo(static_cast<const LoginProcess&>(c).processUI.Get());

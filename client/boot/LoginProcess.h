@@ -7,7 +7,7 @@
 #include "engine/core/Object.h"
 
 namespace engine {
-class UISprite;
+class AtlasSprite;
 class Camera;
 }  // namespace engine
 
@@ -20,7 +20,7 @@ class LoginProcess : public engine::Behaviour {
 
   // Set in the scene.
   engine::Ref<engine::GameObject> processEffect;
-  engine::Ref<engine::UISprite> processUI;
+  engine::Ref<engine::AtlasSprite> processUI;
   engine::Ref<engine::Transform> processLight;
   engine::Ref<engine::GameObject> processContainer, effect1, effect2, effect1_cn, effect2_cn, effectContainer,
       rolePanel, roleLight, roleLight2;

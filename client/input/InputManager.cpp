@@ -11,7 +11,7 @@
 #include "client/input/IA_TwoPointDrag.h"
 #include "client/input/IA_TwoPointDragExit.h"
 #include "engine/core/GameObject.h"
-#include "engine/ui/UICamera.h"
+#include "engine/ui/WidgetCamera.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 
@@ -85,7 +85,7 @@ void InputManager::Start() {
 
 void InputManager::Update() {
   // Frames with the pointer over a UI element belong to the UI, not to gestures.
-  if (pointerOverUI_ ? pointerOverUI_() : engine::UICamera::IsPointerOverUI(gameObject()->world())) return;
+  if (pointerOverUI_ ? pointerOverUI_() : engine::WidgetCamera::IsPointerOverUI(gameObject()->world())) return;
   if (!inputHandler() || !mouseFocus_) return;
   ProcessTouches();
 }

@@ -5,9 +5,9 @@
 
 #include "client/script/LuaBehaviourBase.h"
 #include "engine/core/Behaviour.h"
-#include "engine/ui/UIEventHandler.h"
+#include "engine/ui/PointerHandler.h"
 
-class ClickButton : public engine::Behaviour, public engine::UIEventHandler {
+class ClickButton : public engine::Behaviour, public engine::PointerHandler {
  public:
   std::string_view TypeName() const override { return "ClickButton"; }
   bool IsA(std::string_view typeName) const override { return typeName == "ClickButton" || Behaviour::IsA(typeName); }

@@ -10,7 +10,7 @@
 #include "engine/assets/Instantiate.h"
 #include "engine/assets/Prefab.h"
 #include "engine/core/Application.h"
-#include "engine/core/LayerMask.h"
+#include "engine/core/LayerNames.h"
 #include "engine/core/World.h"
 #include "engine/device/Device.h"
 #include "engine/fx/LineRenderer.h"
@@ -21,9 +21,9 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture2D.h"
-#include "engine/ui/UIAtlas.h"
-#include "engine/ui/UILabel.h"
-#include "engine/ui/UISprite.h"
+#include "engine/ui/ImageAtlas.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/AtlasSprite.h"
 
 using engine::GameObject;
 using engine::Transform;
@@ -118,12 +118,12 @@ GameObject* Lua::CreateGoFromRes2(const std::string& name, const glm::vec3& posi
   return go;
 }
 
-void Lua::SetUISprite(engine::UISprite* sprite, const std::string& name) {
+void Lua::SetUISprite(engine::AtlasSprite* sprite, const std::string& name) {
   if (!sprite) return;
   ResManager* res = ResManager::Instance();
   std::string current = name;
   for (;;) {
-    std::shared_ptr<engine::UIAtlas> atlas = res ? res->GetAtlas(current) : nullptr;
+    std::shared_ptr<engine::ImageAtlas> atlas = res ? res->GetAtlas(current) : nullptr;
     if (atlas) {
       sprite->SetSpriteName(current);
       sprite->SetAtlas(atlas.get(), atlas);
@@ -242,15 +242,15 @@ void Lua::ClearTrailRenderer(GameObject* object) {
   for (auto* t : AllInTree<engine::TrailRenderer>(object)) t->Clear();
 }
 
-bool Lua::IsAnimatorStateName(const engine::AnimatorStateInfo* info, const std::string& name) {
+bool Lua::IsAnimatorStateName(const engine::AnimatorStateProgress* info, const std::string& name) {
   return info && info->IsName(name);
 }
 
-float Lua::GetAnimatorStateLength(const engine::AnimatorStateInfo* info) { return info ? info->length : 0.0f; }
+float Lua::GetAnimatorStateLength(const engine::AnimatorStateProgress* info) { return info ? info->length : 0.0f; }
 
 std::vector<engine::Collider*> Lua::GetOverlapSphereByPhysics(Transform* t, float radius, const std::string& layerName) {
   if (!t) return {};
-  int layer = engine::LayerMask::NameToLayer(layerName);
+  int layer = engine::LayerNames::NameToLayer(layerName);
   if (layer < 0) return {};
   return engine::Physics::OverlapSphere(t->gameObject()->world(), t->position(), radius, 1 << layer);
 }
@@ -292,11 +292,11 @@ void Lua::BilinearScaleTexture(engine::Texture2D* texture, int width, int height
 
 // ---- labels ----
 
-void Lua::SupportEmoji(engine::UILabel* label) {
+void Lua::SupportEmoji(engine::TextLabel* label) {
   if (label) label->SetSupportEmoji(true);
 }
-void Lua::SetArabic(bool flag) { engine::UILabel::SetArabic(flag); }
-void Lua::SetArabic2(engine::UILabel* label, bool flag) {
+void Lua::SetArabic(bool flag) { engine::TextLabel::SetArabic(flag); }
+void Lua::SetArabic2(engine::TextLabel* label, bool flag) {
   if (label) label->SetIsArabic(flag);
 }
 
@@ -345,7 +345,7 @@ engine::LuaTable SetLuaOf(const std::string& path, engine::Ref<GameObject> objec
 }  // namespace
 
 void Lua::Register(engine::LuaRegistrar& reg) {
-  reg.Class<engine::AnimatorStateInfo>("engine.AnimatorStateInfo");
+  reg.Class<engine::AnimatorStateProgress>("engine.AnimatorStateProgress");
   reg.Class<Lua>("Lua")
       .RawStatic("IsNull", &Lua::IsNull)
       .Static<&GetLuaOf>("GetLua")

@@ -8,7 +8,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/fx/AnimatorStateInfo.h"
+#include "engine/fx/AnimatorStateProgress.h"
 #include "engine/lua/LuaStack.h"
 
 namespace engine {
@@ -17,8 +17,8 @@ class Collider;
 class GameObject;
 class Texture2D;
 class Transform;
-class UILabel;
-class UISprite;
+class TextLabel;
+class AtlasSprite;
 class LuaRegistrar;
 }  // namespace engine
 
@@ -43,7 +43,7 @@ class Lua {
   static void DontDestroyOnLoad(engine::GameObject* object);
   static engine::GameObject* CreateGoFromRes(const std::string& name);
   static engine::GameObject* CreateGoFromRes2(const std::string& name, const glm::vec3& position, const glm::quat& rotation);
-  static void SetUISprite(engine::UISprite* sprite, const std::string& name);
+  static void SetUISprite(engine::AtlasSprite* sprite, const std::string& name);
   static void AutoScaleCollider(engine::BoxCollider* box);
   static void QuitGame();
 
@@ -70,16 +70,16 @@ class Lua {
   static void SetLineRendererWidth(engine::GameObject* object, float startWidth, float endWidth);
   static void SetLineRendererXYZ(engine::GameObject* object, float x, float y, float z, int index);
   static void ClearTrailRenderer(engine::GameObject* object);
-  static bool IsAnimatorStateName(const engine::AnimatorStateInfo* info, const std::string& name);
-  static float GetAnimatorStateLength(const engine::AnimatorStateInfo* info);
+  static bool IsAnimatorStateName(const engine::AnimatorStateProgress* info, const std::string& name);
+  static float GetAnimatorStateLength(const engine::AnimatorStateProgress* info);
   static std::vector<engine::Collider*> GetOverlapSphereByPhysics(engine::Transform* t, float radius, const std::string& layerName);
   static void PointScaleTexture(engine::Texture2D* texture, int width, int height);
   static void BilinearScaleTexture(engine::Texture2D* texture, int width, int height);
 
   // Labels.
-  static void SupportEmoji(engine::UILabel* label);
+  static void SupportEmoji(engine::TextLabel* label);
   static void SetArabic(bool flag);
-  static void SetArabic2(engine::UILabel* label, bool flag);
+  static void SetArabic2(engine::TextLabel* label, bool flag);
 
   // Random numbers from the shared generator.
   static bool RandomBool(double p);

@@ -8,7 +8,7 @@
 #include "client/script/ScriptBindings.h"
 #include "client/util/Logger.h"
 #include "engine/assets/AssetBundle.h"
-#include "engine/assets/TextAsset.h"
+#include "engine/assets/TextResource.h"
 #include "engine/core/World.h"
 #include "engine/lua/LuaStateHost.h"
 
@@ -193,7 +193,7 @@ void LuaManager::LoadLuaBundle(const std::string& bundle) {
       Logger::LogWarning("Not a script in " + bundle + ": " + name);
       continue;
     }
-    auto text = ab->LoadAsset<engine::TextAsset>(name, engine::AssetType::TextAsset);
+    auto text = ab->LoadAsset<engine::TextResource>(name, engine::AssetType::TextResource);
     if (!text) {
       Logger::LogWarning("Unreadable script in " + bundle + ": " + name);
       continue;

@@ -1,13 +1,13 @@
 #include "client/text/LabelTextProcessor.h"
 
 #include "client/text/UnicodeText.h"
-#include "engine/ui/UILabel.h"
+#include "engine/ui/TextLabel.h"
 
 namespace HelpLuaCommon::Emoji {
 
-void LabelTextProcessor::Install() { engine::UILabel::SetTextProcessor(&Process); }
+void LabelTextProcessor::Install() { engine::TextLabel::SetTextProcessor(&Process); }
 
-std::string LabelTextProcessor::Process(const engine::UILabel& label, const std::string& wrapped) {
+std::string LabelTextProcessor::Process(const engine::TextLabel& label, const std::string& wrapped) {
   if (!label.rightToLeft()) return wrapped;
   UnicodeText text = UnicodeText::FromUtf8(wrapped, label.supportEmoji());
   text.ToArabic(label.supportEmoji());

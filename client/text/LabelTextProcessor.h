@@ -5,7 +5,7 @@
 #include <string>
 
 namespace engine {
-class UILabel;
+class TextLabel;
 }
 
 namespace HelpLuaCommon::Emoji {
@@ -14,7 +14,7 @@ class LabelTextProcessor {
  public:
   // Makes every label use Process.
   static void Install();
-  static std::string Process(const engine::UILabel& label, const std::string& wrapped);
+  static std::string Process(const engine::TextLabel& label, const std::string& wrapped);
 };
 
 }  // namespace HelpLuaCommon::Emoji

@@ -7,7 +7,7 @@
 #include "client/util/Logger.h"
 #include "engine/device/Device.h"
 #include "engine/io/Preferences.h"
-#include "engine/ui/UILabel.h"
+#include "engine/ui/TextLabel.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void Load() {
     Logger::LogWarning("No string table found");
     return;
   }
-  engine::UILabel::SetArabic(name == "string_ar" || name == "string_he");
+  engine::TextLabel::SetArabic(name == "string_ar" || name == "string_he");
   if (text->size() > s.maxTableBytes) {
     Logger::LogError("String table " + name + " is too large: " + std::to_string(text->size()) + " bytes");
     return;

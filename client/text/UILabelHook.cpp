@@ -2,7 +2,7 @@
 
 #include "client/text/LocalizationManager.h"
 #include "engine/core/GameObject.h"
-#include "engine/ui/UILabel.h"
+#include "engine/ui/TextLabel.h"
 
 namespace {
 
@@ -19,14 +19,14 @@ UILabelHook& UILabelHook::Instance() {
 }
 
 void UILabelHook::Install() {
-  engine::UILabel::SetAwakeHook([](engine::UILabel& label, const std::shared_ptr<engine::UIFont>& font) {
+  engine::TextLabel::SetAwakeHook([](engine::TextLabel& label, const std::shared_ptr<engine::AtlasFont>& font) {
     Instance().OnLabelAwake(label, font);
   });
 }
 
 void UILabelHook::SetPreferredFontSource(FontSource source) { fontSource() = std::move(source); }
 
-void UILabelHook::OnLabelAwake(engine::UILabel& label, const std::shared_ptr<engine::UIFont>& font) {
+void UILabelHook::OnLabelAwake(engine::TextLabel& label, const std::shared_ptr<engine::AtlasFont>& font) {
   (void)font;
   bool takesFont = (!label.bitmapFont() && !label.CompareTag(kInPackTag)) ||
                    LocalizationManager::GetLanguage() != LocalizationManager::kChineseSimplified;

@@ -6,8 +6,8 @@
 
 namespace engine {
 class TrueTypeFont;
-class UIFont;
-class UILabel;
+class AtlasFont;
+class TextLabel;
 }  // namespace engine
 
 class UILabelHook {
@@ -23,7 +23,7 @@ class UILabelHook {
   static void SetPreferredFontSource(FontSource source);
 
   // The font argument is the label's bitmap font as it wakes; the decision reads the label.
-  void OnLabelAwake(engine::UILabel& label, const std::shared_ptr<engine::UIFont>& font);
+  void OnLabelAwake(engine::TextLabel& label, const std::shared_ptr<engine::AtlasFont>& font);
 
  private:
   UILabelHook() = default;

@@ -5,14 +5,14 @@
 #include "client/ui/UICommon.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
-#include "engine/ui/UIEventListener.h"
+#include "engine/ui/WidgetEvents.h"
 
 void MessageBox::Awake() {
   for (auto* b : {button1.Get(), button2.Get(), button3.Get()})
     if (b && !b->messageBox) b->messageBox = this;
   if (auto* m = mask.Get()) {
     engine::Ref<MessageBox> self(this);
-    engine::UIEventListener::Get(m)->onClick = [self](engine::GameObject*) {
+    engine::WidgetEvents::Get(m)->onClick = [self](engine::GameObject*) {
       if (auto* box = self.Get()) box->OnMaskClick();
     };
   }
@@ -76,7 +76,7 @@ std::vector<std::string> MessageBox::buttonLabels() const {
 bool MessageBox::PressButton(int number) {
   MessageBoxButton* b = Button(number);
   if (!b || IsDestroyed() || !b->gameObject()->activeInHierarchy()) return false;
-  engine::UICamera::Click(b->gameObject());
+  engine::WidgetCamera::Click(b->gameObject());
   return true;
 }
 

@@ -9,8 +9,8 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 #include "engine/routine/Routine.h"
-#include "engine/ui/UICamera.h"
-#include "engine/ui/UILabel.h"
+#include "engine/ui/WidgetCamera.h"
+#include "engine/ui/TextLabel.h"
 
 class MessageBox : public engine::Behaviour {
  public:
@@ -19,12 +19,12 @@ class MessageBox : public engine::Behaviour {
     return typeName == "MessageBox" || engine::Behaviour::IsA(typeName);
   }
 
-  engine::Ref<engine::UILabel> titleLabel;  // the message
-  engine::Ref<engine::UILabel> timerLabel;  // the countdown
+  engine::Ref<engine::TextLabel> titleLabel;  // the message
+  engine::Ref<engine::TextLabel> timerLabel;  // the countdown
   engine::Ref<MessageBoxButton> button1;
   engine::Ref<MessageBoxButton> button2;
   engine::Ref<MessageBoxButton> button3;  // kept for templates that have one; not used
-  engine::Ref<engine::UICamera> uiCamera;
+  engine::Ref<engine::WidgetCamera> uiCamera;
   // The full-screen mask behind the box; a click on it is a click outside the box.
   engine::Ref<engine::GameObject> mask;
   // A click outside the box closes it.

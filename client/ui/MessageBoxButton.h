@@ -7,13 +7,13 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
-#include "engine/ui/UIEventHandler.h"
-#include "engine/ui/UILabel.h"
-#include "engine/ui/UISprite.h"
+#include "engine/ui/PointerHandler.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/AtlasSprite.h"
 
 class MessageBox;
 
-class MessageBoxButton : public engine::Behaviour, public engine::UIEventHandler {
+class MessageBoxButton : public engine::Behaviour, public engine::PointerHandler {
  public:
   using Action = std::function<void(MessageBox* box)>;
 
@@ -22,8 +22,8 @@ class MessageBoxButton : public engine::Behaviour, public engine::UIEventHandler
     return typeName == "MessageBoxButton" || engine::Behaviour::IsA(typeName);
   }
 
-  engine::Ref<engine::UILabel> label;
-  engine::Ref<engine::UISprite> sprite;
+  engine::Ref<engine::TextLabel> label;
+  engine::Ref<engine::AtlasSprite> sprite;
   engine::Ref<MessageBox> messageBox;
   Action action;
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
-#include "engine/ui/UILabel.h"
+#include "engine/ui/TextLabel.h"
 
 class TipsUI : public engine::Behaviour {
  public:
@@ -16,7 +16,7 @@ class TipsUI : public engine::Behaviour {
   std::string_view TypeName() const override { return "TipsUI"; }
   bool IsA(std::string_view typeName) const override { return typeName == "TipsUI" || engine::Behaviour::IsA(typeName); }
 
-  engine::Ref<engine::UILabel> gameTips;
+  engine::Ref<engine::TextLabel> gameTips;
 
   int currentTip() const { return current_; }
   bool running() const { return running_; }

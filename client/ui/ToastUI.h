@@ -6,9 +6,9 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
-#include "engine/ui/TweenScale.h"
-#include "engine/ui/UICamera.h"
-#include "engine/ui/UILabel.h"
+#include "engine/ui/ScaleTween.h"
+#include "engine/ui/WidgetCamera.h"
+#include "engine/ui/TextLabel.h"
 
 class ToastUI : public engine::Behaviour {
  public:
@@ -17,9 +17,9 @@ class ToastUI : public engine::Behaviour {
   std::string_view TypeName() const override { return "ToastUI"; }
   bool IsA(std::string_view typeName) const override { return typeName == "ToastUI" || engine::Behaviour::IsA(typeName); }
 
-  engine::Ref<engine::UICamera> uiCamera;
-  engine::Ref<engine::UILabel> label;
-  engine::Ref<engine::TweenScale> tweenScale;
+  engine::Ref<engine::WidgetCamera> uiCamera;
+  engine::Ref<engine::TextLabel> label;
+  engine::Ref<engine::ScaleTween> tweenScale;
 
   void SetText(std::string text);
   std::string text() const;

@@ -12,8 +12,8 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Application.h"
 #include "engine/core/ComponentRegistry.h"
-#include "engine/ui/UIDocumentFields.h"
-#include "engine/ui/UIKit.h"
+#include "engine/ui/DocumentFields.h"
+#include "engine/ui/WidgetTypes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -230,14 +230,14 @@ void UICommon::RemoveObserver(int id) {
 
 void UICommon::RegisterComponentTypes() {
   static const bool done = [] {
-    engine::UIKit::RegisterComponentTypes();
+    engine::WidgetTypes::RegisterComponentTypes();
     auto& registry = engine::ComponentRegistry::Instance();
     registry.Register<MessageBox>("MessageBox");
     registry.Register<MessageBoxButton>("MessageBoxButton");
     registry.Register<ToastUI>("ToastUI");
     registry.Register<TipsUI>("TipsUI");
 
-    using F = engine::UIDocumentFields;
+    using F = engine::DocumentFields;
     auto& f = engine::ComponentFields::Instance();
     f.Add("MessageBox", F::ComponentRef("titleLabel", &MessageBox::titleLabel));
     f.Add("MessageBox", F::ComponentRef("timerLabel", &MessageBox::timerLabel));

@@ -10,7 +10,7 @@
 #include "client/update/DownloadOpenningBundles.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
-#include "engine/ui/UILabel.h"
+#include "engine/ui/TextLabel.h"
 
 class MyDownloadingUI : public engine::Behaviour {
  public:
@@ -32,8 +32,8 @@ class MyDownloadingUI : public engine::Behaviour {
   // For the screen's age-notice button.
   void OnAgeTip();
 
-  engine::Ref<engine::UILabel> infoLabel;
-  engine::Ref<engine::UILabel> firstDownLoadLabel;
+  engine::Ref<engine::TextLabel> infoLabel;
+  engine::Ref<engine::TextLabel> firstDownLoadLabel;
   engine::Ref<engine::GameObject> bansuSprite;
   // The login screen's progress bar; the boot connects it.
   std::function<void(float value)> loginProcess;

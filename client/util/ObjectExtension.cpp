@@ -3,7 +3,7 @@
 #include <string>
 
 #include "client/util/Logger.h"
-#include "engine/core/LayerMask.h"
+#include "engine/core/LayerNames.h"
 
 namespace HelpLuaCommon {
 namespace {
@@ -35,7 +35,7 @@ void ObjectExtension::RemoveAllChildren(engine::GameObject* o) {
 
 bool ObjectExtension::SetLayer(engine::GameObject* o, std::string_view layerName) {
   if (!o) return false;
-  int layer = engine::LayerMask::NameToLayer(layerName);
+  int layer = engine::LayerNames::NameToLayer(layerName);
   if (layer < 0) {
     Logger::LogError("SetLayer: no layer named \"" + std::string(layerName) + "\"");
     return false;

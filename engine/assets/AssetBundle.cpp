@@ -7,7 +7,7 @@
 
 #include "engine/assets/AssetDecoder.h"
 #include "engine/assets/Resources.h"
-#include "engine/assets/TextAsset.h"
+#include "engine/assets/TextResource.h"
 #include "engine/log/EngineLog.h"
 #include "engine/render/Shader.h"
 
@@ -228,8 +228,8 @@ std::optional<std::vector<uint8_t>> AssetBundle::ReadBytes(std::string_view name
 std::shared_ptr<Object> AssetBundle::Decode(const BundleEntry& entry, AssetType type, std::string* error) {
   auto bytes = ReadPayload(entry, error);
   if (!bytes) return nullptr;
-  if (type == AssetType::TextAsset)
-    return std::make_shared<TextAsset>(AssetDecoder::NameOf(entry.path), std::move(*bytes));
+  if (type == AssetType::TextResource)
+    return std::make_shared<TextResource>(AssetDecoder::NameOf(entry.path), std::move(*bytes));
   std::weak_ptr<AssetBundle> self = weak_from_this();
   AssetResolver resolver = [self](std::string_view path, AssetType t) -> std::shared_ptr<Object> {
     if (auto bundle = self.lock(); bundle && !bundle->unloaded_ && bundle->byPath_.count(BundleFile::ToLower(path)))
@@ -255,14 +255,14 @@ std::shared_ptr<Object> AssetBundle::LoadAsset(std::string_view name, AssetType 
   std::shared_ptr<Object>* cached = nullptr;
   if (auto it = cache_.find(key); it != cache_.end()) cached = &it->second;
   if (cached && AssetDecoder::Matches(cached->get(), type)) return *cached;
-  if (type == AssetType::TextAsset) {
+  if (type == AssetType::TextResource) {
     key += "#text";
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
   } else if (cached) {
     return nullptr;  // the asset is of another type
   }
   std::string error;
-  auto object = Decode(*entry, cached ? AssetType::TextAsset : type, &error);
+  auto object = Decode(*entry, cached ? AssetType::TextResource : type, &error);
   if (!object) {
     EngineLog::Warning("AssetBundle " + path_ + ": cannot load " + entry->path + ": " + error);
     return nullptr;

@@ -5,7 +5,7 @@
 
 #include "engine/assets/ComponentFields.h"
 #include "engine/assets/Prefab.h"
-#include "engine/assets/TextAsset.h"
+#include "engine/assets/TextResource.h"
 #include "engine/assets/TrueTypeFont.h"
 #include "engine/assets/VideoClip.h"
 #include "engine/audio/AudioClip.h"
@@ -140,7 +140,7 @@ bool AssetDecoder::Matches(const Object* object, AssetType type) {
   if (!object) return false;
   switch (type) {
     case AssetType::Object: return true;
-    case AssetType::TextAsset: return dynamic_cast<const TextAsset*>(object);
+    case AssetType::TextResource: return dynamic_cast<const TextResource*>(object);
     case AssetType::Texture2D: return dynamic_cast<const Texture2D*>(object);
     case AssetType::AudioClip: return dynamic_cast<const AudioClip*>(object);
     case AssetType::Shader: return dynamic_cast<const Shader*>(object);
@@ -160,7 +160,7 @@ std::shared_ptr<Object> AssetDecoder::Decode(std::string_view path, AssetKind ki
     case AssetKind::Text:
       if (ext == ".ttf" || ext == ".otf") return std::make_shared<TrueTypeFont>(name, std::move(bytes));
       if (VideoClip::IsVideoPath(path)) return std::make_shared<VideoClip>(name, std::move(bytes));
-      return std::make_shared<TextAsset>(name, std::move(bytes));
+      return std::make_shared<TextResource>(name, std::move(bytes));
     case AssetKind::Texture:
       return Texture2D::Decode(bytes, name, error);
     case AssetKind::Audio: {
@@ -205,7 +205,7 @@ std::shared_ptr<Object> AssetDecoder::Decode(std::string_view path, AssetKind ki
     return parseShader(path, j, error);
   }
   // Other data (atlases, skeletons, controllers) is read by its user as text.
-  return std::make_shared<TextAsset>(name, std::move(bytes));
+  return std::make_shared<TextResource>(name, std::move(bytes));
 }
 
 void AssetDecoder::Remember(const std::shared_ptr<Object>& asset, std::string path) {

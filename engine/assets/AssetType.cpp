@@ -7,7 +7,7 @@ namespace engine {
 namespace {
 constexpr std::array<std::pair<std::string_view, AssetType>, 10> kNames{{
     {"Object", AssetType::Object},
-    {"TextAsset", AssetType::TextAsset},
+    {"TextResource", AssetType::TextResource},
     {"Texture2D", AssetType::Texture2D},
     {"AudioClip", AssetType::AudioClip},
     {"Shader", AssetType::Shader},

@@ -5,9 +5,9 @@
 
 namespace engine {
 
-enum class AssetType { Object, TextAsset, Texture2D, AudioClip, Shader, Material, Font, GameObject, VideoClip };
+enum class AssetType { Object, TextResource, Texture2D, AudioClip, Shader, Material, Font, GameObject, VideoClip };
 
-// By engine type name ("Texture2D", "TextAsset", "GameObject", "Object", ...); none when unknown.
+// By engine type name ("Texture2D", "TextResource", "GameObject", "Object", ...); none when unknown.
 std::optional<AssetType> AssetTypeFromName(std::string_view name);
 std::string_view AssetTypeName(AssetType type);
 

@@ -8,7 +8,7 @@
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetDecoder.h"
-#include "engine/assets/TextAsset.h"
+#include "engine/assets/TextResource.h"
 #include "engine/assets/TrueTypeFont.h"
 #include "engine/assets/VideoClip.h"
 #include "engine/io/Paths.h"
@@ -45,12 +45,12 @@ bool acceptableName(std::string_view name) {
 
 std::shared_ptr<Object> loadFile(const std::string& file, std::string_view name, AssetType type) {
   // A video streams from its file when it plays; it is not read here.
-  if (type != AssetType::TextAsset && VideoClip::IsVideoPath(file))
+  if (type != AssetType::TextResource && VideoClip::IsVideoPath(file))
     return std::make_shared<VideoClip>(AssetDecoder::NameOf(file), file);
   std::ifstream in(file, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) return nullptr;
-  if (type == AssetType::TextAsset) return std::make_shared<TextAsset>(AssetDecoder::NameOf(file), std::move(bytes));
+  if (type == AssetType::TextResource) return std::make_shared<TextResource>(AssetDecoder::NameOf(file), std::move(bytes));
   AssetResolver resolver = [](std::string_view path, AssetType t) -> std::shared_ptr<Object> {
     for (auto& bundle : AssetBundle::GetAllLoadedAssetBundles())
       if (bundle->Contains(path)) return bundle->LoadAsset(path, t);
@@ -108,11 +108,11 @@ std::shared_ptr<Object> Resources::Load(std::string_view name, AssetType type) {
   }
   const std::string file = Locate(name);
   if (file.empty()) return nullptr;
-  const std::string key = file + (type == AssetType::TextAsset ? "#text" : "");
+  const std::string key = file + (type == AssetType::TextResource ? "#text" : "");
   auto& cache = state().cache;
   if (auto it = cache.find(key); it != cache.end()) {
     if (AssetDecoder::Matches(it->second.get(), type)) return it->second;
-    if (type != AssetType::TextAsset) return nullptr;
+    if (type != AssetType::TextResource) return nullptr;
   }
   auto object = loadFile(file, name, type);
   if (!object) return nullptr;

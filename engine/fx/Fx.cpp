@@ -2,7 +2,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "engine/fx/AnimatorStateInfo.h"
+#include "engine/fx/AnimatorStateProgress.h"
 #include "engine/fx/LineRenderer.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/TrailRenderer.h"
@@ -52,7 +52,7 @@ void ParticleSystem::RegisterComponentType() {
   ComponentRegistry::Instance().Register<ParticleSystem>("ParticleSystem");
 }
 
-int32_t AnimatorStateInfo::StringToHash(std::string_view name) {
+int32_t AnimatorStateProgress::StringToHash(std::string_view name) {
   uint32_t h = 2166136261u;  // FNV-1a
   for (char c : name) {
     h ^= static_cast<unsigned char>(c);

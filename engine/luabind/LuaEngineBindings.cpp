@@ -6,12 +6,12 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/assets/Resources.h"
-#include "engine/assets/TextAsset.h"
+#include "engine/assets/TextResource.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"
-#include "engine/core/LayerMask.h"
+#include "engine/core/LayerNames.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/fx/LineRenderer.h"
@@ -184,8 +184,8 @@ std::shared_ptr<Object> BundleAssetTyped(AssetBundle* b, std::string_view name, 
 }
 bool BundleContains(AssetBundle* b, std::string_view name) { return b->Contains(name); }
 void BundleUnload(AssetBundle* b, bool all) { b->Unload(all); }
-std::string AssetText(TextAsset* t) { return t->text(); }
-StringBytes AssetBytes(TextAsset* t) { return StringBytes{std::string(t->bytes().begin(), t->bytes().end())}; }
+std::string AssetText(TextResource* t) { return t->text(); }
+StringBytes AssetBytes(TextResource* t) { return StringBytes{std::string(t->bytes().begin(), t->bytes().end())}; }
 
 // ---- Rendering ----
 LuaColor MatColor(Material* m) { return ToLua(m->color()); }
@@ -386,9 +386,9 @@ void LuaEngineBindings::Register(LuaRegistrar& reg) {
       .Static<&Preferences::DeleteAll>("DeleteAll")
       .Static<&PrefsSave>("Save");
 
-  reg.Class<LayerMask>("engine.LayerMask")
-      .Static<&LayerMask::NameToLayer>("NameToLayer")
-      .Static<&LayerMask::LayerToName>("LayerToName");
+  reg.Class<LayerNames>("engine.LayerNames")
+      .Static<&LayerNames::NameToLayer>("NameToLayer")
+      .Static<&LayerNames::LayerToName>("LayerToName");
 
   reg.Class<Resources>("engine.Resources")
       .Static<&ResLoad>("Load")
@@ -404,7 +404,7 @@ void LuaEngineBindings::Register(LuaRegistrar& reg) {
       .Method<&BundleContains>("Contains")
       .Method<&BundleUnload>("Unload");
 
-  reg.Class<TextAsset>("engine.TextAsset").Base<Object>().Getter<&AssetText>("text").Getter<&AssetBytes>("bytes");
+  reg.Class<TextResource>("engine.TextResource").Base<Object>().Getter<&AssetText>("text").Getter<&AssetBytes>("bytes");
 
   reg.Class<Shader>("engine.Shader")
       .Base<Object>()

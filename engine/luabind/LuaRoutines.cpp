@@ -7,11 +7,11 @@
 namespace engine {
 namespace {
 
-std::shared_ptr<WaitForSeconds> NewWaitForSeconds(double s) { return std::make_shared<WaitForSeconds>(WaitForSeconds{s}); }
-std::shared_ptr<WaitForSecondsRealtime> NewWaitRealtime(double s) {
-  return std::make_shared<WaitForSecondsRealtime>(WaitForSecondsRealtime{s});
+std::shared_ptr<WaitSeconds> NewWaitSeconds(double s) { return std::make_shared<WaitSeconds>(WaitSeconds{s}); }
+std::shared_ptr<WaitRealSeconds> NewWaitRealtime(double s) {
+  return std::make_shared<WaitRealSeconds>(WaitRealSeconds{s});
 }
-std::shared_ptr<WaitForEndOfFrame> NewWaitForEndOfFrame() { return std::make_shared<WaitForEndOfFrame>(); }
+std::shared_ptr<WaitFrameEnd> NewWaitFrameEnd() { return std::make_shared<WaitFrameEnd>(); }
 
 enum class Wait { NextFrame, Seconds, Realtime, EndOfFrame, Object };
 
@@ -23,15 +23,15 @@ Wait Classify(lua_State* co, double& seconds) {
     return Wait::Seconds;
   }
   if (LuaBox* box = LuaToBox(co, -1)) {
-    if (box->cls == &LuaClassOf<WaitForSeconds>()) {
-      seconds = static_cast<WaitForSeconds*>(box->ptr)->seconds;
+    if (box->cls == &LuaClassOf<WaitSeconds>()) {
+      seconds = static_cast<WaitSeconds*>(box->ptr)->seconds;
       return Wait::Seconds;
     }
-    if (box->cls == &LuaClassOf<WaitForSecondsRealtime>()) {
-      seconds = static_cast<WaitForSecondsRealtime*>(box->ptr)->seconds;
+    if (box->cls == &LuaClassOf<WaitRealSeconds>()) {
+      seconds = static_cast<WaitRealSeconds*>(box->ptr)->seconds;
       return Wait::Realtime;
     }
-    if (box->cls == &LuaClassOf<WaitForEndOfFrame>()) return Wait::EndOfFrame;
+    if (box->cls == &LuaClassOf<WaitFrameEnd>()) return Wait::EndOfFrame;
     return Wait::Object;
   }
   return Wait::NextFrame;
@@ -100,9 +100,9 @@ int LuaRoutines::StartCoroutine(lua_State* L) {
 }
 
 void LuaRoutines::Register(LuaRegistrar& reg) {
-  reg.Class<WaitForSeconds>("engine.WaitForSeconds").Factory<&NewWaitForSeconds>();
-  reg.Class<WaitForSecondsRealtime>("engine.WaitForSecondsRealtime").Factory<&NewWaitRealtime>();
-  reg.Class<WaitForEndOfFrame>("engine.WaitForEndOfFrame").Factory<&NewWaitForEndOfFrame>();
+  reg.Class<WaitSeconds>("engine.WaitSeconds").Factory<&NewWaitSeconds>();
+  reg.Class<WaitRealSeconds>("engine.WaitRealSeconds").Factory<&NewWaitRealtime>();
+  reg.Class<WaitFrameEnd>("engine.WaitFrameEnd").Factory<&NewWaitFrameEnd>();
 }
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
 // Script routines: a script function run as a Lua coroutine on a behaviour's routine host.
-// Each value it yields says what to wait for: WaitForSeconds(s), WaitForSecondsRealtime(s),
-// WaitForEndOfFrame(), a number of seconds, an object with a true `keepWaiting` property
+// Each value it yields says what to wait for: WaitSeconds(s), WaitRealSeconds(s),
+// WaitFrameEnd(), a number of seconds, an object with a true `keepWaiting` property
 // (checked every frame), or anything else (nil) for the next frame. The routine ends when the
 // function returns or fails (the failure is logged with its traceback), or when its host stops it.
 #include "engine/lua/LuaClass.h"
@@ -10,13 +10,13 @@ namespace engine {
 
 class Behaviour;
 
-struct WaitForSeconds {
+struct WaitSeconds {
   double seconds = 0;
 };
-struct WaitForSecondsRealtime {
+struct WaitRealSeconds {
   double seconds = 0;
 };
-struct WaitForEndOfFrame {};
+struct WaitFrameEnd {};
 
 class LuaRoutines {
  public:

@@ -10,8 +10,8 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
-#include "engine/ui/UIPanel.h"
-#include "engine/ui/UIWidget.h"
+#include "engine/ui/WidgetPanel.h"
+#include "engine/ui/Widget.h"
 
 namespace engine {
 namespace {
@@ -117,12 +117,12 @@ void PanelDrawList::Place(Item& item, const glm::mat4& toPanel, float panelAlpha
   }
 }
 
-void PanelDrawList::Update(const UIPanel& panel) {
-  const uint64_t stamp = UIWidget::hierarchyStamp();
+void PanelDrawList::Update(const WidgetPanel& panel) {
+  const uint64_t stamp = Widget::hierarchyStamp();
   const float panelAlpha = panel.finalAlpha();
-  const bool clip = panel.clipping() == UIPanel::Clipping::Clip;
+  const bool clip = panel.clipping() == WidgetPanel::Clipping::Clip;
   const uint64_t clipStamp = (clip ? 1 : 0) | (uint64_t(panel.clipVersion()) << 1);
-  const Seen seen{panel.transform()->subtreeChangeCount(), UIWidget::sourcesStamp(), stamp, clipStamp, panelAlpha,
+  const Seen seen{panel.transform()->subtreeChangeCount(), Widget::sourcesStamp(), stamp, clipStamp, panelAlpha,
                   panel.transform()->localToWorldMatrix()};
   // No widget or transform under the panel changed, the panel did not move and no atlas changed:
   // the calls stand as they are.
@@ -135,7 +135,7 @@ void PanelDrawList::Update(const UIPanel& panel) {
     widgetsStamp_ = stamp;
     widgetsOf_ = &panel;
     widgets_.clear();
-    for (UIWidget* w : panel.gameObject()->GetComponentsInChildren<UIWidget>())
+    for (Widget* w : panel.gameObject()->GetComponentsInChildren<Widget>())
       if (w->panel() == &panel && w->isActiveAndEnabled()) widgets_.push_back(w);
     gathered_ = widgets_;
     reorder = true;
@@ -144,7 +144,7 @@ void PanelDrawList::Update(const UIPanel& panel) {
     for (size_t i = 0; i < widgets_.size() && !reorder; ++i) reorder = widgets_[i]->depth() != items_[i].depth;
   if (reorder || widgets_.size() != items_.size()) {
     widgets_ = gathered_;
-    std::stable_sort(widgets_.begin(), widgets_.end(), [](const UIWidget* a, const UIWidget* b) { return a->depth() < b->depth(); });
+    std::stable_sort(widgets_.begin(), widgets_.end(), [](const Widget* a, const Widget* b) { return a->depth() < b->depth(); });
     // Items follow their widgets into the new order.
     std::unordered_map<uint64_t, size_t> byWidget;
     for (size_t i = 0; i < items_.size(); ++i)
@@ -169,7 +169,7 @@ void PanelDrawList::Update(const UIPanel& panel) {
 
   changed_.assign(items_.size(), 0);
   for (size_t i = 0; i < items_.size(); ++i) {
-    UIWidget* w = widgets_[i];
+    Widget* w = widgets_[i];
     Item& item = items_[i];
     item.depth = w->depth();
     // Texture and material are asked for again only when the widget or what it draws from

@@ -16,8 +16,8 @@ namespace engine {
 class Material;
 class Mesh;
 class Texture;
-class UIPanel;
-class UIWidget;
+class WidgetPanel;
+class Widget;
 
 struct PanelDrawCall {
   std::shared_ptr<Mesh> mesh;          // in the panel's space: draw with the panel's matrix
@@ -38,7 +38,7 @@ class PanelDrawList {
   PanelDrawList& operator=(const PanelDrawList&) = delete;
 
   // Brings the calls up to date with the panel's widgets.
-  void Update(const UIPanel& panel);
+  void Update(const WidgetPanel& panel);
   const std::vector<PanelDrawCall>& calls() const { return calls_; }
   const Counters& counters() const { return counters_; }
 
@@ -71,12 +71,12 @@ class PanelDrawList {
   std::shared_ptr<Material> MaterialFor(const std::shared_ptr<Material>& base, const std::shared_ptr<Texture>& texture);
   void Place(Item& item, const glm::mat4& toPanel, float panelAlpha, bool clip, const glm::vec4& clipRect);
 
-  std::vector<UIWidget*> widgets_;   // in drawing order
-  std::vector<UIWidget*> gathered_;  // in hierarchy order
+  std::vector<Widget*> widgets_;   // in drawing order
+  std::vector<Widget*> gathered_;  // in hierarchy order
   std::vector<char> changed_;
   glm::mat4 toPanel_{1.0f};
   uint64_t widgetsStamp_ = ~0ull;
-  const UIPanel* widgetsOf_ = nullptr;
+  const WidgetPanel* widgetsOf_ = nullptr;
   std::vector<Item> items_;
   std::vector<Batch> batches_;
   std::vector<PanelDrawCall> calls_;

@@ -6,14 +6,14 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/ui/UIWidget.h"
+#include "engine/ui/Widget.h"
 
 namespace engine {
 
-class TextureWidget : public UIWidget {
+class TextureWidget : public Widget {
  public:
   std::string_view TypeName() const override { return "TextureWidget"; }
-  bool IsA(std::string_view typeName) const override { return typeName == "TextureWidget" || UIWidget::IsA(typeName); }
+  bool IsA(std::string_view typeName) const override { return typeName == "TextureWidget" || Widget::IsA(typeName); }
 
   const std::shared_ptr<Texture>& texture() const { return texture_; }
   void SetTexture(std::shared_ptr<Texture> texture);

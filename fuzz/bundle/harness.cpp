@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/assets/AssetBundle.h"
-#include "engine/assets/TextAsset.h"
+#include "engine/assets/TextResource.h"
 #include "engine/log/EngineLog.h"
 #include "fuzz/ScratchFolder.h"
 
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!entry || !engine::BundleFile::IsValidPath(name)) std::abort();
     if (entry->offset > size || entry->size > size - entry->offset) std::abort();
     bundle->LoadAsset(name, engine::AssetType::Object);
-    auto text = bundle->LoadAsset<engine::TextAsset>(name, engine::AssetType::TextAsset);
+    auto text = bundle->LoadAsset<engine::TextResource>(name, engine::AssetType::TextResource);
     if (!text || text->bytes().size() != entry->size) std::abort();
   }
   bundle->Unload(true);

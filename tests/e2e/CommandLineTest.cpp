@@ -70,6 +70,6 @@ TEST_F(CommandLine, ApiDocPrintsTheScriptApiWithTheWiringsClasses) {
   ASSERT_FALSE(r.lines.empty());
   EXPECT_EQ(r.lines[0], "# Script API");
   // The boot's and the network's registrations are added by the client's wiring, not the script host.
-  for (const char* heading : {"### `NetworkProcessor`", "### `engine.GameObject`", "### `UILabel`"})
+  for (const char* heading : {"### `NetworkProcessor`", "### `engine.GameObject`", "### `TextLabel`"})
     EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), heading), r.lines.end()) << heading;
 }

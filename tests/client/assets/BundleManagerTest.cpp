@@ -7,7 +7,7 @@
 #include "client/assets/ResManager.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Resources.h"
-#include "engine/assets/TextAsset.h"
+#include "engine/assets/TextResource.h"
 #include "engine/core/Application.h"
 #include "engine/io/Paths.h"
 #include "engine/render/Shader.h"
@@ -73,7 +73,7 @@ TEST_F(BundleManagerTest, OpensDependenciesFirstAndKeepsBundlesOpen) {
   manifest.AddAB(Record("base", {"Assets/HotRes/base/b.txt"}));
   UseManifest();
 
-  auto text = manager.GetAsset<engine::TextAsset>("T.TXT", engine::AssetType::TextAsset);
+  auto text = manager.GetAsset<engine::TextResource>("T.TXT", engine::AssetType::TextResource);
   ASSERT_TRUE(text);
   EXPECT_EQ(text->text(), "top");
   EXPECT_TRUE(manager.IsOpen("base"));
@@ -153,7 +153,7 @@ TEST_F(BundleManagerTest, CacheKeepsTheFirstObjectWhateverTheType) {
   Bundle("ui", {{"assets/hotres/ui/note.txt", "hello"}});
   manifest.AddAB(Record("ui", {"Assets/HotRes/ui/note.txt"}));
   UseManifest();
-  auto first = manager.GetAsset("note.txt", engine::AssetType::TextAsset);
+  auto first = manager.GetAsset("note.txt", engine::AssetType::TextResource);
   ASSERT_TRUE(first);
   EXPECT_EQ(manager.GetAsset("NOTE.txt", engine::AssetType::Texture2D), first);
   EXPECT_EQ(manager.GetCachedAsset("note.TXT"), first);
@@ -162,14 +162,14 @@ TEST_F(BundleManagerTest, CacheKeepsTheFirstObjectWhateverTheType) {
   EXPECT_TRUE(manager.IsOpen("ui"));
   manager.Clear(true);
   EXPECT_FALSE(manager.IsOpen("ui"));
-  EXPECT_TRUE(std::dynamic_pointer_cast<engine::TextAsset>(first));  // loaded objects stay alive
+  EXPECT_TRUE(std::dynamic_pointer_cast<engine::TextResource>(first));  // loaded objects stay alive
 }
 
 TEST_F(BundleManagerTest, UnindexedNamesComeFromBuiltInResourcesWithoutExtension) {
   LogCapture log;
   resources.Write("Main.txt", "built in");
   UseManifest();
-  auto text = manager.GetAsset<engine::TextAsset>("Main.prefab", engine::AssetType::TextAsset);
+  auto text = manager.GetAsset<engine::TextResource>("Main.prefab", engine::AssetType::TextResource);
   ASSERT_TRUE(text);
   EXPECT_EQ(text->text(), "built in");
   EXPECT_FALSE(manager.GetCachedAsset("Main.prefab"));

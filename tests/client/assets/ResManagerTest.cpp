@@ -19,8 +19,8 @@
 #include "engine/io/Paths.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture2D.h"
-#include "engine/ui/UIAtlas.h"
-#include "engine/ui/UIKit.h"
+#include "engine/ui/ImageAtlas.h"
+#include "engine/ui/WidgetTypes.h"
 #include "tests/client/assets/TestSupport.h"
 
 using namespace HelpLuaCommon::AssetsRes;
@@ -50,20 +50,20 @@ std::string Png(int w, int h) {
 }
 
 // An atlas prefab document with the given sprites and, when given, its texture asset.
-std::string AtlasPrefab(const std::string& name, const std::vector<engine::UISpriteData>& sprites,
+std::string AtlasPrefab(const std::string& name, const std::vector<engine::AtlasEntry>& sprites,
                         const std::string& texturePath = {}) {
-  engine::Json fields = {{"sprites", engine::UIAtlas::SpritesToJson(sprites)}};
+  engine::Json fields = {{"sprites", engine::ImageAtlas::SpritesToJson(sprites)}};
   if (!texturePath.empty()) fields["texture"] = {{"asset", texturePath}};
-  engine::Json atlas = {{"type", "UIAtlas"}, {"fields", fields}};
+  engine::Json atlas = {{"type", "ImageAtlas"}, {"fields", fields}};
   engine::Json root = {{"name", name}, {"components", engine::Json::array({atlas})}};
   engine::Json doc = {{"type", "Prefab"}, {"objects", engine::Json::array({root})}};
   return doc.dump();
 }
 
-void RegisterAtlasDocuments() { engine::UIKit::RegisterComponentTypes(); }
+void RegisterAtlasDocuments() { engine::WidgetTypes::RegisterComponentTypes(); }
 
-engine::UISpriteData Sprite(std::string name, int x, int y, int w, int h) {
-  engine::UISpriteData s;
+engine::AtlasEntry Sprite(std::string name, int x, int y, int w, int h) {
+  engine::AtlasEntry s;
   s.name = std::move(name);
   s.x = x;
   s.y = y;
@@ -369,7 +369,7 @@ TEST_F(ResManagerTest, ImageGroupsAndLookups) {
 }
 
 TEST(ImageResTest, CornersAndSizes) {
-  engine::UISpriteData s = Sprite("s", 10, 20, 30, 40);
+  engine::AtlasEntry s = Sprite("s", 10, 20, 30, 40);
   s.paddingLeft = 4;
   s.paddingRight = 2;
   s.paddingTop = 6;
@@ -557,7 +557,7 @@ namespace {
 TEST_F(ResManagerTest, BrokenAtlasPrefabGivesNoAtlas) {
   LogCapture log;
   RegisterAtlasDocuments();
-  std::string broken = R"({"type":"Prefab","objects":[{"name":"Bad","components":[{"type":"UIAtlas","fields":{"sprites":[{"name":"x","x":0,"y":0,"width":-4,"height":2}]}}]}]})";
+  std::string broken = R"({"type":"Prefab","objects":[{"name":"Bad","components":[{"type":"ImageAtlas","fields":{"sprites":[{"name":"x","x":0,"y":0,"width":-4,"height":2}]}}]}]})";
   WriteBundle(Storage() + "bad", {{"assets/hotres/bad/bad.prefab", broken}, {"assets/hotres/bad/plain.prefab", "{not json"}});
   StartMain();
   UseRegistry();

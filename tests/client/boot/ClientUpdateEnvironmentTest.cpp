@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "client/boot/ClientUpdateEnvironment.h"
-#include "engine/ui/UILabel.h"
+#include "engine/ui/TextLabel.h"
 
 namespace {
 
 TEST(ClientUpdateEnvironment, RightToLeftIsTheLabelsGlobalSwitch) {
   ClientUpdateEnvironment env;
-  engine::UILabel::Arabic = true;
+  engine::TextLabel::Arabic = true;
   EXPECT_TRUE(env.IsRightToLeft());
-  engine::UILabel::Arabic = false;
+  engine::TextLabel::Arabic = false;
   EXPECT_FALSE(env.IsRightToLeft());
 }
 

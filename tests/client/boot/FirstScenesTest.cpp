@@ -13,8 +13,8 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
-#include "engine/ui/UILabel.h"
-#include "engine/ui/UISprite.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/AtlasSprite.h"
 #include "engine/web/Reachability.h"
 
 namespace {
@@ -24,12 +24,12 @@ using engine::NetworkReachability;
 struct LoginBar {
   engine::World world;
   LoginProcess* bar = nullptr;
-  engine::UISprite* sprite = nullptr;
+  engine::AtlasSprite* sprite = nullptr;
   engine::GameObject* effect = nullptr;
 
   LoginBar() {
     auto* root = world.CreateGameObject("Bar");
-    sprite = world.CreateGameObject("Fill", root->transform())->AddComponent<engine::UISprite>();
+    sprite = world.CreateGameObject("Fill", root->transform())->AddComponent<engine::AtlasSprite>();
     sprite->transform()->SetLocalPosition({-400, 0, 0});
     effect = world.CreateGameObject("End", root->transform());
     auto* light = world.CreateGameObject("Light", root->transform());
@@ -94,7 +94,7 @@ class InitialTest : public ::testing::Test {
     // The built-in box: the box component with its message label is enough to be stacked.
     UICommon::SetBuiltInTemplateSource([](std::string_view) {
       auto* go = engine::World::Current()->CreateGameObject("MessageBox");
-      auto* label = engine::World::Current()->CreateGameObject("Title", go->transform())->AddComponent<engine::UILabel>();
+      auto* label = engine::World::Current()->CreateGameObject("Title", go->transform())->AddComponent<engine::TextLabel>();
       go->AddComponent<MessageBox>()->titleLabel = label;
       return go;
     });

@@ -14,9 +14,9 @@
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
-#include "engine/ui/UICamera.h"
-#include "engine/ui/UIPanel.h"
-#include "engine/ui/UISprite.h"
+#include "engine/ui/WidgetCamera.h"
+#include "engine/ui/WidgetPanel.h"
+#include "engine/ui/AtlasSprite.h"
 
 using engine::Input;
 using engine::KeyCode;
@@ -194,17 +194,17 @@ TEST_F(InputManagerTest, NothingIsRecognisedWithoutFocusAReceiverOrOverTheUI) {
   }
 }
 
-TEST_F(InputManagerTest, ByDefaultFramesOverAUIWidgetAreLeftToTheUI) {
+TEST_F(InputManagerTest, ByDefaultFramesOverAWidgetAreLeftToTheUI) {
   // A UI root whose camera maps the 200 x 100 screen one pixel to one unit, with a widget at
   // its centre that receives the pointer.
-  engine::UICamera::ResetPointer();
+  engine::WidgetCamera::ResetPointer();
   engine::Screen::SetResolution(200, 100);
-  auto* root = world.CreateGameObject("UIRoot");
-  root->AddComponent<engine::UIPanel>();
+  auto* root = world.CreateGameObject("WidgetRoot");
+  root->AddComponent<engine::WidgetPanel>();
   auto* cameraObject = world.CreateGameObject("Camera", root->transform());
   cameraObject->AddComponent<engine::Camera>()->SetOrthographicSize(50);
-  cameraObject->AddComponent<engine::UICamera>();
-  auto* widget = world.CreateGameObject("Button", root->transform())->AddComponent<engine::UISprite>();
+  cameraObject->AddComponent<engine::WidgetCamera>();
+  auto* widget = world.CreateGameObject("Button", root->transform())->AddComponent<engine::AtlasSprite>();
   widget->SetDimensions(20, 20);
   widget->SetRaycastTarget(true);
 
@@ -214,7 +214,7 @@ TEST_F(InputManagerTest, ByDefaultFramesOverAUIWidgetAreLeftToTheUI) {
   source->TouchDown(0, {10, 10}).EndFrame().TouchUp(0).EndFrame().EndFrame();  // beside it
   Run(1.0);
   EXPECT_EQ(recorder->ids(), (Ids{PRESS, CLICK}));
-  engine::UICamera::ResetPointer();
+  engine::WidgetCamera::ResetPointer();
   engine::Screen::SetResolution(1080, 1920);
 }
 

@@ -182,7 +182,7 @@ TEST_F(LuaBehaviourTest, SchemaFieldsMayNameEngineAssetTypes) {
   go->SetActive(false);
   auto* b = go->AddComponent<LuaBehaviour>();
   b->lua = "s";
-  b->schema = {"Texture2D icon", "engine.Material look", "AudioClip hit", "Shader shade", "TextAsset notes", "Font face",
+  b->schema = {"Texture2D icon", "engine.Material look", "AudioClip hit", "Shader shade", "TextResource notes", "Font face",
                "Mesh shape", "int hp"};
   b->items = {engine::Ref<engine::Object>(texture.get())};
   b->ints = {4};

@@ -10,7 +10,7 @@
 #include "engine/fx/LineRenderer.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/TrailRenderer.h"
-#include "engine/core/LayerMask.h"
+#include "engine/core/LayerNames.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -156,7 +156,7 @@ TEST_F(LuaHelperTest, AutoScaleColliderFitsTheChildrensBounds) {
 }
 
 TEST_F(LuaHelperTest, OverlapSphereFindsCollidersOnOneLayer) {
-  int layer = engine::LayerMask::NameToLayer("Default");
+  int layer = engine::LayerNames::NameToLayer("Default");
   ASSERT_GE(layer, 0);
   auto* near = world->CreateGameObject("near");
   near->AddComponent<engine::BoxCollider>();

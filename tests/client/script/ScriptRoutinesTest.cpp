@@ -16,11 +16,11 @@ TEST_F(ScriptRoutinesTest, RoutinesWaitAsTheyYield) {
             function T:Start()
               self.behaviour:StartCoroutine(function(tag)
                 steps[#steps + 1] = tag .. '1'
-                coroutine.yield(engine.WaitForSeconds(1))
+                coroutine.yield(engine.WaitSeconds(1))
                 steps[#steps + 1] = tag .. '2'
                 coroutine.yield()
                 steps[#steps + 1] = tag .. '3'
-                coroutine.yield(engine.WaitForEndOfFrame())
+                coroutine.yield(engine.WaitFrameEnd())
                 error('routine broke')
               end, 'r')
             end

@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "engine/assets/TrueTypeFont.h"
-#include "engine/ui/UILabel.h"
+#include "engine/ui/TextLabel.h"
 #include "engine/video/VideoPlayer.h"
 #include "tests/client/script/ScriptTestSupport.h"
 
@@ -16,19 +16,19 @@ class TextAndVideoBindingsTest : public ScriptFixture {};
 TEST_F(TextAndVideoBindingsTest, LabelsFontsAndTheVideoPlayer) {
   std::ifstream in(std::string(PROJECT_SOURCE_DIR) + "/content/sample/v1/resources/Arial.ttf", std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto* label = world->CreateGameObject("label")->AddComponent<engine::UILabel>();
+  auto* label = world->CreateGameObject("label")->AddComponent<engine::TextLabel>();
   label->SetTrueTypeFont(std::make_shared<engine::TrueTypeFont>("Arial", std::move(bytes)));
   auto* player = world->CreateGameObject("video")->AddComponent<engine::VideoPlayer>();
   Start({});
   ASSERT_EQ(Run(R"(
-    l = engine.GameObject.Find('label'):GetComponent('UILabel')
+    l = engine.GameObject.Find('label'):GetComponent('TextLabel')
     l.text = "Hello [ff0000]world[-]"
-    l.effectStyle = UILabel.Effect.Outline
+    l.effectStyle = TextLabel.Effect.Outline
     l.effectColor = Color(0, 0, 1, 1)
     l.effectDistance = Vector2(2, 3)
     l.spacingX = 1
     l.spacingY = 4
-    l.overflowMethod = UILabel.Overflow.ResizeFreely
+    l.overflowMethod = TextLabel.Overflow.ResizeFreely
     l.supportEncoding = true
     l:ProcessText()
     v = engine.GameObject.Find('video'):GetComponent('VideoPlayer')
@@ -38,7 +38,7 @@ TEST_F(TextAndVideoBindingsTest, LabelsFontsAndTheVideoPlayer) {
     v.errorReceived = function(p, message) failed = message end
     v:Play()
   )"), "");
-  EXPECT_EQ(label->effectStyle(), engine::UILabel::Effect::Outline);
+  EXPECT_EQ(label->effectStyle(), engine::TextLabel::Effect::Outline);
   EXPECT_EQ(label->effectDistance(), glm::vec2(2, 3));
   EXPECT_EQ(label->spacingX(), 1);
   EXPECT_EQ(label->spacingY(), 4);

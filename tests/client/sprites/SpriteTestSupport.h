@@ -87,7 +87,7 @@ class SpriteFixture : public ::testing::Test {
   static std::shared_ptr<ImageRes> AtlasImage(std::string texture, int x, int y, int w, int h, int padLeft = 0,
                                               int padRight = 0, int padBottom = 0, int padTop = 0, int atlasW = 512,
                                               int atlasH = 512) {
-    engine::UISpriteData d;
+    engine::AtlasEntry d;
     d.name = texture + "_" + std::to_string(x) + "_" + std::to_string(y);
     d.x = x, d.y = y, d.width = w, d.height = h;
     d.paddingLeft = padLeft, d.paddingRight = padRight, d.paddingBottom = padBottom, d.paddingTop = padTop;

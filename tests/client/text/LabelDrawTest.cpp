@@ -16,10 +16,10 @@
 #include "engine/render/Screen.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/PanelDrawList.h"
-#include "engine/ui/UIAtlas.h"
-#include "engine/ui/UICamera.h"
-#include "engine/ui/UILabel.h"
-#include "engine/ui/UIPanel.h"
+#include "engine/ui/ImageAtlas.h"
+#include "engine/ui/WidgetCamera.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/WidgetPanel.h"
 #include "tests/support/GoldenImage.h"
 
 using namespace engine;
@@ -71,25 +71,25 @@ class LabelDrawTest : public ::testing::Test {
     camera->SetOrthographicSize(kHeight / 2.0f);  // one world unit is one pixel
     camera->SetClearFlags(CameraClearFlags::SolidColor);
     camera->SetBackgroundColor({0.1f, 0.12f, 0.18f, 1});
-    cameraObject->AddComponent<UICamera>();
-    panel = world.CreateGameObject("panel", root->transform())->AddComponent<UIPanel>();
+    cameraObject->AddComponent<WidgetCamera>();
+    panel = world.CreateGameObject("panel", root->transform())->AddComponent<WidgetPanel>();
 
-    atlas = world.CreateGameObject("EmojiAtlas")->AddComponent<UIAtlas>();
+    atlas = world.CreateGameObject("EmojiAtlas")->AddComponent<ImageAtlas>();
     atlas->SetTexture(FaceTexture());
     atlas->AddSprite({"1f600", 0, 0, 20, 20});
     UnicodeParser::Initiate(*atlas);
   }
   void TearDown() override {
     UnicodeParser::Reset();
-    UILabel::SetTextProcessor(nullptr);
+    TextLabel::SetTextProcessor(nullptr);
     Graphics::SetBackend(nullptr);
     Screen::SetResolution(1080, 1920);
   }
 
-  UILabel* Label(const char* text, float y, glm::vec4 colour, bool arabic, bool emoji) {
+  TextLabel* Label(const char* text, float y, glm::vec4 colour, bool arabic, bool emoji) {
     auto* go = world.CreateGameObject("label", panel->transform());
     go->transform()->SetLocalPosition({0, y, 0});
-    auto* label = go->AddComponent<UILabel>();
+    auto* label = go->AddComponent<TextLabel>();
     label->SetTrueTypeFont(font);
     label->SetFontSize(24);
     label->SetDimensions(240, 36);
@@ -104,15 +104,15 @@ class LabelDrawTest : public ::testing::Test {
 
   World world;
   GlRenderBackend* backend_ = nullptr;
-  UIPanel* panel = nullptr;
-  UIAtlas* atlas = nullptr;
+  WidgetPanel* panel = nullptr;
+  ImageAtlas* atlas = nullptr;
   std::shared_ptr<TrueTypeFont> font = SampleFont();
 };
 
 }  // namespace
 
 TEST_F(LabelDrawTest, LatinArabicAndAnEmoji) {
-  Label("Hello, [ffd040]world[-]!", 40, {1, 1, 1, 1}, false, false)->SetEffectStyle(UILabel::Effect::Shadow);
+  Label("Hello, [ffd040]world[-]!", 40, {1, 1, 1, 1}, false, false)->SetEffectStyle(TextLabel::Effect::Shadow);
   // "marhaban" (hello) in Arabic: joined forms, read from the right.
   Label("\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85", 0, {0.6f, 0.9f, 1, 1}, true, false);
   Label("Smile \xF0\x9F\x98\x80 ok", -40, {1, 1, 1, 1}, false, true);

@@ -6,7 +6,7 @@
 #include "client/text/LabelTextProcessor.h"
 #include "engine/assets/TrueTypeFont.h"
 #include "engine/core/World.h"
-#include "engine/ui/UILabel.h"
+#include "engine/ui/TextLabel.h"
 
 using HelpLuaCommon::Emoji::LabelTextProcessor;
 
@@ -14,7 +14,7 @@ namespace {
 
 struct ProcessorFixture : ::testing::Test {
   engine::World world;
-  engine::UILabel* label = world.CreateGameObject("label")->AddComponent<engine::UILabel>();
+  engine::TextLabel* label = world.CreateGameObject("label")->AddComponent<engine::TextLabel>();
   void SetUp() override {
     std::ifstream in(std::string(PROJECT_SOURCE_DIR) + "/content/sample/v1/resources/Arial.ttf", std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -23,8 +23,8 @@ struct ProcessorFixture : ::testing::Test {
     LabelTextProcessor::Install();
   }
   void TearDown() override {
-    engine::UILabel::SetTextProcessor(nullptr);
-    engine::UILabel::SetArabic(false);
+    engine::TextLabel::SetTextProcessor(nullptr);
+    engine::TextLabel::SetArabic(false);
   }
 };
 
@@ -36,7 +36,7 @@ TEST_F(ProcessorFixture, RightToLeftLabelsAreShapedAfterWrapping) {
   label->SetIsArabic(true);
   EXPECT_EQ(label->processedText(), "\xEF\xBB\xA1\xEF\xBB\xBC\xEF\xBA\xB3");  // U+FEE1 U+FEFC U+FEB3
   label->SetIsArabic(false);
-  engine::UILabel::SetArabic(true);
+  engine::TextLabel::SetArabic(true);
   EXPECT_EQ(label->processedText(), "\xEF\xBB\xA1\xEF\xBB\xBC\xEF\xBA\xB3");
 }
 

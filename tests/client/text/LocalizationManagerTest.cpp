@@ -11,7 +11,7 @@
 #include "tests/support/TestFolder.h"
 #include "engine/io/Paths.h"
 #include "engine/io/Preferences.h"
-#include "engine/ui/UILabel.h"
+#include "engine/ui/TextLabel.h"
 
 namespace fs = std::filesystem;
 
@@ -57,9 +57,9 @@ TEST_F(LocalizationTest, LooksUpKeysOfTheChineseTable) {
 
 TEST_F(LocalizationTest, FallsBackToTheEnglishTableAndSwitchesRightToLeftOff) {
   Write("string_en.txt", "[\n  [\"retry\", \"Retry\"],\n  [\"ok\", \"OK\"]\n]\n");
-  engine::UILabel::Arabic = true;
+  engine::TextLabel::Arabic = true;
   EXPECT_EQ(LocalizationManager::GetString("ok"), "OK");
-  EXPECT_FALSE(engine::UILabel::Arabic);
+  EXPECT_FALSE(engine::TextLabel::Arabic);
 }
 
 TEST_F(LocalizationTest, MissingTableStaysEmptyUntilCleared) {

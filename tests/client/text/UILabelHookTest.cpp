@@ -3,7 +3,7 @@
 #include "client/text/UILabelHook.h"
 #include "engine/assets/TrueTypeFont.h"
 #include "engine/core/World.h"
-#include "engine/ui/UILabel.h"
+#include "engine/ui/TextLabel.h"
 
 namespace {
 
@@ -18,15 +18,15 @@ class UILabelHookTest : public ::testing::Test {
     UILabelHook::SetPreferredFontSource([this] { return preferred; });
   }
   void TearDown() override {
-    engine::UILabel::SetAwakeHook(nullptr);
+    engine::TextLabel::SetAwakeHook(nullptr);
     UILabelHook::SetPreferredFontSource(nullptr);
   }
   // A label set up the way a template holds it, then woken.
-  engine::UILabel* MakeLabel(bool bitmap, const char* tag) {
+  engine::TextLabel* MakeLabel(bool bitmap, const char* tag) {
     auto* go = world.CreateGameObject("label");
     go->SetActive(false);
     if (tag) go->SetTag(tag);
-    auto* label = go->AddComponent<engine::UILabel>();
+    auto* label = go->AddComponent<engine::TextLabel>();
     if (bitmap) label->SetBitmapFont(bitmapFont);
     label->SetTrueTypeFont(own);
     go->SetActive(true);
@@ -36,7 +36,7 @@ class UILabelHookTest : public ::testing::Test {
   engine::World world;
   std::shared_ptr<engine::TrueTypeFont> preferred = FontHandle("Arial.ttf");
   std::shared_ptr<engine::TrueTypeFont> own = FontHandle("own.ttf");
-  std::shared_ptr<engine::UIFont> bitmapFont = std::make_shared<engine::UIFont>("numbers");
+  std::shared_ptr<engine::AtlasFont> bitmapFont = std::make_shared<engine::AtlasFont>("numbers");
 };
 
 TEST_F(UILabelHookTest, TrueTypeLabelsTakeThePreferredFont) {

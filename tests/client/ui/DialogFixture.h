@@ -11,10 +11,10 @@
 #include "client/ui/UICommon.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
-#include "engine/ui/TweenScale.h"
-#include "engine/ui/UILabel.h"
-#include "engine/ui/UIPanel.h"
-#include "engine/ui/UISprite.h"
+#include "engine/ui/ScaleTween.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/WidgetPanel.h"
+#include "engine/ui/AtlasSprite.h"
 
 class DialogTest : public ::testing::Test {
  protected:
@@ -51,23 +51,23 @@ class DialogTest : public ::testing::Test {
   engine::GameObject* BuildBox(const char* name, bool outSideClosed = false) {
     auto* root = world.CreateGameObject(name);
     root->SetActive(false);
-    root->AddComponent<engine::UIPanel>();
+    root->AddComponent<engine::WidgetPanel>();
     auto* cameraObject = Child(root, "Camera");
     cameraObject->AddComponent<engine::Camera>()->SetOrthographicSize(640);
     auto* box = root->AddComponent<MessageBox>();
-    box->uiCamera = cameraObject->AddComponent<engine::UICamera>();
+    box->uiCamera = cameraObject->AddComponent<engine::WidgetCamera>();
     auto* mask = Child(root, "Mask");
-    mask->AddComponent<engine::UISprite>()->SetRaycastTarget(true);
+    mask->AddComponent<engine::AtlasSprite>()->SetRaycastTarget(true);
     box->mask = mask;
-    box->titleLabel = Child(root, "Title")->AddComponent<engine::UILabel>();
+    box->titleLabel = Child(root, "Title")->AddComponent<engine::TextLabel>();
     auto* timer = Child(root, "Timer");
-    box->timerLabel = timer->AddComponent<engine::UILabel>();
+    box->timerLabel = timer->AddComponent<engine::TextLabel>();
     timer->SetActive(false);
     for (int n = 1; n <= 2; ++n) {
       auto* b = Child(root, n == 1 ? "Button1" : "Button2");
-      b->AddComponent<engine::UISprite>()->SetRaycastTarget(true);
+      b->AddComponent<engine::AtlasSprite>()->SetRaycastTarget(true);
       auto* button = b->AddComponent<MessageBoxButton>();
-      button->label = Child(b, "Label")->AddComponent<engine::UILabel>();
+      button->label = Child(b, "Label")->AddComponent<engine::TextLabel>();
       button->messageBox = box;
       (n == 1 ? box->button1 : box->button2) = button;
     }
@@ -80,8 +80,8 @@ class DialogTest : public ::testing::Test {
     auto* root = world.CreateGameObject("ToastUI(Clone)");
     root->SetActive(false);
     auto* toast = root->AddComponent<ToastUI>();
-    toast->label = Child(root, "Label")->AddComponent<engine::UILabel>();
-    auto* tween = root->AddComponent<engine::TweenScale>();
+    toast->label = Child(root, "Label")->AddComponent<engine::TextLabel>();
+    auto* tween = root->AddComponent<engine::ScaleTween>();
     tween->from = glm::vec3(0.0f);
     tween->to = glm::vec3(1.0f);
     tween->duration = 0.2f;

@@ -42,7 +42,7 @@ TEST_F(DialogTest, ToastsLiveSideBySide) {
 TEST_F(DialogTest, TipsRotateEveryFiveSecondsWithoutRepeats) {
   MathUtils::Seed(7);
   auto* go = world.CreateGameObject("Tips");
-  auto* label = world.CreateGameObject("Label", go->transform())->AddComponent<engine::UILabel>();
+  auto* label = world.CreateGameObject("Label", go->transform())->AddComponent<engine::TextLabel>();
   label->SetEnabled(false);
   auto* tips = go->AddComponent<TipsUI>();
   tips->gameTips = label;

@@ -91,7 +91,7 @@ TEST_F(DialogTest, TwoButtonsSitLeftAndRightAndRunTheirActionsWithTheBox) {
 
 TEST_F(DialogTest, CountdownTicksOverVirtualTimeThenHidesAndTheBoxStays) {
   auto* box = UICommon::ShowMessageBox("Closed", "leave", nullptr, std::nullopt, nullptr, 3);
-  engine::UILabel* timer = box->timerLabel.Get();
+  engine::TextLabel* timer = box->timerLabel.Get();
   std::vector<std::string> shown;
   bool hidden = false;
   for (int frame = 0; frame < 120; ++frame) {  // 6 s in frames of 50 ms
@@ -123,11 +123,11 @@ TEST_F(DialogTest, CountdownChangesEverySecondAndFormatsHours) {
 TEST_F(DialogTest, MaskClickClosesOnlyWhenTheTemplateSaysSo) {
   auto* kept = UICommon::ShowMessageBox("Kept", "ok", nullptr);
   world.Step(0.016);
-  engine::UICamera::Click(kept->mask.Get());
+  engine::WidgetCamera::Click(kept->mask.Get());
   kept->OnMaskClick();
   EXPECT_TRUE(kept->IsOpen());
   kept->outSideClosed = true;
-  engine::UICamera::Click(kept->mask.Get());
+  engine::WidgetCamera::Click(kept->mask.Get());
   EXPECT_FALSE(kept->IsOpen());
 }
 

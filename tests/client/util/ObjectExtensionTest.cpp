@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "client/util/ObjectExtension.h"
-#include "engine/core/LayerMask.h"
+#include "engine/core/LayerNames.h"
 #include "engine/core/World.h"
 
 using HelpLuaCommon::ObjectExtension;
@@ -80,9 +80,9 @@ TEST_F(ObjectExtensionTest, RemoveChildrenWithComponentIncludesTheObjectItself) 
 
 TEST_F(ObjectExtensionTest, SetLayerByName) {
   EXPECT_TRUE(ObjectExtension::SetLayer(root, "UI"));
-  EXPECT_EQ(root->layer(), engine::LayerMask::NameToLayer("UI"));
+  EXPECT_EQ(root->layer(), engine::LayerNames::NameToLayer("UI"));
   EXPECT_FALSE(ObjectExtension::SetLayer(root, "No Such Layer"));
-  EXPECT_EQ(root->layer(), engine::LayerMask::NameToLayer("UI"));
+  EXPECT_EQ(root->layer(), engine::LayerNames::NameToLayer("UI"));
 }
 
 TEST_F(ObjectExtensionTest, SetLayerRecursivelyWithAndWithoutAFilter) {

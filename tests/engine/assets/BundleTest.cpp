@@ -7,7 +7,7 @@
 #include "engine/assets/BundleWriter.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Resources.h"
-#include "engine/assets/TextAsset.h"
+#include "engine/assets/TextResource.h"
 #include "engine/assets/TrueTypeFont.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/render/Material.h"
@@ -55,7 +55,7 @@ TEST(AssetBundleTest, PackOpenListLoadRoundTrip) {
                                       "assets/hotres/ui/icon.mat", "assets/hotres/prefabs/box.prefab",
                                       "assets/hotres/fonts/f.ttf"}));
 
-  auto text = bundle->LoadAsset<TextAsset>("Assets/HotRes/Text/Hello.txt", AssetType::TextAsset);
+  auto text = bundle->LoadAsset<TextResource>("Assets/HotRes/Text/Hello.txt", AssetType::TextResource);
   ASSERT_TRUE(text);
   EXPECT_EQ(text->text(), "hello");
   EXPECT_EQ(text->name(), "hello");
@@ -75,7 +75,7 @@ TEST(AssetBundleTest, PackOpenListLoadRoundTrip) {
 
   // The wrong type gives nothing; the text view of a texture gives its file bytes.
   EXPECT_FALSE(bundle->LoadAsset("assets/hotres/ui/icon.png", AssetType::AudioClip));
-  auto pngBytes = bundle->LoadAsset<TextAsset>("assets/hotres/ui/icon.png", AssetType::TextAsset);
+  auto pngBytes = bundle->LoadAsset<TextResource>("assets/hotres/ui/icon.png", AssetType::TextResource);
   ASSERT_TRUE(pngBytes);
   EXPECT_EQ(pngBytes->bytes(), testfiles::Png(4, 2, Color32(9, 8, 7, 255)));
   EXPECT_FALSE(bundle->LoadAsset("assets/hotres/none.txt", AssetType::Object));
@@ -118,17 +118,17 @@ TEST(AssetBundleTest, UnloadKeepsLoadedObjectsAndReleaseUnusedDropsTheRest) {
   auto dir = testfiles::TempDir("unload");
   auto bundle = AssetBundle::Open(makeBundle(dir), nullptr);
   ASSERT_TRUE(bundle);
-  auto text = bundle->LoadAsset<TextAsset>("hello.txt", AssetType::TextAsset);
+  auto text = bundle->LoadAsset<TextResource>("hello.txt", AssetType::TextResource);
   bundle->LoadAsset("icon.png", AssetType::Texture2D);  // held by nobody but the cache
   EXPECT_EQ(bundle->ReleaseUnused(), 1u);
-  EXPECT_EQ(bundle->LoadAsset("hello.txt", AssetType::TextAsset), text);
+  EXPECT_EQ(bundle->LoadAsset("hello.txt", AssetType::TextResource), text);
 
   EXPECT_EQ(AssetBundle::GetAllLoadedAssetBundles().size(), 1u);
   bundle->Unload(false);
   EXPECT_TRUE(bundle->isUnloaded());
   EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
   EXPECT_EQ(text->text(), "hello");
-  EXPECT_FALSE(bundle->LoadAsset("hello.txt", AssetType::TextAsset));
+  EXPECT_FALSE(bundle->LoadAsset("hello.txt", AssetType::TextResource));
   // The same file opens again.
   EXPECT_TRUE(AssetBundle::Open((dir / "ui").string(), nullptr));
 }
@@ -240,7 +240,7 @@ TEST(AssetBundleTest, CorruptPayloadsFailToLoadWithoutHarm) {
   ASSERT_TRUE(bundle);
   for (auto& name : bundle->GetAllAssetNames()) EXPECT_FALSE(bundle->LoadAsset(name, AssetType::Object)) << name;
   // Their bytes are still there as text.
-  EXPECT_TRUE(bundle->LoadAsset("broken.png", AssetType::TextAsset));
+  EXPECT_TRUE(bundle->LoadAsset("broken.png", AssetType::TextResource));
 }
 
 TEST(ResourcesTest, LookupsByNameWithoutExtensionAndByFileName) {

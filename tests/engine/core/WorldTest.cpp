@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/ComponentRegistry.h"
-#include "engine/core/LayerMask.h"
+#include "engine/core/LayerNames.h"
 #include "engine/core/World.h"
 
 using namespace engine;
@@ -130,10 +130,10 @@ TEST_F(WorldTest, FindByTagAndLayerNames) {
   auto* go = world.CreateGameObject("cam");
   go->SetTag("MainCamera");
   EXPECT_EQ(world.FindWithTag("MainCamera"), go);
-  EXPECT_EQ(LayerMask::NameToLayer("Water"), 4);
-  EXPECT_EQ(LayerMask::LayerToName(4), "Water");
-  EXPECT_EQ(LayerMask::NameToLayer("NoSuchLayer"), -1);
-  EXPECT_EQ(LayerMask::GetMask({"Water"}), 16);
+  EXPECT_EQ(LayerNames::NameToLayer("Water"), 4);
+  EXPECT_EQ(LayerNames::LayerToName(4), "Water");
+  EXPECT_EQ(LayerNames::NameToLayer("NoSuchLayer"), -1);
+  EXPECT_EQ(LayerNames::GetMask({"Water"}), 16);
 }
 
 TEST_F(WorldTest, ComponentsByRegisteredName) {

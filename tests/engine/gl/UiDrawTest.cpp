@@ -6,11 +6,11 @@
 #include "engine/render/Texture2D.h"
 #include "engine/ui/PanelDrawList.h"
 #include "engine/ui/TextureWidget.h"
-#include "engine/ui/TweenScale.h"
-#include "engine/ui/UIAtlas.h"
-#include "engine/ui/UICamera.h"
-#include "engine/ui/UIPanel.h"
-#include "engine/ui/UISprite.h"
+#include "engine/ui/ScaleTween.h"
+#include "engine/ui/ImageAtlas.h"
+#include "engine/ui/WidgetCamera.h"
+#include "engine/ui/WidgetPanel.h"
+#include "engine/ui/AtlasSprite.h"
 #include "tests/engine/gl/GlFixture.h"
 
 using namespace engine;
@@ -52,21 +52,21 @@ class UiDrawTest : public GlFixture {
     camera->SetOrthographicSize(kSize / 2.0f);  // one world unit is one pixel
     camera->SetClearFlags(CameraClearFlags::SolidColor);
     camera->SetBackgroundColor({0.12f, 0.12f, 0.14f, 1});
-    cameraObject->AddComponent<UICamera>();
-    atlas = world.CreateGameObject("atlas")->AddComponent<UIAtlas>();
+    cameraObject->AddComponent<WidgetCamera>();
+    atlas = world.CreateGameObject("atlas")->AddComponent<ImageAtlas>();
     atlas->SetTexture(atlasTexture());
     atlas->AddSprite({"frame", 0, 0, 16, 16, 4, 4, 4, 4});
     atlas->AddSprite({"dot", 16, 0, 16, 16});
     atlas->AddSprite({"stripes", 0, 16, 16, 16});
     panelObject = world.CreateGameObject("panel", root->transform());
-    panel = panelObject->AddComponent<UIPanel>();
+    panel = panelObject->AddComponent<WidgetPanel>();
   }
 
-  UISprite* Sprite(const char* name, const char* sprite, glm::vec2 at, glm::ivec2 size, int depth = 0,
+  AtlasSprite* Sprite(const char* name, const char* sprite, glm::vec2 at, glm::ivec2 size, int depth = 0,
                    Transform* parent = nullptr) {
     auto* go = world.CreateGameObject(name, parent ? parent : panelObject->transform());
     go->transform()->SetLocalPosition({at, 0});
-    auto* s = go->AddComponent<UISprite>();
+    auto* s = go->AddComponent<AtlasSprite>();
     s->SetAtlas(atlas);
     s->SetSpriteName(sprite);
     s->SetDimensions(size.x, size.y);
@@ -76,21 +76,21 @@ class UiDrawTest : public GlFixture {
 
   World world;
   GameObject* root = nullptr;
-  UIAtlas* atlas = nullptr;
+  ImageAtlas* atlas = nullptr;
   GameObject* panelObject = nullptr;
-  UIPanel* panel = nullptr;
+  WidgetPanel* panel = nullptr;
 };
 
 TEST_F(UiDrawTest, SlicedTiledAndFilledSprites) {
-  Sprite("sliced", "frame", {-24, 30}, {72, 48}, 0)->SetType(UISprite::Type::Sliced);
-  Sprite("tiled", "stripes", {-24, -30}, {72, 40}, 1)->SetType(UISprite::Type::Tiled);
+  Sprite("sliced", "frame", {-24, 30}, {72, 48}, 0)->SetType(AtlasSprite::Type::Sliced);
+  Sprite("tiled", "stripes", {-24, -30}, {72, 40}, 1)->SetType(AtlasSprite::Type::Tiled);
   auto* bar = Sprite("bar", "frame", {40, 30}, {30, 48}, 2);
-  bar->SetType(UISprite::Type::Filled);
-  bar->SetFillDirection(UISprite::FillDirection::Vertical);
+  bar->SetType(AtlasSprite::Type::Filled);
+  bar->SetFillDirection(AtlasSprite::FillDirection::Vertical);
   bar->SetFillAmount(0.5f);
   auto* clock = Sprite("clock", "dot", {40, -30}, {40, 40}, 3);
-  clock->SetType(UISprite::Type::Filled);
-  clock->SetFillDirection(UISprite::FillDirection::Radial360);
+  clock->SetType(AtlasSprite::Type::Filled);
+  clock->SetFillDirection(AtlasSprite::FillDirection::Radial360);
   clock->SetFillAmount(0.7f);
   clock->SetColor({0.4f, 1.0f, 0.5f, 1.0f});
   world.Step(0.02f);
@@ -105,16 +105,16 @@ TEST_F(UiDrawTest, SlicedTiledAndFilledSprites) {
 }
 
 TEST_F(UiDrawTest, APanelClipsToItsRegion) {
-  panel->SetClipping(UIPanel::Clipping::Clip);
+  panel->SetClipping(WidgetPanel::Clipping::Clip);
   panel->SetClipRegion({0, 0, 80, 80});
-  Sprite("across", "frame", {-30, 20}, {60, 50})->SetType(UISprite::Type::Sliced);
+  Sprite("across", "frame", {-30, 20}, {60, 50})->SetType(AtlasSprite::Type::Sliced);
   auto* turned = Sprite("turned", "stripes", {30, -30}, {50, 50}, 1);
-  turned->SetType(UISprite::Type::Tiled);
+  turned->SetType(AtlasSprite::Type::Tiled);
   turned->transform()->SetLocalEulerAngles({0, 0, 30});
   Sprite("outside", "dot", {55, 55}, {16, 16}, 2);
   // A second panel behind it, unclipped, shows where the region ends.
   auto* back = world.CreateGameObject("back", root->transform());
-  back->AddComponent<UIPanel>()->SetDepth(-1);
+  back->AddComponent<WidgetPanel>()->SetDepth(-1);
   auto* shade = Sprite("shade", "dot", {0, 0}, {120, 120}, 0, back->transform());
   shade->SetColor({0.3f, 0.3f, 0.3f, 0.5f});
   world.Step(0.02f);
@@ -129,7 +129,7 @@ TEST_F(UiDrawTest, APanelClipsToItsRegion) {
 }
 
 TEST_F(UiDrawTest, WidgetsBatchByMaterialInDepthOrderAndOnlyChangesAreRebuilt) {
-  std::vector<UISprite*> sprites;
+  std::vector<AtlasSprite*> sprites;
   for (int i = 0; i < 10; ++i) sprites.push_back(Sprite("s", "dot", {-50 + i * 10, 0}, {10, 10}, i));
   world.Step(0.02f);
   PanelDrawList* list = panel->drawList();
@@ -140,7 +140,7 @@ TEST_F(UiDrawTest, WidgetsBatchByMaterialInDepthOrderAndOnlyChangesAreRebuilt) {
   // Another material in the middle of the depth order splits the run in three.
   auto own = std::make_shared<Material>(Shader::Find("Custom/SpriteTransparent"));
   atlas->SetSpriteMaterial(own);
-  auto* other = world.CreateGameObject("otherAtlas")->AddComponent<UIAtlas>();
+  auto* other = world.CreateGameObject("otherAtlas")->AddComponent<ImageAtlas>();
   other->SetTexture(atlasTexture());
   other->AddSprite({"dot", 16, 0, 16, 16});
   sprites[5]->SetAtlas(other);
@@ -179,7 +179,7 @@ TEST_F(UiDrawTest, APanelLooksAtItsWidgetsOnlyWhenSomethingUnderItOrAboveItMoved
   auto* mover = world.CreateGameObject("elsewhere");
   world.Step(0.02f);
   auto* otherPanel = world.CreateGameObject("other", root->transform());
-  otherPanel->AddComponent<UIPanel>();
+  otherPanel->AddComponent<WidgetPanel>();
   auto* away = Sprite("away", "dot", {0, 0}, {10, 10}, 0, otherPanel->transform());
   world.Step(0.02f);
   PanelDrawList* list = panel->drawList();
@@ -224,8 +224,8 @@ TEST_F(UiDrawTest, ATextureWidgetShowsItsTextureTintedAndFaded) {
 
 TEST_F(UiDrawTest, ATweenMovesWhatIsDrawn) {
   auto* s = Sprite("grow", "frame", {0, 0}, {40, 40});
-  s->SetType(UISprite::Type::Sliced);
-  TweenScale::Begin(s->gameObject(), 1.0f, glm::vec3(2.0f));
+  s->SetType(AtlasSprite::Type::Sliced);
+  ScaleTween::Begin(s->gameObject(), 1.0f, glm::vec3(2.0f));
   auto widthDrawn = [&] {
     auto pixels = Screen();
     int n = 0;

@@ -2,8 +2,8 @@
 
 #include "engine/core/World.h"
 #include "engine/render/Texture2D.h"
-#include "engine/ui/UIAtlas.h"
-#include "engine/ui/UISprite.h"
+#include "engine/ui/ImageAtlas.h"
+#include "engine/ui/AtlasSprite.h"
 #include "engine/ui/WidgetGeometry.h"
 
 using namespace engine;
@@ -13,12 +13,12 @@ namespace {
 struct SpriteFixture {
   World world;
   GameObject* atlasObject = world.CreateGameObject("atlas");
-  UIAtlas* atlas = atlasObject->AddComponent<UIAtlas>();
-  UISprite* sprite = world.CreateGameObject("sprite")->AddComponent<UISprite>();
+  ImageAtlas* atlas = atlasObject->AddComponent<ImageAtlas>();
+  AtlasSprite* sprite = world.CreateGameObject("sprite")->AddComponent<AtlasSprite>();
 
   SpriteFixture() {
     atlas->SetTexture(Texture2D::Create(64, 32));
-    UISpriteData box;
+    AtlasEntry box;
     box.name = "box";
     box.x = 16;
     box.y = 0;
@@ -56,7 +56,7 @@ TEST(GeometryTest, SimpleSpriteIsOneQuadWithTheSpritesTextureCoordinates) {
 
 TEST(GeometryTest, SlicedSpriteKeepsItsBordersAtPixelSize) {
   SpriteFixture f;
-  f.sprite->SetType(UISprite::Type::Sliced);
+  f.sprite->SetType(AtlasSprite::Type::Sliced);
   auto g = f.Fill();
   ASSERT_EQ(g.quadCount(), 9u);
   // The bottom-left corner quad is 4 x 4 pixels whatever the widget's size.
@@ -69,7 +69,7 @@ TEST(GeometryTest, SlicedSpriteKeepsItsBordersAtPixelSize) {
 
 TEST(GeometryTest, TiledSpriteRepeatsAndCutsTheLastTiles) {
   SpriteFixture f;
-  f.sprite->SetType(UISprite::Type::Tiled);
+  f.sprite->SetType(AtlasSprite::Type::Tiled);
   f.sprite->SetDimensions(40, 20);
   auto g = f.Fill();
   // 16 x 16 tiles: 3 columns (the last 8 wide) in 2 rows (the last 4 high).
@@ -81,7 +81,7 @@ TEST(GeometryTest, TiledSpriteRepeatsAndCutsTheLastTiles) {
 
 TEST(GeometryTest, FilledSpriteCoversItsAmount) {
   SpriteFixture f;
-  f.sprite->SetType(UISprite::Type::Filled);
+  f.sprite->SetType(AtlasSprite::Type::Filled);
   f.sprite->SetFillAmount(0.25f);
   auto g = f.Fill();
   ASSERT_EQ(g.quadCount(), 1u);
@@ -94,7 +94,7 @@ TEST(GeometryTest, FilledSpriteCoversItsAmount) {
   // A clock hand at a quarter: the top-right quarter of the rectangle, as triangles about the centre.
   f.sprite->SetInvert(false);
   f.sprite->SetDimensions(100, 100);
-  f.sprite->SetFillDirection(UISprite::FillDirection::Radial360);
+  f.sprite->SetFillDirection(AtlasSprite::FillDirection::Radial360);
   g = f.Fill();
   float area = 0;
   for (size_t q = 0; q < g.quadCount(); ++q) {
@@ -111,7 +111,7 @@ TEST(GeometryTest, FilledSpriteCoversItsAmount) {
 
 TEST(GeometryTest, SpriteWithoutAtlasIsAPlainRectangle) {
   World world;
-  auto* sprite = world.CreateGameObject("plain")->AddComponent<UISprite>();
+  auto* sprite = world.CreateGameObject("plain")->AddComponent<AtlasSprite>();
   sprite->SetDimensions(10, 10);
   WidgetGeometry g;
   sprite->FillGeometry(g);

@@ -7,7 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Texture2D.h"
 #include "engine/text/GlyphAtlas.h"
-#include "engine/ui/UILabel.h"
+#include "engine/ui/TextLabel.h"
 #include "engine/ui/WidgetGeometry.h"
 
 using namespace engine;
@@ -22,15 +22,15 @@ std::shared_ptr<TrueTypeFont> SampleFont() {
 
 struct LabelFixture : ::testing::Test {
   World world;
-  UILabel* label = world.CreateGameObject("label")->AddComponent<UILabel>();
+  TextLabel* label = world.CreateGameObject("label")->AddComponent<TextLabel>();
   void SetUp() override {
     label->SetTrueTypeFont(SampleFont());
     label->SetFontSize(20);
     label->SetDimensions(200, 40);
   }
   void TearDown() override {
-    UILabel::SetTextProcessor(nullptr);
-    UILabel::SetSymbolSource(nullptr);
+    TextLabel::SetTextProcessor(nullptr);
+    TextLabel::SetSymbolSource(nullptr);
   }
   WidgetGeometry Fill() {
     WidgetGeometry g;
@@ -63,7 +63,7 @@ TEST_F(LabelFixture, LaysOutOnlyWhenSomethingChanged) {
   Fill();
   auto version = GlyphAtlas::Shared().texture()->version();
   int calls = 0;
-  UILabel::SetTextProcessor([&](const UILabel&, const std::string& t) { ++calls; return t; });
+  TextLabel::SetTextProcessor([&](const TextLabel&, const std::string& t) { ++calls; return t; });
   Fill();
   EXPECT_EQ(calls, 1);  // the processor changed the sources: one layout
   label->SetColor({0, 1, 0, 1});
@@ -78,12 +78,12 @@ TEST_F(LabelFixture, LaysOutOnlyWhenSomethingChanged) {
 
 TEST_F(LabelFixture, TheProcessorGetsWrappedLines) {
   std::string seen;
-  UILabel::SetTextProcessor([&](const UILabel& l, const std::string& t) {
+  TextLabel::SetTextProcessor([&](const TextLabel& l, const std::string& t) {
     seen = t;
     return l.rightToLeft() ? t : t;
   });
   label->SetWidth(90);
-  label->SetOverflow(UILabel::Overflow::ResizeHeight);
+  label->SetOverflow(TextLabel::Overflow::ResizeHeight);
   label->SetText("one two three");
   label->ProcessText();
   EXPECT_EQ(seen, "one two\nthree");
@@ -93,7 +93,7 @@ TEST_F(LabelFixture, TheProcessorGetsWrappedLines) {
 }
 
 TEST_F(LabelFixture, ResizeFreelyTakesTheTextsSize) {
-  label->SetOverflow(UILabel::Overflow::ResizeFreely);
+  label->SetOverflow(TextLabel::Overflow::ResizeFreely);
   label->SetText("a much longer line than the label");
   world.Step(0.016f);
   EXPECT_GT(label->width(), 200);
@@ -102,17 +102,17 @@ TEST_F(LabelFixture, ResizeFreelyTakesTheTextsSize) {
 
 TEST_F(LabelFixture, EffectsAndEmoji) {
   label->SetText("ab");
-  label->SetEffectStyle(UILabel::Effect::Outline);
+  label->SetEffectStyle(TextLabel::Effect::Outline);
   label->SetEffectColor({0, 0, 1, 1});
   label->SetColor({1, 0, 0, 0.5f});
   auto g = Fill();
   ASSERT_EQ(g.quadCount(), 10u);
   EXPECT_EQ(g.colors[0], glm::u8vec4(0, 0, 255, 128));  // the effect keeps its colour, takes the alpha
   EXPECT_EQ(g.colors[4 * 8], glm::u8vec4(255, 0, 0, 128));
-  label->SetEffectStyle(UILabel::Effect::None);
+  label->SetEffectStyle(TextLabel::Effect::None);
 
   auto sheet = Texture2D::Create(8, 8);
-  UILabel::SetSymbolSource([&](char32_t c) -> std::optional<TextSymbol> {
+  TextLabel::SetSymbolSource([&](char32_t c) -> std::optional<TextSymbol> {
     if (c != 0x1F600) return std::nullopt;
     return TextSymbol{sheet, 0, 0, 8, 8, 0, 0, 0, 0, 1.7f};
   });

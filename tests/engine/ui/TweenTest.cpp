@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
-#include "engine/ui/TweenScale.h"
+#include "engine/ui/ScaleTween.h"
 
 using namespace engine;
 
@@ -11,16 +11,16 @@ namespace {
 
 class TweenTest : public ::testing::Test {
  protected:
-  TweenScale* MakeTween(float duration, float delay) {
+  ScaleTween* MakeTween(float duration, float delay) {
     auto* go = world.CreateGameObject("toast");
-    auto* t = go->AddComponent<TweenScale>();
+    auto* t = go->AddComponent<ScaleTween>();
     t->from = glm::vec3(0.0f);
     t->to = glm::vec3(1.0f);
     t->duration = duration;
     t->delay = delay;
     return t;
   }
-  float ScaleX(TweenScale* t) { return t->transform()->localScale().x; }
+  float ScaleX(ScaleTween* t) { return t->transform()->localScale().x; }
   World world;
 };
 
@@ -82,13 +82,13 @@ TEST_F(TweenTest, ReverseAfterFinishWaitsItsDelayThenRunsBackAndReportsAgain) {
 
 TEST_F(TweenTest, StylesAndTimeScale) {
   struct Case {
-    UITweener::Style style;
+    TweenBase::Style style;
     double step;
     int steps;
     float expected;
   };
-  for (auto c : {Case{UITweener::Style::Loop, 0.25, 5, 0.25f}, Case{UITweener::Style::PingPong, 0.25, 5, 0.75f},
-                 Case{UITweener::Style::PingPong, 0.25, 8, 0.0f}}) {
+  for (auto c : {Case{TweenBase::Style::Loop, 0.25, 5, 0.25f}, Case{TweenBase::Style::PingPong, 0.25, 5, 0.75f},
+                 Case{TweenBase::Style::PingPong, 0.25, 8, 0.0f}}) {
     auto* t = MakeTween(1.0f, 0.0f);
     t->style = c.style;
     for (int i = 0; i < c.steps; ++i) world.Step(c.step);
@@ -107,26 +107,26 @@ TEST_F(TweenTest, StylesAndTimeScale) {
 
 TEST_F(TweenTest, EasingMethodsKeepTheirEnds) {
   auto* t = MakeTween(1.0f, 0.0f);
-  for (auto m : {UITweener::Method::Linear, UITweener::Method::EaseIn, UITweener::Method::EaseOut,
-                 UITweener::Method::EaseInOut, UITweener::Method::BounceIn, UITweener::Method::BounceOut}) {
+  for (auto m : {TweenBase::Method::Linear, TweenBase::Method::EaseIn, TweenBase::Method::EaseOut,
+                 TweenBase::Method::EaseInOut, TweenBase::Method::BounceIn, TweenBase::Method::BounceOut}) {
     t->method = m;
     EXPECT_NEAR(t->Ease(0.0f), 0.0f, 1e-5);
     EXPECT_NEAR(t->Ease(1.0f), 1.0f, 1e-5);
   }
-  t->method = UITweener::Method::EaseIn;
+  t->method = TweenBase::Method::EaseIn;
   EXPECT_LT(t->Ease(0.5f), 0.5f);
-  t->method = UITweener::Method::EaseOut;
+  t->method = TweenBase::Method::EaseOut;
   EXPECT_GT(t->Ease(0.5f), 0.5f);
 }
 
 TEST_F(TweenTest, BeginTweensFromTheCurrentScale) {
   auto* go = world.CreateGameObject("a");
   go->transform()->SetLocalScale(glm::vec3(2.0f));
-  auto* t = TweenScale::Begin(go, 1.0f, glm::vec3(4.0f));
+  auto* t = ScaleTween::Begin(go, 1.0f, glm::vec3(4.0f));
   EXPECT_FLOAT_EQ(ScaleX(t), 2.0f);
   world.Step(0.5);
   EXPECT_FLOAT_EQ(ScaleX(t), 3.0f);
-  EXPECT_EQ(TweenScale::Begin(go, 0.0f, glm::vec3(1.0f)), t);
+  EXPECT_EQ(ScaleTween::Begin(go, 0.0f, glm::vec3(1.0f)), t);
   EXPECT_FLOAT_EQ(ScaleX(t), 1.0f);
 }
 

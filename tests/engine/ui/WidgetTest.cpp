@@ -4,11 +4,11 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
-#include "engine/ui/UIAtlas.h"
-#include "engine/ui/UIKit.h"
-#include "engine/ui/UILabel.h"
-#include "engine/ui/UIPanel.h"
-#include "engine/ui/UISprite.h"
+#include "engine/ui/ImageAtlas.h"
+#include "engine/ui/WidgetTypes.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/WidgetPanel.h"
+#include "engine/ui/AtlasSprite.h"
 
 using namespace engine;
 
@@ -17,39 +17,39 @@ namespace {
 TEST(WidgetTest, PanelsOrderWidgetsByDepthAndMultiplyAlpha) {
   World world;
   auto* root = world.CreateGameObject("root");
-  auto* panel = root->AddComponent<UIPanel>();
+  auto* panel = root->AddComponent<WidgetPanel>();
   panel->SetAlpha(0.5f);
-  auto* a = world.CreateGameObject("a", root->transform())->AddComponent<UISprite>();
-  auto* b = world.CreateGameObject("b", root->transform())->AddComponent<UILabel>();
-  auto* c = world.CreateGameObject("c", root->transform())->AddComponent<UISprite>();
+  auto* a = world.CreateGameObject("a", root->transform())->AddComponent<AtlasSprite>();
+  auto* b = world.CreateGameObject("b", root->transform())->AddComponent<TextLabel>();
+  auto* c = world.CreateGameObject("c", root->transform())->AddComponent<AtlasSprite>();
   a->SetDepth(5);
   b->SetDepth(1);
   c->SetDepth(5);
-  EXPECT_EQ(panel->widgets(), (std::vector<UIWidget*>{b, a, c}));
+  EXPECT_EQ(panel->widgets(), (std::vector<Widget*>{b, a, c}));
   EXPECT_FLOAT_EQ(a->finalAlpha(), 0.5f);
   c->gameObject()->SetActive(false);
-  EXPECT_EQ(panel->widgets(), (std::vector<UIWidget*>{b, a}));
+  EXPECT_EQ(panel->widgets(), (std::vector<Widget*>{b, a}));
 
   // A nested panel takes its own widgets; panel depth decides before widget depth.
   auto* inner = world.CreateGameObject("inner", root->transform());
-  auto* innerPanel = inner->AddComponent<UIPanel>();
+  auto* innerPanel = inner->AddComponent<WidgetPanel>();
   innerPanel->SetDepth(1);
-  auto* d = world.CreateGameObject("d", inner->transform())->AddComponent<UISprite>();
+  auto* d = world.CreateGameObject("d", inner->transform())->AddComponent<AtlasSprite>();
   d->SetDepth(-10);
   EXPECT_EQ(panel->widgets().size(), 2u);
   EXPECT_EQ(d->panel(), innerPanel);
-  EXPECT_GT(UIWidget::CompareDepth(d, a), 0);
+  EXPECT_GT(Widget::CompareDepth(d, a), 0);
   EXPECT_FLOAT_EQ(d->finalAlpha(), 0.5f);
-  EXPECT_EQ(UIPanel::SortedPanels(world), (std::vector<UIPanel*>{panel, innerPanel}));
+  EXPECT_EQ(WidgetPanel::SortedPanels(world), (std::vector<WidgetPanel*>{panel, innerPanel}));
 }
 
 TEST(WidgetTest, RectFollowsPivotAndScale) {
   World world;
   auto* go = world.CreateGameObject("w");
-  auto* w = go->AddComponent<UIWidget>();
+  auto* w = go->AddComponent<Widget>();
   w->SetDimensions(200, 100);
   EXPECT_EQ(w->localRect(), glm::vec4(-100, -50, 100, 50));
-  w->SetPivot(UIWidget::Pivot::BottomLeft);
+  w->SetPivot(Widget::Pivot::BottomLeft);
   EXPECT_EQ(w->localRect(), glm::vec4(0, 0, 200, 100));
   go->transform()->SetLocalPosition({10, 0, 0});
   go->transform()->SetLocalScale({0.5f, 0.5f, 1});
@@ -64,16 +64,16 @@ TEST(WidgetTest, AtlasSpritesParseAndSpriteFindsThem) {
     {"name":"back_bk","x":0,"y":0,"width":128,"height":64,"paddingLeft":2,"paddingRight":4},
     {"name":"btn","x":128,"y":0,"width":32,"height":32,"left":1,"bottom":3}])");
   std::string error;
-  auto sprites = UIAtlas::ParseSprites(json, &error);
+  auto sprites = ImageAtlas::ParseSprites(json, &error);
   ASSERT_TRUE(sprites) << error;
   EXPECT_EQ((*sprites)[1].paddingLeft, 1);
   EXPECT_EQ((*sprites)[1].paddingBottom, 3);
-  EXPECT_EQ(UIAtlas::ParseSprites(UIAtlas::SpritesToJson(*sprites)), sprites);
+  EXPECT_EQ(ImageAtlas::ParseSprites(ImageAtlas::SpritesToJson(*sprites)), sprites);
 
   World world;
-  auto* atlas = world.CreateGameObject("atlas")->AddComponent<UIAtlas>();
+  auto* atlas = world.CreateGameObject("atlas")->AddComponent<ImageAtlas>();
   atlas->SetSpriteList(*sprites);
-  auto* sprite = world.CreateGameObject("s")->AddComponent<UISprite>();
+  auto* sprite = world.CreateGameObject("s")->AddComponent<AtlasSprite>();
   sprite->SetAtlas(atlas);
   sprite->SetSpriteName("back_bk");
   ASSERT_TRUE(sprite->isValid());
@@ -88,7 +88,7 @@ TEST(WidgetTest, AtlasSpritesParseAndSpriteFindsThem) {
   for (const char* bad : {R"({"name":"a"})", R"([{"x":0,"y":0,"width":1,"height":1}])",
                           R"([{"name":"a","x":-1,"y":0,"width":1,"height":1}])",
                           R"([{"name":"a","x":0,"y":0,"width":"1","height":1}])", R"([3])"}) {
-    EXPECT_FALSE(UIAtlas::ParseSprites(nlohmann::json::parse(bad), &error)) << bad;
+    EXPECT_FALSE(ImageAtlas::ParseSprites(nlohmann::json::parse(bad), &error)) << bad;
     EXPECT_FALSE(error.empty());
   }
 }
@@ -96,28 +96,28 @@ TEST(WidgetTest, AtlasSpritesParseAndSpriteFindsThem) {
 TEST(WidgetTest, LabelFlagsHookAndProcessor) {
   World world;
   int hooked = 0;
-  UILabel::SetAwakeHook([&](UILabel& label, const std::shared_ptr<UIFont>& font) {
+  TextLabel::SetAwakeHook([&](TextLabel& label, const std::shared_ptr<AtlasFont>& font) {
     ++hooked;
     EXPECT_EQ(font, nullptr);
-    label.SetBitmapFont(std::make_shared<UIFont>("given"));
+    label.SetBitmapFont(std::make_shared<AtlasFont>("given"));
   });
-  auto* label = world.CreateGameObject("l")->AddComponent<UILabel>();
-  UILabel::SetAwakeHook(nullptr);
+  auto* label = world.CreateGameObject("l")->AddComponent<TextLabel>();
+  TextLabel::SetAwakeHook(nullptr);
   EXPECT_EQ(hooked, 1);
   ASSERT_TRUE(label->bitmapFont());
   EXPECT_EQ(label->bitmapFont()->name(), "given");
 
   label->SetText("abc");
   EXPECT_EQ(label->processedText(), "abc");
-  UILabel::SetTextProcessor([](const UILabel& l, const std::string& t) { return l.rightToLeft() ? "<" + t : t; });
+  TextLabel::SetTextProcessor([](const TextLabel& l, const std::string& t) { return l.rightToLeft() ? "<" + t : t; });
   EXPECT_EQ(label->processedText(), "abc");
   label->SetIsArabic(true);
   EXPECT_EQ(label->processedText(), "<abc");
   label->SetIsArabic(false);
-  UILabel::Arabic = true;
+  TextLabel::Arabic = true;
   EXPECT_EQ(label->processedText(), "<abc");
-  UILabel::Arabic = false;
-  UILabel::SetTextProcessor(nullptr);
+  TextLabel::Arabic = false;
+  TextLabel::SetTextProcessor(nullptr);
   unsigned v = label->version();
   label->SetSupportEmoji(true);
   EXPECT_TRUE(label->supportEmoji());
@@ -125,17 +125,17 @@ TEST(WidgetTest, LabelFlagsHookAndProcessor) {
 }
 
 TEST(WidgetTest, TypesAreRegisteredByName) {
-  UIKit::RegisterComponentTypes();
+  WidgetTypes::RegisterComponentTypes();
   World world;
   auto* go = world.CreateGameObject("x");
-  for (const char* name : {"UILabel", "UISprite", "UIAtlas", "UIPanel", "UIButton", "UIEventListener",
-                           "TweenScale", "UICamera"}) {
+  for (const char* name : {"TextLabel", "AtlasSprite", "ImageAtlas", "WidgetPanel", "WidgetButton", "WidgetEvents",
+                           "ScaleTween", "WidgetCamera"}) {
     Component* c = go->AddComponent(name);
     ASSERT_NE(c, nullptr) << name;
     EXPECT_EQ(c->TypeName(), name);
   }
-  EXPECT_NE(go->GetComponent("UIWidget"), nullptr);
-  EXPECT_NE(go->GetComponent("UITweener"), nullptr);
+  EXPECT_NE(go->GetComponent("Widget"), nullptr);
+  EXPECT_NE(go->GetComponent("TweenBase"), nullptr);
 }
 
 }  // namespace

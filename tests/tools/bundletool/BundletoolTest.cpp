@@ -14,7 +14,7 @@
 #include "client/assets/MyManifest.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Prefab.h"
-#include "engine/assets/TextAsset.h"
+#include "engine/assets/TextResource.h"
 #include "engine/render/Texture2D.h"
 #include "client/update/Md5.h"
 #include "tests/support/TestFolder.h"
@@ -120,7 +120,7 @@ TEST(BundletoolTest, PackListCompressUnpackDiffPatch) {
   EXPECT_EQ(listed.out, "assets/hotres/ui/hello.txt text 5\nassets/hotres/ui/menu.prefab object 29\n");
   auto bundle = engine::AssetBundle::Open((dir / "b").string(), nullptr);
   ASSERT_TRUE(bundle);
-  EXPECT_EQ(bundle->LoadAsset<engine::TextAsset>("hello.txt", engine::AssetType::TextAsset)->text(), "hello");
+  EXPECT_EQ(bundle->LoadAsset<engine::TextResource>("hello.txt", engine::AssetType::TextResource)->text(), "hello");
   bundle->Unload(false);
 
   // Packed with the real size in the header; the peer tool reads it back.
@@ -281,7 +281,7 @@ TEST(BundletoolTest, SampleContentBuildsInTwoVersions) {
   ASSERT_TRUE(bundle);
   auto atlas = bundle->LoadAsset<engine::Prefab>("EmojiAtlas.prefab", engine::AssetType::GameObject);
   ASSERT_TRUE(atlas);
-  const auto* component = atlas->FindRootComponent("UIAtlas");
+  const auto* component = atlas->FindRootComponent("ImageAtlas");
   ASSERT_TRUE(component);
   EXPECT_EQ((*component)["fields"]["sprites"].size(), 16u);
   auto texture = bundle->LoadAsset<engine::Texture2D>("EmojiAtlas.png", engine::AssetType::Texture2D);
@@ -290,7 +290,7 @@ TEST(BundletoolTest, SampleContentBuildsInTwoVersions) {
   bundle->Unload(false);
   auto text = engine::AssetBundle::Open((out / "v2/bundles/text").string(), nullptr);
   ASSERT_TRUE(text);
-  auto table = text->LoadAsset<engine::TextAsset>("string_zh_CN.txt", engine::AssetType::TextAsset);
+  auto table = text->LoadAsset<engine::TextResource>("string_zh_CN.txt", engine::AssetType::TextResource);
   ASSERT_TRUE(table);
   for (const char* key : {"download_fail", "leave_game", "retry", "download_res", "confirm", "manifest_not_match", "ok",
                           "first_download_tip", "FetchManifest", "ManifestSuccess", "ManifestFail", "login_game",

@@ -1,0 +1,253 @@
+#include "engine/ui/AtlasSprite.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "engine/render/Texture2D.h"
+#include "engine/ui/WidgetGeometry.h"
+
+namespace engine {
+
+void AtlasSprite::SetAtlas(ImageAtlas* atlas, std::shared_ptr<Object> owner) {
+  atlas_ = atlas;
+  atlasOwner_ = std::move(owner);
+  MarkAsChanged();
+}
+
+void AtlasSprite::SetSpriteName(std::string name) {
+  if (spriteName_ == name) return;
+  spriteName_ = std::move(name);
+  MarkAsChanged();
+}
+
+const AtlasEntry* AtlasSprite::GetAtlasSprite() const {
+  ImageAtlas* a = atlas_.Get();
+  if (!a) return nullptr;
+  // Asked by drawTexture and FillGeometry on every refill: the name lookup is done once per change.
+  const uint64_t sources = Widget::sourcesStamp();
+  if (lookup_.atlas != a || lookup_.sources != sources || lookup_.version != version())
+    lookup_ = {a, sources, version(), a->GetSprite(spriteName_)};
+  return lookup_.sprite;
+}
+
+void AtlasSprite::SetType(Type type) {
+  type_ = type;
+  MarkAsChanged();
+}
+
+void AtlasSprite::SetFillDirection(FillDirection direction) {
+  fillDirection_ = direction;
+  MarkAsChanged();
+}
+
+void AtlasSprite::SetFillAmount(float amount) {
+  amount = std::clamp(amount, 0.0f, 1.0f);
+  if (amount == fillAmount_) return;
+  fillAmount_ = amount;
+  MarkAsChanged();
+}
+
+void AtlasSprite::SetInvert(bool invert) {
+  invert_ = invert;
+  MarkAsChanged();
+}
+
+void AtlasSprite::MakePixelPerfect() {
+  if (const AtlasEntry* s = GetAtlasSprite()) SetDimensions(s->originWidth(), s->originHeight());
+}
+
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Texture coordinates of a pixel rectangle given from the texture's top-left.
+struct SpriteUV {
+  float u0, v0, u1, v1;  // left, bottom, right, top
+  float du, dv;          // one texture pixel
+};
+
+SpriteUV spriteUV(const AtlasEntry& s, int texWidth, int texHeight) {
+  float tw = static_cast<float>(std::max(texWidth, 1));
+  float th = static_cast<float>(std::max(texHeight, 1));
+  return {s.x / tw, 1.0f - (s.y + s.height) / th, (s.x + s.width) / tw, 1.0f - s.y / th, 1.0f / tw, 1.0f / th};
+}
+
+glm::vec2 lerpUV(const glm::vec4& rect, const glm::vec4& uv, glm::vec2 p) {
+  float fx = rect.z > rect.x ? (p.x - rect.x) / (rect.z - rect.x) : 0.0f;
+  float fy = rect.w > rect.y ? (p.y - rect.y) / (rect.w - rect.y) : 0.0f;
+  return {uv.x + (uv.z - uv.x) * fx, uv.y + (uv.w - uv.y) * fy};
+}
+
+// Where a ray from inside (or on the edge of) the rectangle leaves it.
+glm::vec2 rayExit(const glm::vec4& rect, glm::vec2 origin, glm::vec2 dir) {
+  float t = 1e30f;
+  if (dir.x > 1e-6f) t = std::min(t, (rect.z - origin.x) / dir.x);
+  if (dir.x < -1e-6f) t = std::min(t, (rect.x - origin.x) / dir.x);
+  if (dir.y > 1e-6f) t = std::min(t, (rect.w - origin.y) / dir.y);
+  if (dir.y < -1e-6f) t = std::min(t, (rect.y - origin.y) / dir.y);
+  return origin + dir * t;
+}
+
+// A pie of the rectangle: from the start direction, clockwise (or counter-clockwise when
+// inverted) through `sweep` radians, as a fan of triangles around the origin.
+void addRadial(WidgetGeometry& out, const glm::vec4& rect, const glm::vec4& uv, glm::vec2 origin, float start,
+               float sweep, bool counterClockwise, glm::u8vec4 colour) {
+  constexpr float kTwoPi = 6.28318530718f;
+  if (sweep <= 1e-5f) return;
+  auto offset = [&](glm::vec2 v) {
+    float theta = std::atan2(v.y, v.x);
+    float off = counterClockwise ? theta - start : start - theta;
+    return std::fmod(off + 2 * kTwoPi, kTwoPi);
+  };
+  auto direction = [&](float off) {
+    float a = counterClockwise ? start + off : start - off;
+    return glm::vec2(std::cos(a), std::sin(a));
+  };
+  std::vector<std::pair<float, glm::vec2>> points;
+  points.push_back({0.0f, rayExit(rect, origin, direction(0.0f))});
+  const glm::vec2 corners[4] = {{rect.x, rect.y}, {rect.x, rect.w}, {rect.z, rect.w}, {rect.z, rect.y}};
+  for (glm::vec2 c : corners) {
+    glm::vec2 v = c - origin;
+    if (glm::dot(v, v) < 1e-6f) continue;
+    float off = offset(v);
+    if (off > 1e-4f && off < sweep - 1e-4f) points.push_back({off, c});
+  }
+  points.push_back({sweep, rayExit(rect, origin, direction(std::min(sweep, kTwoPi - 1e-4f)))});
+  std::sort(points.begin(), points.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    glm::vec2 a = origin, b = points[i].second, c = points[i + 1].second;
+    // Counter-clockwise winding either way, so nothing depends on face culling.
+    if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) < 0) std::swap(b, c);
+    const glm::vec2 q[4] = {a, b, c, c};
+    const glm::vec2 t[4] = {lerpUV(rect, uv, a), lerpUV(rect, uv, b), lerpUV(rect, uv, c), lerpUV(rect, uv, c)};
+    out.AddQuad(q, t, colour);
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<Texture> AtlasSprite::drawTexture() const {
+  ImageAtlas* a = atlas_.Get();
+  return a && GetAtlasSprite() ? a->texture() : nullptr;
+}
+
+std::shared_ptr<Material> AtlasSprite::drawMaterial() const {
+  ImageAtlas* a = atlas_.Get();
+  return a ? a->spriteMaterial() : nullptr;
+}
+
+void AtlasSprite::FillGeometry(WidgetGeometry& out) const {
+  const glm::u8vec4 colour = WidgetGeometry::ToBytes(color());
+  glm::vec4 rect = localRect();
+  const AtlasEntry* s = GetAtlasSprite();
+  ImageAtlas* a = atlas_.Get();
+  auto texture = a ? a->texture() : nullptr;
+  glm::vec4 uv{0, 0, 1, 1};
+  SpriteUV su{0, 0, 1, 1, 0, 0};
+  float pixel = a ? a->pixelSize() : 1.0f;
+  if (s) {
+    su = spriteUV(*s, texture ? texture->width() : s->x + s->width, texture ? texture->height() : s->y + s->height);
+    uv = {su.u0, su.v0, su.u1, su.v1};
+    // Trimmed margins stay empty: the drawn part shrinks in proportion to the widget's size.
+    if (s->hasPadding() && type_ != Type::Tiled) {
+      float sx = (rect.z - rect.x) / std::max(s->originWidth(), 1);
+      float sy = (rect.w - rect.y) / std::max(s->originHeight(), 1);
+      rect = {rect.x + s->paddingLeft * sx, rect.y + s->paddingBottom * sy, rect.z - s->paddingRight * sx,
+              rect.w - s->paddingTop * sy};
+    }
+  }
+
+  switch (type_) {
+    case Type::Simple: out.AddQuad(rect, uv, colour); return;
+
+    case Type::Sliced: {
+      if (!s || !s->hasBorder()) {
+        out.AddQuad(rect, uv, colour);
+        return;
+      }
+      float w = rect.z - rect.x, h = rect.w - rect.y;
+      float bl = s->borderLeft * pixel, br = s->borderRight * pixel;
+      float bb = s->borderBottom * pixel, bt = s->borderTop * pixel;
+      // A widget smaller than its borders keeps their proportions.
+      if (bl + br > w && bl + br > 0) {
+        float k = w / (bl + br);
+        bl *= k;
+        br *= k;
+      }
+      if (bb + bt > h && bb + bt > 0) {
+        float k = h / (bb + bt);
+        bb *= k;
+        bt *= k;
+      }
+      const float xs[4] = {rect.x, rect.x + bl, rect.z - br, rect.z};
+      const float ys[4] = {rect.y, rect.y + bb, rect.w - bt, rect.w};
+      const float us[4] = {su.u0, su.u0 + s->borderLeft * su.du, su.u1 - s->borderRight * su.du, su.u1};
+      const float vs[4] = {su.v0, su.v0 + s->borderBottom * su.dv, su.v1 - s->borderTop * su.dv, su.v1};
+      for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+          if (xs[col + 1] - xs[col] <= 0 || ys[row + 1] - ys[row] <= 0) continue;
+          out.AddQuad({xs[col], ys[row], xs[col + 1], ys[row + 1]}, {us[col], vs[row], us[col + 1], vs[row + 1]},
+                      colour);
+        }
+      return;
+    }
+
+    case Type::Tiled: {
+      float tileW = s ? s->width * pixel : rect.z - rect.x;
+      float tileH = s ? s->height * pixel : rect.w - rect.y;
+      if (tileW < 1 || tileH < 1) return;
+      // Rows from the top, as the sprite's top-left is its origin; the last row and column are cut.
+      for (float top = rect.w; top > rect.y + 1e-3f; top -= tileH) {
+        float bottom = std::max(top - tileH, rect.y);
+        float vBottom = uv.w - (uv.w - uv.y) * ((top - bottom) / tileH);
+        for (float left = rect.x; left < rect.z - 1e-3f; left += tileW) {
+          float right = std::min(left + tileW, rect.z);
+          float uRight = uv.x + (uv.z - uv.x) * ((right - left) / tileW);
+          out.AddQuad({left, bottom, right, top}, {uv.x, vBottom, uRight, uv.w}, colour);
+        }
+      }
+      return;
+    }
+
+    case Type::Filled: {
+      float f = fillAmount_;
+      if (f <= 0.0f) return;
+      constexpr float kPi = 3.14159265359f;
+      switch (fillDirection_) {
+        case FillDirection::Horizontal:
+        case FillDirection::Vertical: {
+          // Rectangles are (left, bottom, right, top): the fill moves one edge of its axis.
+          const int lo = fillDirection_ == FillDirection::Horizontal ? 0 : 1, hi = lo + 2;
+          glm::vec4 r = rect, t = uv;
+          if (invert_) {
+            r[lo] = rect[hi] - (rect[hi] - rect[lo]) * f;
+            t[lo] = uv[hi] - (uv[hi] - uv[lo]) * f;
+          } else {
+            r[hi] = rect[lo] + (rect[hi] - rect[lo]) * f;
+            t[hi] = uv[lo] + (uv[hi] - uv[lo]) * f;
+          }
+          out.AddQuad(r, t, colour);
+          return;
+        }
+        case FillDirection::Radial90:
+          // From the top edge round to the right, about the bottom-left corner.
+          addRadial(out, rect, uv, {rect.x, rect.y}, kPi / 2, f * kPi / 2, invert_, colour);
+          return;
+        case FillDirection::Radial180:
+          // From the left round over the top to the right, about the bottom edge's middle.
+          addRadial(out, rect, uv, {(rect.x + rect.z) / 2, rect.y}, kPi, f * kPi, invert_, colour);
+          return;
+        case FillDirection::Radial360:
+          // A clock hand from twelve o'clock.
+          addRadial(out, rect, uv, {(rect.x + rect.z) / 2, (rect.y + rect.w) / 2}, kPi / 2, f * 2 * kPi, invert_,
+                    colour);
+          return;
+      }
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#pragma once
+// A widget that shows one sprite of an atlas, simple, nine-sliced, tiled or partly filled.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Object.h"
+#include "engine/ui/ImageAtlas.h"
+#include "engine/ui/Widget.h"
+
+namespace engine {
+
+class AtlasSprite : public Widget {
+ public:
+  enum class Type { Simple, Sliced, Tiled, Filled };
+  enum class FillDirection { Horizontal, Vertical, Radial90, Radial180, Radial360 };
+
+  std::string_view TypeName() const override { return "AtlasSprite"; }
+  bool IsA(std::string_view typeName) const override {
+    return typeName == "AtlasSprite" || Widget::IsA(typeName);
+  }
+
+  ImageAtlas* atlas() const { return atlas_.Get(); }
+  // `owner` keeps the asset that holds the atlas (its prefab) alive while the sprite uses it.
+  void SetAtlas(ImageAtlas* atlas, std::shared_ptr<Object> owner = nullptr);
+  const std::shared_ptr<Object>& atlasOwner() const { return atlasOwner_; }
+  const std::string& spriteName() const { return spriteName_; }
+  void SetSpriteName(std::string name);
+  // The sprite record the name selects in the atlas, or null.
+  const AtlasEntry* GetAtlasSprite() const;
+  bool isValid() const { return GetAtlasSprite() != nullptr; }
+
+  Type type() const { return type_; }
+  void SetType(Type type);
+  FillDirection fillDirection() const { return fillDirection_; }
+  void SetFillDirection(FillDirection direction);
+  float fillAmount() const { return fillAmount_; }
+  void SetFillAmount(float amount);  // kept within 0 .. 1
+  bool invert() const { return invert_; }
+  void SetInvert(bool invert);
+
+  // Sizes the widget to the sprite's untrimmed pixel size.
+  void MakePixelPerfect();
+
+  // Without an atlas or a sprite of that name the sprite is a plain rectangle of its colour.
+  void FillGeometry(WidgetGeometry& out) const override;
+  std::shared_ptr<Texture> drawTexture() const override;
+  std::shared_ptr<Material> drawMaterial() const override;
+
+ private:
+  Ref<ImageAtlas> atlas_;
+  std::shared_ptr<Object> atlasOwner_;
+  std::string spriteName_;
+  Type type_ = Type::Simple;
+  FillDirection fillDirection_ = FillDirection::Horizontal;
+  float fillAmount_ = 1.0f;
+  bool invert_ = false;
+  // The last lookup of spriteName_, good while the atlas, its sprites and this widget are as they were.
+  struct SpriteLookup {
+    const ImageAtlas* atlas = nullptr;
+    uint64_t sources = 0;
+    unsigned version = ~0u;
+    const AtlasEntry* sprite = nullptr;
+  };
+  mutable SpriteLookup lookup_;
+};
+
+}  // namespace engine

@@ -1,0 +1,312 @@
+#include "engine/ui/TextLabel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "engine/assets/Resources.h"
+#include "engine/assets/TrueTypeFont.h"
+#include "engine/render/Texture2D.h"
+#include "engine/text/GlyphAtlas.h"
+#include "engine/text/Unicode.h"
+#include "engine/ui/WidgetGeometry.h"
+
+namespace engine {
+
+bool TextLabel::Arabic = false;
+
+namespace {
+TextLabel::AwakeHook& awakeHook() {
+  static TextLabel::AwakeHook hook;
+  return hook;
+}
+TextLabel::TextProcessor& textProcessor() {
+  static TextLabel::TextProcessor processor;
+  return processor;
+}
+SymbolSource& symbolSource() {
+  static SymbolSource source;
+  return source;
+}
+std::shared_ptr<TrueTypeFont>& defaultFontSlot() {
+  static std::shared_ptr<TrueTypeFont> font;
+  return font;
+}
+std::optional<std::vector<std::shared_ptr<TrueTypeFont>>>& fallbackSlot() {
+  static std::optional<std::vector<std::shared_ptr<TrueTypeFont>>> fonts;
+  return fonts;
+}
+uint64_t sourcesRevision = 1;
+
+// A built-in font, looked up once per resources folder (looking it up touches the disk).
+std::shared_ptr<TrueTypeFont> BuiltinFont(const char* name) {
+  struct Entry {
+    bool looked = false;
+    std::string folder;
+    std::shared_ptr<TrueTypeFont> font;
+  };
+  static std::unordered_map<std::string, Entry> cache;
+  Entry& e = cache[name];
+  std::string folder = Resources::folder();
+  if (!e.looked || e.folder != folder) {
+    e.looked = true;
+    e.folder = std::move(folder);
+    e.font = Resources::Locate(name).empty() ? nullptr : Resources::GetBuiltinFont(name);
+  }
+  return e.font;
+}
+
+glm::u8vec4 Tint(glm::u8vec4 c, const glm::vec4& tint, bool rgb) {
+  auto mul = [](uint8_t v, float f) { return static_cast<uint8_t>(std::lround(v * std::clamp(f, 0.0f, 1.0f))); };
+  if (rgb) return {mul(c.r, tint.r), mul(c.g, tint.g), mul(c.b, tint.b), mul(c.a, tint.a)};
+  return {c.r, c.g, c.b, mul(c.a, tint.a)};
+}
+}  // namespace
+
+void TextLabel::SetArabic(bool on) {
+  if (Arabic == on) return;
+  Arabic = on;
+  TextSourcesChanged();
+}
+
+void TextLabel::SetSymbolSource(SymbolSource source) {
+  symbolSource() = std::move(source);
+  TextSourcesChanged();
+}
+
+void TextLabel::SetDefaultFont(std::shared_ptr<TrueTypeFont> font) {
+  defaultFontSlot() = std::move(font);
+  TextSourcesChanged();
+}
+
+std::shared_ptr<TrueTypeFont> TextLabel::defaultFont() {
+  if (defaultFontSlot()) return defaultFontSlot();
+  return BuiltinFont(kBuiltinFontName);
+}
+
+void TextLabel::SetFallbackFonts(std::vector<std::shared_ptr<TrueTypeFont>> fonts) {
+  fallbackSlot() = std::move(fonts);
+  TextSourcesChanged();
+}
+
+std::vector<std::shared_ptr<TrueTypeFont>> TextLabel::fallbackFonts() {
+  if (fallbackSlot()) return *fallbackSlot();
+  auto builtIn = BuiltinFont(kBuiltinFallbackFontName);
+  if (!builtIn) return {};
+  return {builtIn};
+}
+
+void TextLabel::TextSourcesChanged() {
+  ++sourcesRevision;
+  // Panels fill a widget again when its texture changed: this reaches every label at once.
+  GlyphAtlas::Shared().texture()->Apply();
+}
+
+void TextLabel::SetAwakeHook(AwakeHook hook) { awakeHook() = std::move(hook); }
+void TextLabel::SetTextProcessor(TextProcessor processor) {
+  textProcessor() = std::move(processor);
+  TextSourcesChanged();
+}
+
+void TextLabel::Awake() {
+  if (auto& hook = awakeHook()) hook(*this, bitmapFont_);
+}
+
+void TextLabel::SetText(std::string text) {
+  if (text_ == text) return;
+  text_ = std::move(text);
+  MarkAsChanged();
+}
+
+void TextLabel::SetTrueTypeFont(std::shared_ptr<TrueTypeFont> font) {
+  trueTypeFont_ = std::move(font);
+  MarkAsChanged();
+}
+
+void TextLabel::SetBitmapFont(std::shared_ptr<AtlasFont> font) {
+  bitmapFont_ = std::move(font);
+  MarkAsChanged();
+}
+
+void TextLabel::SetFontSize(int size) {
+  size = std::clamp(size, 1, 256);
+  if (size == fontSize_) return;
+  fontSize_ = size;
+  MarkAsChanged();
+}
+
+void TextLabel::SetOverflow(Overflow overflow) {
+  overflow_ = overflow;
+  MarkAsChanged();
+}
+
+void TextLabel::SetAlignment(Alignment alignment) {
+  alignment_ = alignment;
+  MarkAsChanged();
+}
+
+void TextLabel::SetSpacing(int x, int y) {
+  spacingX_ = x;
+  spacingY_ = y;
+  MarkAsChanged();
+}
+
+void TextLabel::SetMaxLineCount(int lines) {
+  maxLineCount_ = std::max(lines, 0);
+  MarkAsChanged();
+}
+
+void TextLabel::SetIsArabic(bool on) {
+  if (isArabic_ == on) return;
+  isArabic_ = on;
+  MarkAsChanged();
+}
+
+void TextLabel::SetSupportEmoji(bool on) {
+  if (supportEmoji_ == on) return;
+  supportEmoji_ = on;
+  MarkAsChanged();
+}
+
+void TextLabel::SetSupportEncoding(bool on) {
+  if (supportEncoding_ == on) return;
+  supportEncoding_ = on;
+  MarkAsChanged();
+}
+
+void TextLabel::SetEffectStyle(Effect effect) {
+  if (effectStyle_ == effect) return;
+  effectStyle_ = effect;
+  MarkAsChanged();
+}
+
+void TextLabel::SetEffectColor(const glm::vec4& colour) {
+  if (effectColor_ == colour) return;
+  effectColor_ = colour;
+  MarkAsChanged();
+}
+
+void TextLabel::SetEffectDistance(const glm::vec2& distance) {
+  if (effectDistance_ == distance) return;
+  effectDistance_ = distance;
+  MarkAsChanged();
+}
+
+std::shared_ptr<TrueTypeFont> TextLabel::drawFont() const { return trueTypeFont_ ? trueTypeFont_ : defaultFont(); }
+
+TextLabel::LayoutKey TextLabel::CurrentKey() const {
+  LayoutKey k;
+  k.text = text_;
+  k.font = drawFont().get();
+  for (const auto& f : fallbackFonts()) k.fallbacks.push_back(f.get());
+  k.fontSize = fontSize_;
+  k.width = width();
+  k.height = height();
+  k.spacingX = spacingX_;
+  k.spacingY = spacingY_;
+  k.maxLines = maxLineCount_;
+  k.pivot = pivot();
+  k.overflow = overflow_;
+  k.alignment = alignment_;
+  k.rightToLeft = rightToLeft();
+  k.emoji = supportEmoji_;
+  k.encoding = supportEncoding_;
+  k.effect = effectStyle_;
+  k.effectColor = effectColor_;
+  k.effectDistance = effectDistance_;
+  k.sources = sourcesRevision;
+  return k;
+}
+
+TextSettings TextLabel::Settings() const {
+  TextSettings s;
+  s.font = drawFont();
+  s.fallbackFonts = fallbackFonts();
+  s.fontSize = fontSize_;
+  s.region = {static_cast<float>(width()), static_cast<float>(height())};
+  s.overflow = static_cast<TextSettings::Overflow>(overflow_);
+  s.spacingX = spacingX_;
+  s.spacingY = spacingY_;
+  s.maxLines = maxLineCount_;
+  s.encoding = supportEncoding_;
+  s.effect = static_cast<TextSettings::Effect>(effectStyle_);
+  s.effectColor = effectColor_;
+  s.effectDistance = effectDistance_;
+  if (supportEmoji_) s.symbols = symbolSource();
+  const glm::vec2 p = pivotOffset();
+  using A = TextSettings::Alignment;
+  switch (alignment_) {
+    case Alignment::Automatic: s.alignment = p.x < 0.25f ? A::Left : p.x > 0.75f ? A::Right : A::Center; break;
+    case Alignment::Left: s.alignment = A::Left; break;
+    case Alignment::Center: s.alignment = A::Center; break;
+    case Alignment::Right: s.alignment = A::Right; break;
+    case Alignment::Justified: s.alignment = A::Justified; break;
+  }
+  // Right-to-left text mirrors its automatic alignment: it starts at the right.
+  if (alignment_ == Alignment::Automatic && rightToLeft() && s.alignment == A::Left) s.alignment = A::Right;
+  using V = TextSettings::VerticalAlignment;
+  s.vertical = p.y > 0.75f ? V::Top : p.y < 0.25f ? V::Bottom : V::Middle;
+  return s;
+}
+
+const TextLabel::Layout& TextLabel::EnsureLayout() const {
+  LayoutKey key = CurrentKey();
+  GlyphAtlas& atlas = GlyphAtlas::Shared();
+  if (layout_ && layout_->key == key && layout_->atlasGeneration == atlas.generation()) return *layout_;
+  Layout layout;
+  layout.key = std::move(key);
+  TextSettings settings = Settings();
+  WrappedText wrapped = TextLayout::Wrap(unicode::Utf8ToUtf32(text_), settings);
+  std::string wrappedText = unicode::Utf32ToUtf8(wrapped.text);
+  auto& processor = textProcessor();
+  layout.processed = processor ? processor(*this, wrappedText) : wrappedText;
+  layout.pixelSize = wrapped.pixelSize;
+  const std::u32string laidOut = unicode::Utf8ToUtf32(layout.processed);
+  // A glyph atlas that filled up while building starts over: build once more in the new one.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    layout.mesh = TextLayout::Build(laidOut, wrapped.pixelSize, settings, localRect(), atlas);
+    if (layout.mesh.atlasGeneration != 0) break;
+  }
+  layout.atlasGeneration = layout.mesh.atlasGeneration;
+  layout_ = std::move(layout);
+  return *layout_;
+}
+
+std::string TextLabel::processedText() const {
+  if (drawFont()) return EnsureLayout().processed;
+  auto& processor = textProcessor();
+  return processor ? processor(*this, text_) : text_;
+}
+
+glm::vec2 TextLabel::printedSize() const { return EnsureLayout().mesh.printedSize; }
+int TextLabel::finalFontSize() const { return EnsureLayout().pixelSize; }
+
+void TextLabel::ProcessText() {
+  if (overflow_ == Overflow::ResizeFreely || overflow_ == Overflow::ResizeHeight) {
+    glm::vec2 size = EnsureLayout().mesh.printedSize;
+    int w = overflow_ == Overflow::ResizeFreely ? static_cast<int>(std::ceil(size.x)) : width();
+    SetDimensions(w, static_cast<int>(std::ceil(size.y)));
+  }
+  EnsureLayout();
+}
+
+void TextLabel::Update() {
+  if (overflow_ != Overflow::ResizeFreely && overflow_ != Overflow::ResizeHeight) return;
+  if (layout_ && layout_->key == CurrentKey()) return;
+  ProcessText();
+}
+
+void TextLabel::FillGeometry(WidgetGeometry& out) const {
+  if (!drawFont() || text_.empty()) return;
+  const Layout& layout = EnsureLayout();
+  const glm::vec4& tint = color();
+  for (size_t i = 0; i < layout.mesh.quads.size(); ++i) {
+    const TextQuad& q = layout.mesh.quads[i];
+    const bool effect = i < layout.mesh.effectQuads;
+    out.AddQuad(q.corners, q.uv, Tint(q.color, tint, !effect && q.tinted));
+  }
+}
+
+std::shared_ptr<Texture> TextLabel::drawTexture() const { return GlyphAtlas::Shared().texture(); }
+
+}  // namespace engine

@@ -1,0 +1,117 @@
+#pragma once
+// The base of everything the UI draws: a rectangle of width x height around its pivot in the
+// object's local XY plane, a colour, and a depth that orders it among the widgets of its panel.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Behaviour.h"
+
+namespace engine {
+
+class Material;
+class Texture;
+class WidgetPanel;
+class WidgetGeometry;
+
+class Widget : public Behaviour {
+ public:
+  enum class Pivot { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
+
+  std::string_view TypeName() const override { return "Widget"; }
+  bool IsA(std::string_view typeName) const override {
+    return typeName == "Widget" || Behaviour::IsA(typeName);
+  }
+
+  // Higher depth draws above lower depth inside the same panel.
+  int depth() const { return depth_; }
+  void SetDepth(int depth);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  void SetWidth(int width);    // below 2 becomes 2
+  void SetHeight(int height);  // below 2 becomes 2
+  void SetDimensions(int width, int height);
+
+  Pivot pivot() const { return pivot_; }
+  void SetPivot(Pivot pivot);
+  // Where the pivot lies inside the rectangle: (0, 0) bottom-left to (1, 1) top-right.
+  glm::vec2 pivotOffset() const;
+
+  const glm::vec4& color() const { return color_; }
+  void SetColor(const glm::vec4& color);
+  float alpha() const { return color_.a; }
+  void SetAlpha(float alpha);
+  // The widget's alpha times its panel's.
+  float finalAlpha() const;
+
+  // Whether the UI cameras' pointer tests may hit this widget.
+  bool raycastTarget() const { return raycastTarget_; }
+  void SetRaycastTarget(bool on) { raycastTarget_ = on; }
+
+  // The nearest panel among the object and its parents, or null.
+  WidgetPanel* panel() const;
+  // Active, enabled and not fully transparent.
+  bool isVisible() const;
+
+  // Local rectangle (left, bottom, right, top) and its four corners in world space
+  // (bottom-left, top-left, top-right, bottom-right).
+  glm::vec4 localRect() const;
+  std::array<glm::vec3, 4> worldCorners() const;
+  // Whether a world-space point lies inside the rectangle (in its XY extent).
+  bool ContainsWorldPoint(const glm::vec3& point) const;
+
+  // Anything that changes what is drawn bumps the version, so a renderer can tell.
+  void MarkAsChanged();
+  unsigned version() const { return version_; }
+
+  // Drawing. A widget appends its quads in its own plane (see WidgetGeometry) with its own
+  // colour and alpha; the panel places them, multiplies in the panel's alpha, clips them and
+  // batches widgets that draw with the same material and texture into one draw call. The panel
+  // calls FillGeometry again only after the version moved (MarkAsChanged) or the texture changed.
+  virtual void FillGeometry(WidgetGeometry& out) const;
+  // The texture the quads sample; none draws them in plain colour.
+  virtual std::shared_ptr<Texture> drawTexture() const { return nullptr; }
+  // The material (shader and states) they draw with; none takes the panel's default UI material.
+  virtual std::shared_ptr<Material> drawMaterial() const { return nullptr; }
+
+  // Changes whenever a widget or panel is enabled or disabled or a transform is moved in the
+  // hierarchy: a panel's list of widgets is stale when it moved.
+  static uint64_t hierarchyStamp();
+  // Marks every panel's widget list stale.
+  static void HierarchyChanged();
+  // Grows with every widget change and every change of what widgets draw from (an atlas's
+  // texture, material or sprites): a panel that sees neither this nor any transform move has
+  // nothing to look at.
+  static uint64_t changeStamp() { return changes_; }
+  // What widgets draw from changed (an atlas): panels ask every widget again for its texture
+  // and material.
+  static void SourcesChanged() {
+    ++sources_;
+    ++changes_;
+  }
+  static uint64_t sourcesStamp() { return sources_; }
+
+  // Drawing order of two widgets: panel depth first, then widget depth. Negative, 0, positive.
+  static int CompareDepth(const Widget* a, const Widget* b);
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  int depth_ = 0;
+  int width_ = 100;
+  int height_ = 100;
+  Pivot pivot_ = Pivot::Center;
+  glm::vec4 color_{1.0f};
+  bool raycastTarget_ = false;
+  unsigned version_ = 0;
+  static inline uint64_t changes_ = 1;
+  static inline uint64_t sources_ = 1;
+};
+
+}  // namespace engine
