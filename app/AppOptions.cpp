@@ -1,9 +1,12 @@
 #include "app/AppOptions.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+
+#include "client/text/LocalizationManager.h"
 
 namespace {
 
@@ -73,9 +76,19 @@ std::optional<std::string> AppOptions::CheckFolders() const {
   return std::nullopt;
 }
 
+std::string AppOptions::DefaultDataFolder() {
+  // A relative XDG_DATA_HOME is to be ignored, as the base directory rules say.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return (std::filesystem::path(xdg) / kDataFolderName).string();
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return (std::filesystem::path(home) / ".local" / "share" / kDataFolderName).string();
+  return {};
+}
+
 std::string AppOptions::Usage() {
   return "usage: client [options]\n"
-         "  --data DIR          the app's data folder\n"
+         "  --data DIR          the app's data folder (default: $XDG_DATA_HOME/game-client,\n"
+         "                      else ~/.local/share/game-client)\n"
          "  --package DIR       files shipped inside the app package\n"
          "  --resources DIR     the built-in resources folder\n"
          "  --settings FILE     deployment settings (JSON)\n"
@@ -100,6 +113,7 @@ std::string AppOptions::Usage() {
          "  --virtual-dt S      each frame counts S seconds of game time, run without waiting;\n"
          "                      a frame waits for transfers and decodes in flight (tests); silent\n"
          "  --audio-out FILE    write what the game sounds like to a WAV file instead of the device\n"
+         "  --lang CODE         the framework's texts from string_CODE.txt: zh_CN (default), en, ...\n"
          "  --log LEVEL         info, warning, error, exception or off (also CLIENT_LOG)\n"
          "  --log-file FILE     also write the log to FILE (each line as it is written)\n"
          "  --api-doc           print the script API (every bound class and member) as Markdown\n";
@@ -179,6 +193,10 @@ std::optional<std::string> AppOptions::Parse(int argc, char** argv, AppOptions& 
     } else if (a == "--audio-out") {
       if (v.empty()) return "--audio-out needs a file name";
       out.audioOut = v;
+    } else if (a == "--lang") {
+      if (!LocalizationManager::LanguageNumber(v))
+        return "--lang: no string table for the language " + v + " (one of " + LocalizationManager::KnownLanguages() + ")";
+      out.language = v;
     } else if (a == "--log") out.logLevel = v;
     else if (a == "--log-file") out.logFile = v;
     else return "unknown option " + a;

@@ -16,6 +16,7 @@ struct AppOptions {
   double seconds = -1;             // --seconds: stop after this much real time (-1: no limit)
   double virtualDt = 0;            // --virtual-dt S: every frame lasts S seconds of game time, however
                                    // long it really takes (tests skip pauses and time-outs quickly)
+  std::string language;            // --lang CODE: the string table "string_CODE.txt" (default: the settings')
   std::string logLevel;            // --log: info, warning, error, exception or off
   std::string logFile;             // --log-file: also write the log here
   std::vector<std::string> ssoUrls;  // --sso URL[;URL...]
@@ -40,6 +41,10 @@ struct AppOptions {
   // Parses argv; on a bad option returns the error text.
   static std::optional<std::string> Parse(int argc, char** argv, AppOptions& out);
   static std::string Usage();
+  // Where the data folder is kept without --data: "game-client" in the user's data directory
+  // ($XDG_DATA_HOME, else ~/.local/share); empty when neither is known.
+  static std::string DefaultDataFolder();
+  static constexpr const char* kDataFolderName = "game-client";
   // The folders given exist (the data folder's parent at least); else the error text.
   std::optional<std::string> CheckFolders() const;
 };

@@ -14,6 +14,9 @@ std::optional<std::string> Open(const AppOptions& options, const Settings& setti
   // Whatever way the program ends, the device closes (and the WAV file gets its sizes) first.
   static const bool closesAtExit = std::atexit(&Close) == 0;
   (void)closesAtExit;
+  // With no sound card the libraries would print their complaints on the terminal; they are part
+  // of the log, shown only when logging is asked for.
+  engine::OpenAlDevice::QuietLibraryMessages(Logger::Level() == LogLevel::Off);
   std::string error;
   if (!options.audioOut.empty()) {
     auto device = engine::OpenAlDevice::OpenWaveFile(options.audioOut, 44100, error);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 
 #include "client/script/LuaManager.h"
@@ -13,8 +14,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
-TerminalScreen::TerminalScreen(std::vector<int> answers, std::FILE* out)
-    : answers_(std::move(answers)), out_(out), interactive_(isatty(fileno(out)) != 0) {
+TerminalScreen::TerminalScreen(std::vector<int> answers, std::FILE* out, bool clickable)
+    : answers_(std::move(answers)), out_(out), interactive_(isatty(fileno(out)) != 0), clickable_(clickable) {
   UICommon::Observer observer;
   observer.onOpen = [this](MessageBox& box) {
     Describe(box, "[prompt]");
@@ -24,6 +25,10 @@ TerminalScreen::TerminalScreen(std::vector<int> answers, std::FILE* out)
     EndProgressLine();
     std::fprintf(out_, "[toast] %s\n", text.c_str());
     std::fflush(out_);
+  };
+  observer.onPressed = [this](MessageBox*) {
+    engine::World* world = engine::World::Current();
+    if (world && world->quitRequested() && world->exitCode() == 0) playerLeft_ = true;
   };
   observer_ = UICommon::AddObserver(std::move(observer));
   LuaManager::SetPrintEcho([this](std::string_view text) {
@@ -64,10 +69,17 @@ void TerminalScreen::Answer() {
     number = NextAnswer();
   } else {
     // Polled so the frames go on (countdowns, downloads) while the prompt waits for a key.
+    if (inputEnded_) return;
     pollfd in{STDIN_FILENO, POLLIN, 0};
     if (poll(&in, 1, 0) <= 0) return;
     char c = 0;
-    if (read(STDIN_FILENO, &c, 1) != 1 || c < '1' || c > '9') return;
+    const ssize_t got = read(STDIN_FILENO, &c, 1);
+    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+      inputEnded_ = true;
+      unanswerable_ = !clickable_;  // no key will ever come (a click in the window still may)
+      return;
+    }
+    if (got != 1 || c < '1' || c > '9') return;
     number = c - '0';
   }
   lastAnswered_ = box;

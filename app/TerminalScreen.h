@@ -17,14 +17,22 @@ class World;
 
 class TerminalScreen {
  public:
-  // No answers: each prompt waits for a key. `out` is where the screen is drawn.
-  TerminalScreen(std::vector<int> answers, std::FILE* out);
+  // No answers: each prompt waits for a key. `out` is where the screen is drawn. With
+  // `clickable` the player can also press a prompt's buttons in a window, so a prompt is never
+  // taken as unanswerable.
+  TerminalScreen(std::vector<int> answers, std::FILE* out, bool clickable = false);
   ~TerminalScreen();
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
 
   // Once per frame, before the world steps.
   void Frame(engine::World& world);
+
+  // The player ended the game by a prompt's button (its action asked the application to quit).
+  bool playerLeft() const { return playerLeft_; }
+  // A prompt waits for a key, but no answers were given and standard input has ended: nobody
+  // can answer it.
+  bool unanswerable() const { return unanswerable_; }
 
   // Game time a prompt is shown before a given answer presses it, as a person would take.
   static constexpr double kAnswerDelaySeconds = 1.0;
@@ -41,11 +49,15 @@ class TerminalScreen {
   size_t answered_ = 0;
   std::FILE* out_;
   bool interactive_;
+  bool clickable_;
   int observer_ = 0;
   engine::Ref<MessageBox> offered_;       // described and waiting for its answer
   engine::Ref<MessageBox> lastAnswered_;
   std::string lastLine_;
   bool lineOpen_ = false;
   double offeredAt_ = 0;
+  bool playerLeft_ = false;
+  bool unanswerable_ = false;
+  bool inputEnded_ = false;  // standard input is at its end
 
 };

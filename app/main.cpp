@@ -15,6 +15,7 @@
 #include "client/boot/ClientWiring.h"
 #include "client/boot/Settings.h"
 #include "client/script/LuaManager.h"
+#include "client/text/LocalizationManager.h"
 #include "client/util/Logger.h"
 #include "engine/log/EngineLog.h"
 #include "engine/assets/SceneManager.h"
@@ -30,6 +31,8 @@ constexpr int kExitCannotStart = 1;  // a folder, the first scene or the drawing
 constexpr int kExitBadOptions = 2;   // a bad option, setting or folder on the command line
 constexpr int kExitLimit = 3;        // --frames or --seconds ended the run before --until was met
 constexpr int kExitFolderInUse = 4;  // another client holds the data folder
+constexpr int kExitPlayerLeft = 5;   // the player chose to leave the game at a prompt
+constexpr int kExitUnanswered = 6;   // a prompt waited with no --answer and standard input at its end
 
 std::vector<std::string> settingOverrides(const AppOptions& options) {
   std::vector<std::string> overrides = options.settingOverrides;
@@ -40,6 +43,18 @@ std::vector<std::string> settingOverrides(const AppOptions& options) {
   }
   if (!options.platform.empty()) overrides.push_back("platform=" + options.platform);
   return overrides;
+}
+
+// --lang was checked with the options; a setting naming no table keeps the default, and says so.
+void applyLanguage(const AppOptions& options, const Settings& settings) {
+  if (!options.language.empty()) {
+    LocalizationManager::SetLanguage(options.language);
+    return;
+  }
+  const std::string code = settings.GetString("language");
+  if (!LocalizationManager::SetLanguage(code))
+    std::fprintf(stderr, "client: warning: the setting language=%s names no string table (one of %s); the texts stay in %s\n",
+                 code.c_str(), LocalizationManager::KnownLanguages().c_str(), LocalizationManager::Language().c_str());
 }
 
 bool configureFolders(const AppOptions& options) {
@@ -102,12 +117,21 @@ int main(int argc, char** argv) {
     return kExitBadOptions;
   }
   settings->Apply();
-  ClientWiring::ApplySettings(*settings);
+  applyLanguage(options, *settings);
+  if (auto unusable = ClientWiring::ApplySettings(*settings)) {
+    std::fprintf(stderr, "client: %s\n", unusable->c_str());
+    return kExitBadOptions;
+  }
   engine::Application::SetPlatformByName(settings->GetString("platform"));
+  // Without --data the install lives on in the user's data directory, as an installed app's does.
+  const bool defaultDataFolder = options.dataFolder.empty();
+  if (defaultDataFolder) options.dataFolder = AppOptions::DefaultDataFolder();
   if (!configureFolders(options)) {
     std::fprintf(stderr, "client: cannot use the data folder %s\n", options.dataFolder.c_str());
     return kExitCannotStart;
   }
+  if (defaultDataFolder && !options.dataFolder.empty())
+    std::printf("data folder: %s (--data DIR to use another)\n", options.dataFolder.c_str());
   DataFolderLock folderLock;
   if (auto busy = folderLock.Acquire(engine::Paths::dataFolder())) {
     std::fprintf(stderr, "client: %s\n", busy->c_str());
@@ -136,7 +160,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "client: cannot draw: %s\n", outputError.c_str());
     return kExitCannotStart;
   }
-  TerminalScreen screen(options.answers, stdout);
+  TerminalScreen screen(options.answers, stdout, options.window);
   std::unique_ptr<DemoInput> demoInput;
   if (options.demoInput) demoInput = std::make_unique<DemoInput>(world, stdout);
   GameProgress progress(options.until, options.linger, options.untilPrinted);
@@ -147,11 +171,18 @@ int main(int argc, char** argv) {
     screen.Frame(world);
     if (demoInput) demoInput->Frame(world);
     if (progress.Done(world)) world.Quit(0);
+    if (screen.unanswerable() && !world.quitRequested()) world.Quit(kExitUnanswered);
   });
   output->Finish(world);
   Logger::Log("ran " + std::to_string(frames) + " frames");
   AudioOutput::Close();
   int code = world.exitCode();
+  if (screen.unanswerable() && code == kExitUnanswered)
+    std::fprintf(stderr, "client: a prompt waits for an answer, but standard input has ended; give --answer N\n");
+  if (screen.playerLeft() && code == 0) {
+    std::fprintf(stderr, "client: the player left the game at a prompt\n");
+    code = kExitPlayerLeft;
+  }
   if (!options.until.empty() && !progress.Done(world) && !world.quitRequested()) {
     std::fprintf(stderr, "client: stopped before the game was %s\n", options.until == "game" ? "started" : "idle");
     code = kExitLimit;

@@ -11,7 +11,11 @@ PACKAGES=(
   # libraries
   libluajit-5.1-dev zlib1g-dev libbz2-dev liblzma-dev libcurl4-openssl-dev
   libspdlog-dev libfmt-dev nlohmann-json3-dev libglm-dev libstb-dev libcpp-httplib-dev libvorbis-dev libopenal-dev
+  # ALSA's error handler keeps its messages about a missing sound card off the terminal
+  libasound2-dev
   libpng-dev libjpeg62-turbo-dev
+  # Ed25519 signatures of the server bundle list and the full manifest
+  libsodium-dev
   # drawing: GL through libepoxy, EGL (Mesa's surfaceless platform for headless runs), SDL2 windows
   libepoxy-dev libegl-dev libgl-dev libopengl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libsdl2-dev xvfb
   # text (glyphs, shaping, right-to-left) and video (decoding, scaling); DejaVu Sans for the text tests

@@ -318,6 +318,9 @@ engine::Routine ResManager::OnInitiated(std::optional<std::vector<TexInfo>> entr
   // Built into a local before the wait: GCC 12 mishandles temporaries inside co_await.
   engine::Routine initiate = BundleManager::Instance().Initiate(*this, *this);
   co_await std::move(initiate);
+  // The texts were read from the bundles stored before the update; a new string table among
+  // the bundles just registered must show in this start, not the next.
+  LocalizationManager::Clear();
   RegisterImages(entries);
 
   auto& hooks = ResManagerHooks::Current();

@@ -18,7 +18,7 @@ using HelpLuaCommon::AssetsRes::BundleManager;
 std::string ClientUpdateEnvironment::GetStoragePath(std::string_view name) { return ResManager::GetStoragePath(name); }
 std::string ClientUpdateEnvironment::GetCdnUrl(std::string_view name) { return ResManager::GetCdnUrl(name); }
 void ClientUpdateEnvironment::ChangeCDNPath() { BaseDefine::ChangeCDNPath(); }
-bool ClientUpdateEnvironment::NeedCheckBundle() { return BaseDefine::NeedCheckBundle(); }
+bool ClientUpdateEnvironment::NeedCheckBundle() { return BaseDefine::NeedCheckBundle() || SigningKey(); }
 
 std::string ClientUpdateEnvironment::GetString(std::string_view key) { return LocalizationManager::GetString(key); }
 // The labels' global right-to-left switch, set by the string table loader and by scripts.

@@ -29,8 +29,10 @@
 #include "client/update/DownLoadTask.h"
 #include "client/update/DownloadBehaviour.h"
 #include "client/update/DownloadOpenningBundles.h"
+#include "client/update/ManifestSignature.h"
 #include "client/update/Md5.h"
 #include "client/update/MyDownloadingUI.h"
+#include "client/update/PartialDownload.h"
 #include "client/update/UpdateEnvironment.h"
 #include "client/update/lzma.h"
 #include "engine/android/AndroidBridge.h"
@@ -124,13 +126,21 @@ void ClientWiring::RegisterSettings() {
                      "a downloaded bundle may unpack to at most this many times its listed size (at least 1 MiB)");
   Settings::Register("limits.manifest_mib", 16,
                      "largest server bundle list, new full manifest or stored manifest read or unpacked, in MiB");
+  Settings::Register("update.resume", true,
+                     "a cut-off or interrupted bundle download goes on from where it stopped, at the next attempt "
+                     "and the next start (false: every download starts from the first byte)");
+  Settings::Register("update.public_key", "",
+                     "Base64 Ed25519 public key (bundletool keygen's KEY.pub); when set, the server bundle list and "
+                     "\"manifest2\" must carry a signature that verifies with it, else nothing is downloaded");
   Settings::Register("net.max_frame_kib", 4096, "largest frame, and largest inflated message, from the game server, in KiB");
   Settings::Register("net.max_inflate_ratio", 256, "largest inflated size of a game-server message over its compressed size");
   Settings::Register("net.receive_queue", 1024, "game-server messages waiting for the script before reading waits");
+  Settings::Register("language", LocalizationManager::kDefaultLanguage,
+                     "the string table the framework's texts come from: string_CODE.txt (zh_CN, en, jp, ...)");
   Settings::Register("net.state_list", 256, "connection states waiting for the script before the oldest is dropped");
 }
 
-void ClientWiring::ApplySettings(const Settings& settings) {
+std::optional<std::string> ClientWiring::ApplySettings(const Settings& settings) {
   lzma::Limits limits;
   limits.memoryLimit = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.lzma_memory_mib"))) << 20;
   limits.maxOutputSize = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.unpacked_file_mib"))) << 20;
@@ -142,6 +152,7 @@ void ClientWiring::ApplySettings(const Settings& settings) {
   update.unpackRatio = static_cast<uint32_t>(std::clamp<int64_t>(settings.GetInt("limits.unpack_ratio"), 1, 1 << 20));
   update.manifestBytes = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.manifest_mib"))) << 20;
   UpdateEnvironment::SetLimits(update);
+  PartialDownload::SetEnabled(settings.GetBool("update.resume"));
   HelpLuaCommon::AssetsRes::FullManifest::maxManifestBytes = static_cast<size_t>(update.manifestBytes);
   HelpLuaCommon::AssetsRes::MyManifest::maxListBytes = static_cast<size_t>(update.manifestBytes);
   HelpLuaCommon::Network::RTCLimits net;
@@ -152,6 +163,16 @@ void ClientWiring::ApplySettings(const Settings& settings) {
   queues.receiveQueue = static_cast<size_t>(std::max<int64_t>(1, settings.GetInt("net.receive_queue")));
   queues.stateList = static_cast<size_t>(std::max<int64_t>(1, settings.GetInt("net.state_list")));
   NetworkProcessor::SetQueueLimits(queues);
+  // A key that does not read must not quietly turn the check off.
+  const std::string key = settings.GetString("update.public_key");
+  if (key.empty()) {
+    UpdateEnvironment::SetSigningKey(std::nullopt);
+  } else if (auto parsed = ManifestSignature::ParsePublicKey(key)) {
+    UpdateEnvironment::SetSigningKey(parsed);
+  } else {
+    return "update.public_key is not the Base64 of a 32-byte Ed25519 public key (bundletool keygen writes one to KEY.pub)";
+  }
+  return std::nullopt;
 }
 
 void ClientWiring::RegisterComponentTypes() {

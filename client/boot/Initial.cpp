@@ -2,6 +2,7 @@
 
 #include "client/assets/BundleManager.h"
 #include "client/assets/ResManager.h"
+#include "client/text/LocalizationManager.h"
 #include "client/ui/UICommon.h"
 #include "client/util/Logger.h"
 #include "engine/android/AndroidBridge.h"
@@ -26,7 +27,9 @@ bool Initial::IsSDKInit() {
       return false;
     }
   }
-  UICommon::ShowMessageBoxInInitial("当前网络不可用", "退出", [](MessageBox*) { engine::Application::Quit(0); });
+  UICommon::ShowMessageBoxInInitial(LocalizationManager::BuiltInString("initial_not_reachable"),
+                                    LocalizationManager::BuiltInString("initial_leave"),
+                                    [](MessageBox*) { engine::Application::Quit(0); });
   started = true;
   return false;
 }
@@ -64,7 +67,8 @@ engine::Routine Initial::LoadLogin() {
   }
   // Neither the stored nor the package's copy opens: say so instead of waiting for ever.
   Logger::LogError("The login bundle cannot be opened from storage or from the package");
-  UICommon::ShowMessageBoxInInitial("游戏资源无法加载，请检查存储空间后重新启动", "退出",
+  UICommon::ShowMessageBoxInInitial(LocalizationManager::BuiltInString("initial_bundles_unusable"),
+                                    LocalizationManager::BuiltInString("initial_leave"),
                                     [](MessageBox*) { engine::Application::Quit(1); });
 }
 

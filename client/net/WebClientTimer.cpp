@@ -15,6 +15,8 @@ struct WebClientTimer::Shared {
   bool done = false;
   std::string error;
   std::string text;
+  uint64_t kept = 0;
+  long status = 0;
 };
 
 WebClientTimer::WebClientTimer(std::string url, std::optional<std::string> filePath, float timeout)
@@ -38,16 +40,27 @@ void WebClientTimer::Begin() {
     std::lock_guard lock(shared->mutex);
     if (!c.error.empty()) shared->error = c.error;
     else shared->text = c.text;
+    shared->kept = c.kept;
+    shared->status = c.status;
     shared->done = true;
   };
-  std::optional<std::string> startError = filePath_ ? client_->DownloadFileAsync(url_, *filePath_, handler)
-                                                    : client_->DownloadStringAsync(url_, handler);
+  std::optional<std::string> startError;
+  if (filePath_ && resume_) startError = client_->DownloadFileAsync(url_, *filePath_, handler, *resume_, onStart_);
+  else if (filePath_) startError = client_->DownloadFileAsync(url_, *filePath_, handler);
+  else startError = client_->DownloadStringAsync(url_, handler);
   if (startError) {
     std::lock_guard lock(shared_->mutex);
     shared_->error = *startError;
     shared_->done = true;
   }
 }
+
+void WebClientTimer::SetResume(engine::WebResume resume, engine::WebClient::ResponseStartHook onStart) {
+  resume_ = std::move(resume);
+  onStart_ = std::move(onStart);
+}
+
+engine::WebProgress WebClientTimer::Progress() const { return client_ ? client_->Progress() : engine::WebProgress{}; }
 
 void WebClientTimer::Finish() {
   client_.reset();  // no completion runs after this
@@ -56,6 +69,8 @@ void WebClientTimer::Finish() {
     std::lock_guard lock(shared_->mutex);
     failure = shared_->error;
     downloadString_ = std::move(shared_->text);
+    kept_ = shared_->kept;
+    status_ = shared_->status;
   }
   if (error && !error->empty()) failure = *error;
   if (failure.empty()) {

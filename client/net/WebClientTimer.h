@@ -5,13 +5,12 @@
 //   HelpLuaCommon::Network::WebClientTimer request(url, std::nullopt, 15);
 //   co_await request;
 //   if (!request.error) use(request.DownloadString());
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-namespace engine {
-class WebClient;
-}
+#include "engine/web/WebClient.h"
 
 namespace HelpLuaCommon::Network {
 
@@ -22,6 +21,18 @@ class WebClientTimer {
   ~WebClientTimer();
   WebClientTimer(const WebClientTimer&) = delete;
   WebClientTimer& operator=(const WebClientTimer&) = delete;
+
+  // Before the first poll: continue the file from `resume.offset` with a Range request guarded
+  // by `resume.ifRange`; `onStart` sees each answer on the web thread before its first byte is
+  // written (see engine::WebClient). The file is kept when the request fails.
+  void SetResume(engine::WebResume resume, engine::WebClient::ResponseStartHook onStart);
+  // Bytes the file kept from before this request (0 when the answer started the file afresh),
+  // once it has ended; while it runs, Progress() tells them.
+  uint64_t kept() const { return kept_; }
+  // The HTTP status of the answer once the request has ended (0 when none arrived).
+  long status() const { return status_; }
+  // Bytes of the running request: kept from before, received, expected of this answer.
+  engine::WebProgress Progress() const;
 
   // One step of the request; true while it is running. The time-out counts each frame once,
   // however often it is asked within the frame.
@@ -52,6 +63,10 @@ class WebClientTimer {
   unsigned long long countedFrame_ = ~0ull;  // the frame whose time elapsed_ holds last
   Stage stage_ = Stage::NotStarted;
   std::string downloadString_;
+  std::optional<engine::WebResume> resume_;
+  engine::WebClient::ResponseStartHook onStart_;
+  uint64_t kept_ = 0;
+  long status_ = 0;
   std::shared_ptr<Shared> shared_;
   std::unique_ptr<engine::WebClient> client_;
 };

@@ -11,7 +11,30 @@
 
 namespace {
 
+// The tables of the naming scheme by code, with the system-language number each stands for.
+struct LanguageEntry {
+  std::string_view code;
+  int number;
+};
+constexpr LanguageEntry kLanguages[] = {
+    {"zh_CN", 40}, {"en", 10}, {"jp", 22}, {"kr", 23}, {"tw", 41}, {"de", 15}, {"fr", 14}, {"ru", 30}, {"es", 34},
+    {"nl", 9},     {"id", 20}, {"pt", 28}, {"it", 21}, {"vi", 39}, {"fi", 13}, {"ar", 1},  {"he", 17},
+};
+
+// What the first scene shows before a string table can be read: Chinese Simplified as the app
+// ships, English for a deployment in English.
+struct BuiltInEntry {
+  std::string_view key, zh, en;
+};
+constexpr BuiltInEntry kBuiltIn[] = {
+    {"initial_not_reachable", "当前网络不可用", "The network is not available"},
+    {"initial_leave", "退出", "Leave"},
+    {"initial_bundles_unusable", "游戏资源无法加载，请检查存储空间后重新启动",
+     "The game's resources cannot be loaded: check the free storage, then start again"},
+};
+
 struct State {
+  std::string language = LocalizationManager::kDefaultLanguage;
   std::optional<LocalizationManager::Table> table;
   LocalizationManager::TableSource source;
   size_t maxTableBytes = 8u << 20;
@@ -38,19 +61,23 @@ void Load() {
   State& s = state();
   s.table.emplace();
   LocalizationManager::GetLanguage();
-  std::string name = LocalizationManager::kTableName;
+  // The picked language's table, then the Chinese Simplified one, then the English one.
+  std::vector<std::string> names = {LocalizationManager::kTablePrefix + s.language};
+  for (std::string other : {LocalizationManager::kTableName, LocalizationManager::kFallbackTableName})
+    if (other != names.front()) names.push_back(std::move(other));
+  std::string name;
   std::optional<std::string> text;
-  if (s.source) {
+  for (size_t i = 0; s.source && !text && i < names.size(); ++i) {
+    name = names[i];
     text = s.source(name + LocalizationManager::kTableExtension);
-    if (!text) {
-      name = LocalizationManager::kFallbackTableName;
-      text = s.source(name + LocalizationManager::kTableExtension);
-    }
   }
   if (!text) {
     Logger::LogWarning("No string table found");
     return;
   }
+  if (name != names.front())
+    Logger::LogWarning("No string table " + names.front() + LocalizationManager::kTableExtension +
+                       " among the bundles; the texts come from " + name + LocalizationManager::kTableExtension);
   engine::TextLabel::SetArabic(name == "string_ar" || name == "string_he");
   if (text->size() > s.maxTableBytes) {
     Logger::LogError("String table " + name + " is too large: " + std::to_string(text->size()) + " bytes");
@@ -76,7 +103,34 @@ int LocalizationManager::GetLanguage() {
     engine::Preferences::SetInt(kLanguageKey, kChineseSimplified);
     engine::Preferences::Save();
   }
-  return kChineseSimplified;
+  return LanguageNumber(state().language).value_or(kChineseSimplified);
+}
+
+bool LocalizationManager::SetLanguage(std::string_view code) {
+  if (!LanguageNumber(code)) return false;
+  state().language = std::string(code);
+  Clear();
+  return true;
+}
+
+std::string LocalizationManager::Language() { return state().language; }
+
+std::optional<int> LocalizationManager::LanguageNumber(std::string_view code) {
+  for (const LanguageEntry& entry : kLanguages)
+    if (entry.code == code) return entry.number;
+  return std::nullopt;
+}
+
+std::string LocalizationManager::KnownLanguages() {
+  std::string list;
+  for (const LanguageEntry& entry : kLanguages) list += (list.empty() ? "" : ", ") + std::string(entry.code);
+  return list;
+}
+
+std::string LocalizationManager::BuiltInString(std::string_view key) {
+  for (const BuiltInEntry& entry : kBuiltIn)
+    if (entry.key == key) return std::string(state().language == "en" ? entry.en : entry.zh);
+  return {};
 }
 
 void LocalizationManager::Clear() { state().table.reset(); }

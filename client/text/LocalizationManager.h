@@ -24,13 +24,29 @@ class LocalizationManager {
   static constexpr const char* kTableName = "string_zh_CN";
   static constexpr const char* kFallbackTableName = "string_en";
   static constexpr const char* kTableExtension = ".txt";
+  static constexpr const char* kTablePrefix = "string_";
+  // The language the tables are read in unless a deployment picks another (Chinese Simplified).
+  static constexpr const char* kDefaultLanguage = "zh_CN";
 
   // The text for the key; the empty string when the key or the table is missing. Loads the
   // table first when there is none.
   static std::string GetString(std::string_view key);
-  // The user interface language: always Chinese Simplified (40). A stored "language" of 6 is
-  // rewritten as 40.
+  // The user interface language's number (Chinese Simplified 40 unless another language was
+  // picked: English 10, ...). A stored "language" of 6 is rewritten as 40.
   static int GetLanguage();
+
+  // Picks the table "string_" + code + ".txt" ("zh_CN", "en", "jp", ...); false (nothing
+  // changes) when the code names no table of the scheme. Drops the loaded table.
+  static bool SetLanguage(std::string_view code);
+  // The picked language's code ("zh_CN" by default).
+  static std::string Language();
+  // The language number of a table code, or none when the scheme has no such table.
+  static std::optional<int> LanguageNumber(std::string_view code);
+  // Every code of the scheme, separated by ", " (for messages).
+  static std::string KnownLanguages();
+  // Texts shown before any bundle is open (the first scene's boxes), in the picked language;
+  // Chinese Simplified when the language has none. Empty for an unknown key.
+  static std::string BuiltInString(std::string_view key);
   // Drops the table; the next lookup loads it again.
   static void Clear();
   // Whether a table is loaded (possibly empty).

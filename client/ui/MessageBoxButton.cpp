@@ -1,6 +1,7 @@
 #include "client/ui/MessageBoxButton.h"
 
 #include "client/ui/MessageBox.h"
+#include "client/ui/UICommon.h"
 
 void MessageBoxButton::SetData(std::string text, Action newAction) {
   if (auto* l = label.Get()) l->SetText(std::move(text));
@@ -15,5 +16,7 @@ std::string MessageBoxButton::text() const {
 void MessageBoxButton::OnClick() {
   if (!action) return;
   auto run = action;  // the action may replace this button's action or destroy the box
-  run(messageBox.Get());
+  engine::Ref<MessageBox> box = messageBox;
+  run(box.Get());
+  UICommon::NotifyPressed(box.Get());
 }

@@ -222,6 +222,13 @@ int UICommon::AddObserver(Observer observer) {
   return id;
 }
 
+void UICommon::NotifyPressed(MessageBox* box) {
+  engine::Ref<MessageBox> ref(box);
+  NotifyObservers([&ref](const Observer& o) {
+    if (o.onPressed) o.onPressed(ref.Get());
+  });
+}
+
 void UICommon::RemoveObserver(int id) {
   auto& observers = state().observers;
   observers.erase(std::remove_if(observers.begin(), observers.end(), [id](auto& o) { return o.first == id; }),

@@ -72,9 +72,13 @@ class UICommon {
     std::function<void(MessageBox& box)> onOpen;   // after the box is filled and stacked
     std::function<void(MessageBox& box)> onClose;  // as the box leaves the stack
     std::function<void(const std::string& text)> onToast;
+    // after a button's action has run (the box may be gone by then: null)
+    std::function<void(MessageBox* box)> onPressed;
   };
   static int AddObserver(Observer observer);
   static void RemoveObserver(int id);
+  // Tells the observers that a button of `box` was pressed and its action has run.
+  static void NotifyPressed(MessageBox* box);
 
   // Registers MessageBox, MessageBoxButton, ToastUI and TipsUI and their fields for templates
   // (and the widget kit's types). Runs once.

@@ -13,6 +13,7 @@
 #include "client/update/DurableFile.h"
 #include "client/update/Md5.h"
 #include "client/update/PoolJob.h"
+#include "client/update/PartialDownload.h"
 #include "client/update/UpdateEnvironment.h"
 #include "client/util/Logger.h"
 #include "engine/core/Object.h"
@@ -239,48 +240,93 @@ engine::Routine DownLoadTask::PatchStep(std::string url, std::string name) {
 
 engine::Routine DownLoadTask::DownloadStep(std::string url) {
   const std::string name = BundleName();
-  const std::string rawPath = staging_ + name + "_raw";
-  TransferPlace place = TakeTransferPlace();
-  co_await place;
-  HelpLuaCommon::Network::WebClientTimer request(url, rawPath, kDownloadTimeout);
-  co_await request;
-  place.Release();
-  if (request.error) {
-    Logger::LogError("download error: " + url + ":" + *request.error);
-    lastError_ = *request.error;
-    RemoveFile(rawPath);
-    co_return;
-  }
+  auto& env = UpdateEnvironment::Current();
+  // A bundle with a listed digest is kept across attempts and starts (the digest is the last word
+  // on what was joined); the small "manifest2" has none and always comes whole.
+  const bool resumable = PartialDownload::Enabled() && info.item.hash && !info.item.hash->empty();
   const std::string target = staging_ + name;
-  // The listing bounds what a bundle may unpack to; the new manifest is a small text file.
-  const uint64_t limit = name == kManifest2 ? UpdateEnvironment::GetLimits().manifestBytes
-                                            : UpdateEnvironment::UnpackLimit(info.item.size);
-  HelpLuaCommon::DecodeCoroutine decode(rawPath, target, limit);
-  co_await decode;
-  RemoveFile(rawPath);
-  if (!decode.Success()) {
-    lastError_ = decode.Error();
-    Logger::LogError("Cannot unpack " + url + ": " + lastError_);
-    RemoveFile(target);
+  // A resumed file that fails to unpack or to match its digest is thrown away and fetched whole
+  // once more at once: the second pass starts from the first byte.
+  for (int pass = 0;; ++pass) {
+    PartialDownload partial(env.GetStoragePath(PartialDownload::kFolder), name, name, info.item.hash.value_or(""));
+    const std::string rawPath = resumable ? partial.DataPath() : staging_ + name + "_raw";
+    if (resumable) partial.Prepare();
+    bool resumed = partial.Complete();
+    if (partial.Complete()) {
+      Logger::Log("Resuming " + name + ": all " + std::to_string(partial.kept()) + " bytes are already on disk");
+    } else {
+      if (partial.kept() > 0)
+        Logger::Log("Resuming " + name + " from byte " + std::to_string(partial.kept()));
+      TransferPlace place = TakeTransferPlace();
+      co_await place;
+      HelpLuaCommon::Network::WebClientTimer request(url, rawPath, kDownloadTimeout);
+      if (resumable) request.SetResume(partial.Resume(), partial.StartHook());
+      co_await request;
+      place.Release();
+      if (request.error) {
+        Logger::LogError("download error: " + url + ":" + *request.error);
+        lastError_ = *request.error;
+        // A range the server cannot serve is not asked for again.
+        if (!resumable || request.status() == 416) partial.Discard();
+        RemoveFile(staging_ + name + "_raw");
+        co_return;
+      }
+      resumed = request.kept() > 0;
+    }
+    // The listing bounds what a bundle may unpack to; the new manifest is a small text file.
+    const uint64_t limit = name == kManifest2 ? UpdateEnvironment::GetLimits().manifestBytes
+                                              : UpdateEnvironment::UnpackLimit(info.item.size);
+    HelpLuaCommon::DecodeCoroutine decode(rawPath, target, limit);
+    co_await decode;
+    if (!resumable) RemoveFile(rawPath);
+    std::optional<std::string> digest;
+    std::string failure;
+    if (!decode.Success()) {
+      failure = decode.Error();
+    } else if (resumed) {  // joined bytes are checked even when the digest switch is off
+      digest = Md5::OfFile(target);
+      if (digest != info.item.hash) failure = "digest " + digest.value_or("unreadable") + ", listed " + *info.item.hash;
+    }
+    if (!failure.empty() && resumed && pass == 0) {
+      Logger::LogWarning("The resumed download of " + name + " is not the listed version (" + failure +
+                         "); fetching it whole");
+      partial.Discard();
+      RemoveFile(target);
+      continue;
+    }
+    if (!decode.Success()) {
+      lastError_ = failure;
+      Logger::LogError("Cannot unpack " + url + ": " + lastError_);
+      partial.Discard();
+      RemoveFile(target);
+      co_return;
+    }
+    // The packed bytes have served; whatever happens to the unpacked file, they are not kept.
+    partial.Discard();
+    auto verify = Verify(name, target, digest);
+    co_await std::move(verify);
     co_return;
   }
-  auto verify = Verify(name, target);
-  co_await std::move(verify);
 }
 
-engine::Routine DownLoadTask::Verify(std::string name, std::string staged) {
+bool DownLoadTask::NeedsDigest(const std::string& name) {
+  // Script bundles are code: they are always checked, whatever the digest switch says.
+  return name != kManifest2 && (UpdateEnvironment::Current().NeedCheckBundle() ||
+                                HelpLuaCommon::AssetsRes::FullManifest::IsLuaBundle(name));
+}
+
+engine::Routine DownLoadTask::Verify(std::string name, std::string staged, std::optional<std::string> digest) {
   auto& env = UpdateEnvironment::Current();
   if (name == kManifest2) {  // read from the staging folder by the flow, which checks it itself
     Finished(name);
     co_return;
   }
-  // Script bundles are code: they are always checked, whatever the digest switch says.
-  const bool check = env.NeedCheckBundle() || HelpLuaCommon::AssetsRes::FullManifest::IsLuaBundle(name);
-  if (check) {
+  if (NeedsDigest(name)) {
     // The digest is taken off the main thread, which meanwhile serves the other bundles.
-    std::optional<std::string> digest;
-    PoolJob digestJob([staged, &digest] { digest = Md5::OfFile(staged); });
-    co_await digestJob;
+    if (!digest) {
+      PoolJob digestJob([staged, &digest] { digest = Md5::OfFile(staged); });
+      co_await digestJob;
+    }
     if (!digest || !info.item.hash || *digest != *info.item.hash) {
       RemoveFile(staged);  // the stored version, if any, stays as it was
       if (Priority() <= DownloadBehaviour::kRequiredMaxPriority) verifyFailed = true;

@@ -9,7 +9,8 @@
 // (a download), T+N (its decoded form, and "manifest2" for the flow to read), T+N+"_v2" (a
 // patch's output), T+N+"_patch" (the patch), T+N+"_base" (an in-package copy to patch),
 // T+N+"@@" (the copy taken out of the package). A new version is checked in T and only then
-// put in place, after its old record has left the current manifest on disk.
+// put in place, after its old record has left the current manifest on disk. A whole download
+// goes, instead of T+N+"_raw", to a PartialDownload that a later attempt or start continues.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -69,8 +70,10 @@ class DownLoadTask {
   engine::Routine DownloadStep(std::string url);
   // Checks the staged new version (when the digest switch or the script rule asks for it) and
   // puts it in place; the bundle is finished only when both worked. A routine: the digest is
-  // taken on a pool thread.
-  engine::Routine Verify(std::string name, std::string staged);
+  // taken on a pool thread. `digest`: the staged file's, when already computed.
+  engine::Routine Verify(std::string name, std::string staged, std::optional<std::string> digest = std::nullopt);
+  // Whether the bundle's digest is checked: with the digest switch, and always for script bundles.
+  static bool NeedsDigest(const std::string& name);
   void Finished(const std::string& name);
   // A place among the behaviour's parallel transfers, taken right before a fetch.
   TransferPlace TakeTransferPlace();

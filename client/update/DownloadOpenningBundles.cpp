@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <utility>
 
 #include "client/assets/IgnoreCase.h"
 #include "client/update/DecodeCoroutine.h"
 #include "client/update/DownloadBehaviour.h"
+#include "client/update/StorageCleanup.h"
 #include "client/update/UpdateEnvironment.h"
 #include "client/util/Logger.h"
 #include "engine/core/GameObject.h"
@@ -23,6 +26,13 @@ namespace {
 void RemoveFile(const std::string& path) {
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
+}
+
+// The refusal prompt must say something even when the string table of the stored content
+// predates its key.
+std::string NotSignedText() {
+  std::string text = UpdateEnvironment::Current().GetString(DownloadOpenningBundles::kNotSignedKey);
+  return text.empty() ? std::string("资源清单签名无效，无法安全更新，游戏将退出") : text;
 }
 
 }  // namespace
@@ -53,6 +63,7 @@ void DownloadOpenningBundles::Download(FinishedCallback callback) {
   pendingBundles_.clear();
   newManifest_.reset();
   mismatched_ = false;
+  heldPlan_.clear();
   run_ += 1;
   // A restart: the previous run's routine ends here, and its files (and those of work it left
   // on pool threads) stay in a staging folder of their own that this run never uses.
@@ -80,12 +91,19 @@ engine::Routine DownloadOpenningBundles::DownloadFromSSO() {
   }
 
   serverList_.reset();
-  if (readError.empty()) {
+  std::optional<std::string> refusal;
+  if (readError.empty() && UpdateEnvironment::SigningKey())
+    refusal = CheckSignature(tempPath, ManifestSignature::Kind::ServerList);
+  if (readError.empty() && !refusal) {
     HelpLuaCommon::AssetsRes::ParseResult result;
     serverList_ = MyManifest::ReadFrom(tempPath, &result);
     if (!serverList_) readError = result.error.empty() ? "The server bundle list cannot be read" : result.error;
   }
   RemoveFile(tempPath);
+  if (refusal) {
+    RefuseUnsigned("server bundle list", *refusal);
+    co_return;
+  }
   if (!serverList_) phaseStep_.Raise(Phase::ManifestFail, std::optional<std::string>(readError));
 
   // The bundle manager opens on the stored bundles even without a list; planning then reports
@@ -133,21 +151,29 @@ void DownloadOpenningBundles::StartDownload(std::vector<DownloadInfo> plan) {
   auto& env = UpdateEnvironment::Current();
   DownloadBehaviour* behaviour = GetDownloadBehaviour();
   if (!plan.empty()) plan.insert(plan.begin(), DownloadInfo(MyManifest::Item(kManifest2, 0, 7)));
-  engine::Ref<DownloadOpenningBundles> self(this);
-  const int run = run_;
-  for (auto& info : plan) {
-    const bool required = IsRequired(info.item.priority);
-    behaviour->AddTask(std::move(info), [self, run](const std::string& name, uint32_t priority) {
-      if (self && self->run_ == run) self->OnBundleDownloaded(name, priority);
-    }, required);
+  // Signed content: "manifest2" goes alone; the rest is counted now and queued once it verified.
+  if (UpdateEnvironment::SigningKey() && plan.size() > 1) {
+    heldPlan_.assign(std::make_move_iterator(plan.begin() + 1), std::make_move_iterator(plan.end()));
+    plan.erase(plan.begin() + 1, plan.end());
   }
-  requiredCount_ = behaviour->GetRequiredTasksCount(requiredMaxPriority);
-  totalCount_ = behaviour->GetTotalTasksCount();
+  Queue(std::move(plan));
+  int heldRequired = 0;
+  uint32_t heldRequiredSize = 0;
+  for (const auto& info : heldPlan_)
+    if (info.item.priority <= requiredMaxPriority) {
+      heldRequired += 1;
+      heldRequiredSize += info.estimatedSize;
+    }
+  requiredCount_ = behaviour->GetRequiredTasksCount(requiredMaxPriority) + heldRequired;
+  totalCount_ = behaviour->GetTotalTasksCount() + static_cast<int>(heldPlan_.size());
   if (requiredCount_ == 0) {
-    if (totalCount_ == 0) Finish(true);
+    if (totalCount_ == 0) {
+      StorageCleanup::AfterUpdate(*serverList_, nullptr);
+      Finish(true);
+    }
     return;
   }
-  const uint32_t size = behaviour->GetDownloadSize(requiredMaxPriority);
+  const uint32_t size = behaviour->GetDownloadSize(requiredMaxPriority) + heldRequiredSize;
   const bool wifi = engine::Reachability::Current() == engine::NetworkReachability::ReachableViaLocalAreaNetwork;
   if (size < env.DownloadShowTipSizeWifi() && (size < env.DownloadShowTipSize4G() || wifi)) {
     AnnounceStart();
@@ -158,12 +184,25 @@ void DownloadOpenningBundles::StartDownload(std::vector<DownloadInfo> plan) {
   if (const auto at = text.find("{0}"); at != std::string::npos)
     text.replace(at, 3, FormatSize(size, env.IsRightToLeft()));
   engine::Ref<DownloadBehaviour> owner(behaviour);
+  engine::Ref<DownloadOpenningBundles> self(this);
   env.ShowMessageBox(std::move(text),
                      {{"leave_game", [] { UpdateEnvironment::Current().ShowQuitConfirmation(); }, false},
                       {"confirm", [self, owner] {
                          if (owner) owner->SetEnabled(true);
                          if (self) self->AnnounceStart();
                        }}});
+}
+
+void DownloadOpenningBundles::Queue(std::vector<DownloadInfo> plan) {
+  DownloadBehaviour* behaviour = GetDownloadBehaviour();
+  engine::Ref<DownloadOpenningBundles> self(this);
+  const int run = run_;
+  for (auto& info : plan) {
+    const bool required = IsRequired(info.item.priority);
+    behaviour->AddTask(std::move(info), [self, run](const std::string& name, uint32_t priority) {
+      if (self && self->run_ == run) self->OnBundleDownloaded(name, priority);
+    }, required);
+  }
 }
 
 void DownloadOpenningBundles::AnnounceStart() {
@@ -199,9 +238,11 @@ void DownloadOpenningBundles::OnBundleDownloaded(const std::string& name, uint32
   if (totalDone_ == totalCount_) {
     // After a mismatch there is no new manifest to refresh from; the stored one stays as it is.
     if (manifestDirty_) WriteCurrentManifest();
-    if (newManifest_)
+    if (newManifest_) {
       UpdateEnvironment::Current().GetCurrentManifest().RefrshSave(*newManifest_,
                                                                    UpdateEnvironment::Current().GetManifestPath());
+      StorageCleanup::AfterUpdate(*serverList_, newManifest_.get());
+    }
     if (auto* w = world()) w->Destroy(this);
   }
 }
@@ -209,6 +250,15 @@ void DownloadOpenningBundles::OnBundleDownloaded(const std::string& name, uint32
 void DownloadOpenningBundles::ReadNewManifest() {
   auto& env = UpdateEnvironment::Current();
   const std::string path = env.StagingFolder() + kManifest2;
+  if (UpdateEnvironment::SigningKey() && engine::Files::Exists(path)) {
+    if (auto refusal = CheckSignature(path, ManifestSignature::Kind::FullManifest)) {
+      RemoveFile(path);
+      heldPlan_.clear();
+      mismatched_ = true;
+      RefuseUnsigned(kManifest2, *refusal);
+      return;
+    }
+  }
   auto manifest = std::make_shared<FullManifest>();
   if (!engine::Files::Exists(path)) {
     Logger::LogException("Cannot read the new manifest: " + path);
@@ -220,11 +270,33 @@ void DownloadOpenningBundles::ReadNewManifest() {
   if (serverList_ && manifest->MatchTo(*serverList_)) {
     newManifest_ = manifest;
     RegisterPending();
+    Queue(std::exchange(heldPlan_, {}));
     return;
   }
+  heldPlan_.clear();
   mismatched_ = true;
   env.ShowMessageBox(env.GetString("manifest_not_match"),
                      {{"ok", [] { UpdateEnvironment::Current().Quit(); }}});
+}
+
+std::optional<std::string> DownloadOpenningBundles::CheckSignature(const std::string& path, ManifestSignature::Kind kind) {
+  const auto key = UpdateEnvironment::SigningKey();
+  if (!key) return std::nullopt;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) return "cannot read " + path + ": " + ec.message();
+  if (size > UpdateEnvironment::GetLimits().manifestBytes)
+    return "it is larger than " + std::to_string(UpdateEnvironment::GetLimits().manifestBytes) + " bytes";
+  std::ifstream in(path, std::ios::binary);
+  std::string text(static_cast<size_t>(size), '\0');
+  if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) return "cannot read " + path;
+  return ManifestSignature::Verify(text, kind, *key);
+}
+
+void DownloadOpenningBundles::RefuseUnsigned(const std::string& what, const std::string& reason) {
+  Logger::LogError("Refused the " + what + ": " + reason + "; nothing it names is downloaded");
+  auto& env = UpdateEnvironment::Current();
+  env.ShowMessageBox(NotSignedText(), {{"ok", [] { UpdateEnvironment::Current().Quit(); }}});
 }
 
 void DownloadOpenningBundles::Register(const std::shared_ptr<AB>& record) {

@@ -16,6 +16,7 @@
 #include "client/assets/MyManifest.h"
 #include "client/assets/TexInfo.h"
 #include "client/update/DownloadInfo.h"
+#include "client/update/ManifestSignature.h"
 #include "engine/core/Behaviour.h"
 
 class DownloadBehaviour;
@@ -36,6 +37,8 @@ class DownloadOpenningBundles : public engine::Behaviour {
   static constexpr uint32_t DOWNLOAD_SHOWTIP_SIZE_WIFI = 15360;
   static constexpr uint32_t DOWNLOAD_SHOWTIP_SIZE_4G = 10240;
   static constexpr const char* kManifest2 = "manifest2";
+  // The prompt shown when a signing key is set and the list or "manifest2" is not signed by it.
+  static constexpr const char* kNotSignedKey = "manifest_not_signed";
 
   static bool IsRequired(uint32_t priority) { return priority < 10; }
   static bool IsOptional(uint32_t priority) { return priority >= optionalPriority; }
@@ -102,6 +105,10 @@ class DownloadOpenningBundles : public engine::Behaviour {
   // written only makes the next start fetch that bundle again.
   void WriteCurrentManifestSoon();
   static constexpr std::chrono::milliseconds kManifestWriteGap{500};
+  void Queue(std::vector<HelpLuaCommon::AssetsRes::DownloadInfo> plan);
+  // With a signing key: none when the staged file's signature verifies, else why not.
+  static std::optional<std::string> CheckSignature(const std::string& path, ManifestSignature::Kind kind);
+  void RefuseUnsigned(const std::string& what, const std::string& reason);
 
   Event<OnPhase> phaseStep_;
   Event<OnDownloading> downloading_;
@@ -118,4 +125,7 @@ class DownloadOpenningBundles : public engine::Behaviour {
   bool mismatched_ = false;
   bool manifestDirty_ = false;
   std::chrono::steady_clock::time_point lastManifestWrite_{};
+  // With a signing key the planned bundles wait here until "manifest2" has verified, so nothing
+  // a refused manifest names is fetched.
+  std::vector<HelpLuaCommon::AssetsRes::DownloadInfo> heldPlan_;
 };

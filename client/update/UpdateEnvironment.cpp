@@ -13,6 +13,7 @@ namespace {
 std::mutex environmentLock;
 std::mutex limitsLock;
 UpdateEnvironment::Limits updateLimits;
+std::optional<ManifestSignature::PublicKey> signingKey;
 
 constexpr const char* kStagingRoot = "tmp/update/";
 std::shared_ptr<UpdateEnvironment>& Slot() {
@@ -52,7 +53,7 @@ void UpdateEnvironment::ChangeCDNPath() {
   if (!cdnUrls_.empty()) cdnIndex_ = (cdnIndex_ + 1) % cdnUrls_.size();
 }
 
-bool UpdateEnvironment::NeedCheckBundle() { return needCheckBundle_; }
+bool UpdateEnvironment::NeedCheckBundle() { return needCheckBundle_ || SigningKey(); }
 
 std::string UpdateEnvironment::GetString(std::string_view key) { return std::string(key); }
 bool UpdateEnvironment::IsRightToLeft() { return false; }
@@ -130,6 +131,16 @@ void UpdateEnvironment::SetLimits(const Limits& limits) {
 UpdateEnvironment::Limits UpdateEnvironment::GetLimits() {
   std::lock_guard<std::mutex> hold(limitsLock);
   return updateLimits;
+}
+
+void UpdateEnvironment::SetSigningKey(std::optional<ManifestSignature::PublicKey> key) {
+  std::lock_guard<std::mutex> hold(limitsLock);
+  signingKey = key;
+}
+
+std::optional<ManifestSignature::PublicKey> UpdateEnvironment::SigningKey() {
+  std::lock_guard<std::mutex> hold(limitsLock);
+  return signingKey;
 }
 
 uint64_t UpdateEnvironment::UnpackLimit(uint32_t listedKiB) {

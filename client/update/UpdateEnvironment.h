@@ -19,6 +19,7 @@
 #include "client/assets/AB.h"
 #include "client/assets/ABFetcher.h"
 #include "client/assets/FullManifest.h"
+#include "client/update/ManifestSignature.h"
 #include "engine/routine/Routine.h"
 
 namespace engine {
@@ -46,7 +47,8 @@ class UpdateEnvironment {
   virtual std::string GetCdnUrl(std::string_view name);
   // Moves to the next content server for later addresses.
   virtual void ChangeCDNPath();
-  // Whether finished bundles are checked against their digest.
+  // Whether finished bundles are checked against their digest (always, with a signing key: the
+  // signed list's digests are what make its bundles trustworthy).
   virtual bool NeedCheckBundle();
 
   // --- texts, prompts, analytics ---
@@ -100,6 +102,11 @@ class UpdateEnvironment {
   static Limits GetLimits();
   // The most a bundle listed at `listedKiB` may unpack to.
   static uint64_t UnpackLimit(uint32_t listedKiB);
+
+  // The public key the server bundle list and "manifest2" must be signed with (the setting
+  // "update.public_key"); none: both are taken as they come.
+  static void SetSigningKey(std::optional<ManifestSignature::PublicKey> key);
+  static std::optional<ManifestSignature::PublicKey> SigningKey();
 
   // --- settings of the default ---
   void SetCdnUrls(std::vector<std::string> urls);

@@ -150,6 +150,12 @@ bool Logger::AddFile(const std::string& path) {
   }
 }
 
+LogLevel Logger::Level() {
+  State& s = state();
+  std::lock_guard guard(s.lock);
+  return s.level;
+}
+
 void Logger::Reset() {
   State& s = state();
   std::lock_guard guard(s.lock);

@@ -36,6 +36,8 @@ class Logger {
   // Also writes every line at the configured level to this file (appending).
   static bool AddFile(const std::string& path);
   static void Reset();  // back to silent, no file, no listeners
+  // The configured level (Off: nothing is written).
+  static LogLevel Level();
 
   // In-process listeners see every line whatever the level (tests, the error capture).
   using Listener = std::function<void(LogLevel, std::string_view)>;

@@ -5,11 +5,14 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <alsa/asoundlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -18,6 +21,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDecoder.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/log/EngineLog.h"
 
 namespace engine {
 namespace {
@@ -42,6 +46,19 @@ const int16_t* fitChannels(const int16_t* samples, long frames, int channels, st
 }
 
 int outputChannels(int channels) { return channels == 2 ? 2 : 1; }
+
+// ALSA's messages, one line each, into the engine log instead of standard error.
+void alsaMessage(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  std::string message = std::string("ALSA ") + (file ? file : "") + ":" + std::to_string(line) + " (" +
+                        (function ? function : "") + ") " + text;
+  if (err != 0) message += std::string(": ") + snd_strerror(err);
+  EngineLog::Warning(message);
+}
 
 }  // namespace
 
@@ -108,6 +125,12 @@ std::unique_ptr<OpenAlDevice::Native> makeContext(ALCdevice* device, const ALCin
 }
 
 }  // namespace
+
+void OpenAlDevice::QuietLibraryMessages(bool quiet) {
+  // OpenAL Soft loads ALSA into this process, so the handler set here is the one it uses.
+  snd_lib_error_set_handler(&alsaMessage);
+  if (quiet) ::setenv("ALSOFT_LOGLEVEL", "0", 0);  // a level given in the environment stays
+}
 
 std::unique_ptr<OpenAlDevice> OpenAlDevice::Open(const std::string& deviceName, std::string& error) {
   ALCdevice* device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());

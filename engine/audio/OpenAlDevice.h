@@ -35,6 +35,12 @@ class OpenAlDevice : public AudioBackend {
   static std::unique_ptr<OpenAlDevice> OpenLoopback(int frequency, std::string& error);
   ~OpenAlDevice() override;
 
+  // The sound libraries write their own complaints (ALSA's "cannot find card", OpenAL Soft's
+  // "(EE) Could not open playback device") to standard error. From this call on ALSA's go to the
+  // engine log as warnings; quiet, OpenAL Soft logs nothing unless ALSOFT_LOGLEVEL asks it to.
+  // Call before the first device opens: OpenAL Soft reads its log level at its first use.
+  static void QuietLibraryMessages(bool quiet);
+
   // Mixes the next `frames` stereo frames into `out` (loopback devices only).
   void Render(int16_t* out, int frames);
   int frequency() const { return frequency_; }

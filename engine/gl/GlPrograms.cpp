@@ -42,7 +42,10 @@ struct Builtin {
 const Builtin kBuiltins[] = {
     {"Unlit/Texture", R"(
 uniform sampler2D _MainTex;
-void main() { fragColor = vec4(texture(_MainTex, v_uv).rgb, 1.0); }
+uniform vec4 _Color;
+// Sprites of opaque images are tinted through their vertex colours, and a tint on the material
+// (white unless set) fades them when the material blends.
+void main() { fragColor = texture(_MainTex, v_uv) * v_color * _Color; }
 )"},
     {"Custom/SpriteTransparent", R"(
 uniform sampler2D _MainTex;

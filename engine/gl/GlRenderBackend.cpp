@@ -3,7 +3,6 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -23,6 +22,33 @@ GLenum filterOf(FilterMode mode, bool minifying) {
     case FilterMode::Trilinear: return minifying ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
   }
   return GL_LINEAR;
+}
+
+GLenum factorOf(BlendFactor f) {
+  switch (f) {
+    case BlendFactor::Zero: return GL_ZERO;
+    case BlendFactor::One: return GL_ONE;
+    case BlendFactor::DstColor: return GL_DST_COLOR;
+    case BlendFactor::SrcColor: return GL_SRC_COLOR;
+    case BlendFactor::OneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
+    case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
+    case BlendFactor::OneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case BlendFactor::DstAlpha: return GL_DST_ALPHA;
+    case BlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case BlendFactor::SrcAlphaSaturate: return GL_SRC_ALPHA_SATURATE;
+    case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+  }
+  return GL_ONE;
+}
+
+// An area given as fractions of a target (x, y, width, height), in whole pixels of a w x h target.
+glm::ivec4 pixelsOf(const glm::vec4& area, int w, int h) {
+  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  const int x0 = static_cast<int>(std::clamp(area.x, 0.0f, 1.0f) * fw + 0.5f);
+  const int y0 = static_cast<int>(std::clamp(area.y, 0.0f, 1.0f) * fh + 0.5f);
+  const int x1 = static_cast<int>(std::clamp(area.x + area.z, 0.0f, 1.0f) * fw + 0.5f);
+  const int y1 = static_cast<int>(std::clamp(area.y + area.w, 0.0f, 1.0f) * fh + 0.5f);
+  return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
 }
 
 void deleteTexture(unsigned id) {
@@ -258,13 +284,7 @@ void GlRenderBackend::BeginCamera(const Camera& camera, RenderTexture* target) {
   if (target) {
     viewport_ = {0, 0, target->width(), target->height()};
   } else {
-    const float w = static_cast<float>(surface_->width()), h = static_cast<float>(surface_->height());
-    const glm::vec4 r = camera.rect();
-    const int x0 = static_cast<int>(std::clamp(r.x, 0.0f, 1.0f) * w + 0.5f);
-    const int y0 = static_cast<int>(std::clamp(r.y, 0.0f, 1.0f) * h + 0.5f);
-    const int x1 = static_cast<int>(std::clamp(r.x + r.z, 0.0f, 1.0f) * w + 0.5f);
-    const int y1 = static_cast<int>(std::clamp(r.y + r.w, 0.0f, 1.0f) * h + 0.5f);
-    viewport_ = {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+    viewport_ = pixelsOf(camera.rect(), surface_->width(), surface_->height());
   }
   glViewport(viewport_.x, viewport_.y, viewport_.z, viewport_.w);
   // Clears reach only the camera's part of the target.
@@ -304,7 +324,7 @@ void GlRenderBackend::Clear(RenderTexture* target, bool colour, bool depth, cons
 }
 
 void GlRenderBackend::ApplyStates(const ShaderStates& s) {
-  if (statesKnown_ && std::memcmp(&s, &lastStates_, sizeof s) == 0) return;
+  if (statesKnown_ && s == lastStates_) return;
   statesKnown_ = true;
   lastStates_ = s;
   switch (s.blend) {
@@ -321,6 +341,10 @@ void GlRenderBackend::ApplyStates(const ShaderStates& s) {
     case BlendMode::Premultiplied:
       glEnable(GL_BLEND);
       glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+    case BlendMode::Factors:
+      glEnable(GL_BLEND);
+      glBlendFunc(factorOf(s.srcFactor), factorOf(s.dstFactor));
       break;
   }
   if (s.depthTest == DepthTest::Always && !s.depthWrite) {
@@ -406,7 +430,7 @@ void GlRenderBackend::DrawMesh(const Mesh& mesh, const glm::mat4& model, const M
   const GlProgram& program = programs_.Get(shader, pass);
   if (!program.id) return;
   glUseProgram(program.id);
-  ApplyStates(shader ? shader->states() : ShaderStates{BlendMode::Alpha, DepthTest::LessEqual, false, CullMode::Off});
+  ApplyStates(material.renderStates());
   const glm::mat4 viewProj = outside ? glm::mat4(1.0f) : viewProj_;
   glUniformMatrix4fv(program.model, 1, GL_FALSE, glm::value_ptr(model));
   glUniformMatrix4fv(program.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -450,18 +474,21 @@ void GlRenderBackend::Blit(Texture* source, RenderTexture* destination, const Ma
   }
 }
 
-void GlRenderBackend::CopyTarget(RenderTexture* source, RenderTexture* destination) {
+void GlRenderBackend::CopyTarget(RenderTexture* source, RenderTexture* destination, const glm::vec4& sourceArea,
+                                 const glm::vec4& destinationArea) {
   if (source == destination) return;
   ++counters_.blits;
   const unsigned from = source ? Target(*source).fbo : surface_->screenFramebuffer();
   const unsigned to = destination ? Target(*destination).fbo : surface_->screenFramebuffer();
-  const int sw = source ? source->width() : surface_->width(), sh = source ? source->height() : surface_->height();
-  const int dw = destination ? destination->width() : surface_->width();
-  const int dh = destination ? destination->height() : surface_->height();
+  const glm::ivec4 s = pixelsOf(sourceArea, source ? source->width() : surface_->width(),
+                                source ? source->height() : surface_->height());
+  const glm::ivec4 d = pixelsOf(destinationArea, destination ? destination->width() : surface_->width(),
+                                destination ? destination->height() : surface_->height());
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-  glBlitFramebuffer(0, 0, sw, sh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, sw == dw && sh == dh ? GL_NEAREST : GL_LINEAR);
+  glBlitFramebuffer(s.x, s.y, s.x + s.z, s.y + s.w, d.x, d.y, d.x + d.z, d.y + d.w, GL_COLOR_BUFFER_BIT,
+                    s.z == d.z && s.w == d.w ? GL_NEAREST : GL_LINEAR);
   if (destination) destination->MarkDrawn();
   if (inCamera_) {
     BindTarget(cameraTarget_);

@@ -42,7 +42,9 @@ class GlRenderBackend : public RenderBackend {
   void Clear(RenderTexture* target, bool colour, bool depth, const glm::vec4& clearColour) override;
   void DrawMesh(const Mesh& mesh, const glm::mat4& model, const Material& material, int pass) override;
   void Blit(Texture* source, RenderTexture* destination, const Material* material, int pass) override;
-  void CopyTarget(RenderTexture* source, RenderTexture* destination) override;
+  using RenderBackend::CopyTarget;
+  void CopyTarget(RenderTexture* source, RenderTexture* destination, const glm::vec4& sourceArea,
+                  const glm::vec4& destinationArea) override;
   std::vector<Color32> ReadPixels(RenderTexture* target, int x, int y, int width, int height) override;
 
   // Drops GPU copies whose engine objects are gone (EndFrame does this too).

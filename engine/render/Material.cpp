@@ -31,6 +31,26 @@ int Material::renderQueue() const {
   return shader_ ? shader_->renderQueue() : Shader::kGeometryQueue;
 }
 
+ShaderStates Material::renderStates() const {
+  ShaderStates states = shader_ ? shader_->states()
+                                : ShaderStates{BlendMode::Alpha, DepthTest::LessEqual, false, CullMode::Off};
+  if (!HasProperty("_SrcBlend") || !HasProperty("_DstBlend")) return states;
+  const int src = GetInt("_SrcBlend"), dst = GetInt("_DstBlend");
+  constexpr int kLast = static_cast<int>(BlendFactor::OneMinusSrcAlpha);
+  if (src < 0 || src > kLast || dst < 0 || dst > kLast) return states;  // not a factor: the shader's own
+  const auto s = static_cast<BlendFactor>(src), d = static_cast<BlendFactor>(dst);
+  using F = BlendFactor;
+  // The pairs the named modes stand for keep their mode, so both draw alike.
+  if (s == F::One && d == F::Zero) states.blend = BlendMode::Off;
+  else if (s == F::SrcAlpha && d == F::OneMinusSrcAlpha) states.blend = BlendMode::Alpha;
+  else if (s == F::SrcAlpha && d == F::One) states.blend = BlendMode::Additive;
+  else if (s == F::One && d == F::OneMinusSrcAlpha) states.blend = BlendMode::Premultiplied;
+  else states.blend = BlendMode::Factors;
+  states.srcFactor = s;
+  states.dstFactor = d;
+  return states;
+}
+
 bool Material::HasProperty(std::string_view name) const {
   if (lookup(floats_, name) || lookup(ints_, name) || lookup(colors_, name) || lookup(vectors_, name) ||
       lookup(textures_, name))

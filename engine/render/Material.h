@@ -15,7 +15,8 @@
 
 namespace engine {
 
-class Material : public Object {
+// Materials live in shared pointers; whoever was handed a plain pointer can take a hold of its own.
+class Material : public Object, public std::enable_shared_from_this<Material> {
  public:
   explicit Material(std::shared_ptr<Shader> shader, std::string name = {});
   // A copy with the same shader, queue, keywords and property values.
@@ -32,6 +33,11 @@ class Material : public Object {
   void SetMainTexture(std::shared_ptr<Texture> texture) { SetTexture("_MainTex", std::move(texture)); }
   glm::vec4 color() const { return GetColor("_Color"); }
   void SetColor(const glm::vec4& colour) { SetColor("_Color", colour); }
+
+  // The shader's states, with the blend the material's "_SrcBlend" and "_DstBlend" integers
+  // choose when it has both (their own or declared by the shader); the built-in sprite states
+  // when there is no shader.
+  ShaderStates renderStates() const;
 
   // A property counts as present when set on the material or declared by its shader.
   bool HasProperty(std::string_view name) const;

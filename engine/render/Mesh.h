@@ -32,6 +32,11 @@ class Mesh : public Object {
   void SetUV2(std::span<const glm::vec2> v) { uv2_.assign(v.begin(), v.end()); Bump(); }
   // Colours as floats in 0..1, stored as 8-bit channels (rounded, clamped).
   void SetColors(std::span<const glm::vec4> v);
+  // The arrays as they are, to be rewritten in place by a mesh refilled every frame: their sizes
+  // stay, and the mesh counts as changed.
+  std::span<glm::vec3> EditVertices() { Bump(); return vertices_; }
+  std::span<glm::vec2> EditUV() { Bump(); return uv_; }
+  std::span<glm::u8vec4> EditColors32() { Bump(); return colors_; }
   const std::vector<int>& triangles() const { return triangles_; }
   // Indices must lie below the vertex count; false (and nothing changed) otherwise.
   bool SetTriangles(std::vector<int> indices);

@@ -25,7 +25,8 @@ void NullRenderBackend::Blit(Texture*, RenderTexture* destination, const Materia
   if (destination) destination->MarkDrawn();
 }
 
-void NullRenderBackend::CopyTarget(RenderTexture* source, RenderTexture* destination) {
+void NullRenderBackend::CopyTarget(RenderTexture* source, RenderTexture* destination, const glm::vec4&,
+                                   const glm::vec4&) {
   ++counters_.blits;
   if (auto it = clearColours_.find(source); it != clearColours_.end()) clearColours_[destination] = it->second;
   if (destination) destination->MarkDrawn();

@@ -133,7 +133,10 @@ void RenderPipeline::RenderCamera(Camera& camera) {
   // what is there already (what listeners drew before it), or the final copy would wipe that.
   const bool clearsColour =
       camera.clearFlags() == CameraClearFlags::SolidColor || camera.clearFlags() == CameraClearFlags::Skybox;
-  if (image && !clearsColour) backend.CopyTarget(finalTarget, image.get());
+  // The camera's part of the target: all of a texture it draws into, its rect of the screen.
+  const glm::vec4 whole(0, 0, 1, 1);
+  const glm::vec4 area = finalTarget ? whole : camera.rect();
+  if (image && !clearsColour) backend.CopyTarget(finalTarget, image.get(), area, whole);
 
   backend.BeginCamera(camera, target);
   switch (camera.clearFlags()) {
@@ -165,7 +168,8 @@ void RenderPipeline::RenderCamera(Camera& camera) {
       }
     }
     (void)passed;
-    backend.Blit(image.get(), finalTarget, nullptr, 0);
+    // Back into the camera's part of the target only: what other cameras drew around it stays.
+    backend.CopyTarget(image.get(), finalTarget, whole, area);
     RenderTexture::ReleaseTemporary(image);
   }
   for (auto* l : listeners) l->OnPostRender(camera);

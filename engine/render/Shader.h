@@ -17,8 +17,22 @@ namespace engine {
 
 enum class ShaderPropertyType { Float, Int, Color, Vector, Texture };
 
-// How a shader's output meets what is already drawn.
-enum class BlendMode { Off, Alpha, Additive, Premultiplied };
+// How a shader's output meets what is already drawn. Factors: the pair in srcFactor/dstFactor.
+enum class BlendMode { Off, Alpha, Additive, Premultiplied, Factors };
+// Blend factors in the numbering materials store in their "_SrcBlend" and "_DstBlend" integers.
+enum class BlendFactor {
+  Zero,
+  One,
+  DstColor,
+  SrcColor,
+  OneMinusDstColor,
+  SrcAlpha,
+  OneMinusSrcColor,
+  DstAlpha,
+  OneMinusDstAlpha,
+  SrcAlphaSaturate,
+  OneMinusSrcAlpha
+};
 enum class DepthTest { Always, Less, LessEqual };
 enum class CullMode { Off, Back, Front };
 
@@ -27,6 +41,9 @@ struct ShaderStates {
   DepthTest depthTest = DepthTest::LessEqual;
   bool depthWrite = true;
   CullMode cull = CullMode::Off;
+  BlendFactor srcFactor = BlendFactor::One;   // with BlendMode::Factors
+  BlendFactor dstFactor = BlendFactor::Zero;
+  bool operator==(const ShaderStates&) const = default;
 };
 
 struct ShaderProperty {

@@ -2,6 +2,7 @@
 // What every texture has: a size, sampling settings and a version that a backend compares to
 // know when its copy is stale.
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/Object.h"
 
@@ -10,7 +11,8 @@ namespace engine {
 enum class FilterMode { Point, Bilinear, Trilinear };
 enum class TextureWrapMode { Repeat, Clamp };
 
-class Texture : public Object {
+// Textures live in shared pointers; whoever was handed a plain pointer can take a hold of its own.
+class Texture : public Object, public std::enable_shared_from_this<Texture> {
  public:
   using Object::Object;
 

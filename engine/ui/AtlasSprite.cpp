@@ -13,23 +13,38 @@ namespace engine {
 void AtlasSprite::SetAtlas(ImageAtlas* atlas, std::shared_ptr<Object> owner) {
   atlas_ = atlas;
   atlasOwner_ = std::move(owner);
+  ++nameVersion_;
   MarkAsChanged();
 }
 
 void AtlasSprite::SetSpriteName(std::string name) {
   if (spriteName_ == name) return;
   spriteName_ = std::move(name);
+  ++nameVersion_;
   MarkAsChanged();
 }
 
-const AtlasEntry* AtlasSprite::GetAtlasSprite() const {
-  ImageAtlas* a = atlas_.Get();
-  if (!a) return nullptr;
-  // Asked by drawTexture and FillGeometry on every refill: the name lookup is done once per change.
+const AtlasEntry* AtlasSprite::GetAtlasSprite() const { return Lookup(atlas_.Get()).sprite; }
+
+const AtlasSprite::SpriteLookup& AtlasSprite::Lookup(const ImageAtlas* a) const {
+  static const SpriteLookup kNone;
+  if (!a) return kNone;
+  // Asked on every refill: the name is looked up again only when it, the atlas or its sprites changed.
   const uint64_t sources = Widget::sourcesStamp();
-  if (lookup_.atlas != a || lookup_.sources != sources || lookup_.version != version())
-    lookup_ = {a, sources, version(), a->GetSprite(spriteName_)};
-  return lookup_.sprite;
+  const Texture2D* texture = a->texture().get();
+  const int tw = texture ? texture->width() : -1, th = texture ? texture->height() : -1;
+  if (lookup_.atlas == a && lookup_.sources == sources && lookup_.name == nameVersion_ && lookup_.textureWidth == tw &&
+      lookup_.textureHeight == th)
+    return lookup_;
+  lookup_ = {a, sources, nameVersion_, tw, th, a->GetSprite(spriteName_)};
+  if (const AtlasEntry* s = lookup_.sprite) {
+    // Pixel rectangles are given from the texture's top-left; without a texture, the sprite's own extent.
+    const float w = static_cast<float>(std::max(texture ? tw : s->x + s->width, 1));
+    const float h = static_cast<float>(std::max(texture ? th : s->y + s->height, 1));
+    lookup_.uv = {s->x / w, 1.0f - (s->y + s->height) / h, (s->x + s->width) / w, 1.0f - s->y / h};
+    lookup_.texel = {1.0f / w, 1.0f / h};
+  }
+  return lookup_;
 }
 
 void AtlasSprite::SetType(Type type) {
@@ -62,18 +77,6 @@ void AtlasSprite::MakePixelPerfect() {
 
 namespace engine {
 namespace {
-
-// Texture coordinates of a pixel rectangle given from the texture's top-left.
-struct SpriteUV {
-  float u0, v0, u1, v1;  // left, bottom, right, top
-  float du, dv;          // one texture pixel
-};
-
-SpriteUV spriteUV(const AtlasEntry& s, int texWidth, int texHeight) {
-  float tw = static_cast<float>(std::max(texWidth, 1));
-  float th = static_cast<float>(std::max(texHeight, 1));
-  return {s.x / tw, 1.0f - (s.y + s.height) / th, (s.x + s.width) / tw, 1.0f - s.y / th, 1.0f / tw, 1.0f / th};
-}
 
 glm::vec2 lerpUV(const glm::vec4& rect, const glm::vec4& uv, glm::vec2 p) {
   float fx = rect.z > rect.x ? (p.x - rect.x) / (rect.z - rect.x) : 0.0f;
@@ -129,28 +132,18 @@ void addRadial(WidgetGeometry& out, const glm::vec4& rect, const glm::vec4& uv, 
 
 }  // namespace
 
-std::shared_ptr<Texture> AtlasSprite::drawTexture() const {
-  ImageAtlas* a = atlas_.Get();
-  return a && GetAtlasSprite() ? a->texture() : nullptr;
-}
-
-std::shared_ptr<Material> AtlasSprite::drawMaterial() const {
-  ImageAtlas* a = atlas_.Get();
-  return a ? a->spriteMaterial() : nullptr;
-}
-
 void AtlasSprite::FillGeometry(WidgetGeometry& out) const {
   const glm::u8vec4 colour = WidgetGeometry::ToBytes(color());
   glm::vec4 rect = localRect();
-  const AtlasEntry* s = GetAtlasSprite();
   ImageAtlas* a = atlas_.Get();
-  auto texture = a ? a->texture() : nullptr;
-  glm::vec4 uv{0, 0, 1, 1};
-  SpriteUV su{0, 0, 1, 1, 0, 0};
+  const SpriteLookup& found = Lookup(a);
+  const AtlasEntry* s = found.sprite;
+  // Without its sprite the rectangle is drawn in plain colour.
+  out.texture = s ? a->texture().get() : nullptr;
+  out.material = a ? a->spriteMaterial().get() : nullptr;
+  const glm::vec4 uv = found.uv;
   float pixel = a ? a->pixelSize() : 1.0f;
   if (s) {
-    su = spriteUV(*s, texture ? texture->width() : s->x + s->width, texture ? texture->height() : s->y + s->height);
-    uv = {su.u0, su.v0, su.u1, su.v1};
     // Trimmed margins stay empty: the drawn part shrinks in proportion to the widget's size.
     if (s->hasPadding() && type_ != Type::Tiled) {
       float sx = (rect.z - rect.x) / std::max(s->originWidth(), 1);
@@ -184,8 +177,9 @@ void AtlasSprite::FillGeometry(WidgetGeometry& out) const {
       }
       const float xs[4] = {rect.x, rect.x + bl, rect.z - br, rect.z};
       const float ys[4] = {rect.y, rect.y + bb, rect.w - bt, rect.w};
-      const float us[4] = {su.u0, su.u0 + s->borderLeft * su.du, su.u1 - s->borderRight * su.du, su.u1};
-      const float vs[4] = {su.v0, su.v0 + s->borderBottom * su.dv, su.v1 - s->borderTop * su.dv, su.v1};
+      const glm::vec2 d = found.texel;
+      const float us[4] = {uv.x, uv.x + s->borderLeft * d.x, uv.z - s->borderRight * d.x, uv.z};
+      const float vs[4] = {uv.y, uv.y + s->borderBottom * d.y, uv.w - s->borderTop * d.y, uv.w};
       for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {
           if (xs[col + 1] - xs[col] <= 0 || ys[row + 1] - ys[row] <= 0) continue;

@@ -43,9 +43,8 @@ class AtlasSprite : public Widget {
   void MakePixelPerfect();
 
   // Without an atlas or a sprite of that name the sprite is a plain rectangle of its colour.
+  // Draws with the atlas's texture (when the sprite is found) and sprite material.
   void FillGeometry(WidgetGeometry& out) const override;
-  std::shared_ptr<Texture> drawTexture() const override;
-  std::shared_ptr<Material> drawMaterial() const override;
 
  private:
   Ref<ImageAtlas> atlas_;
@@ -55,13 +54,19 @@ class AtlasSprite : public Widget {
   FillDirection fillDirection_ = FillDirection::Horizontal;
   float fillAmount_ = 1.0f;
   bool invert_ = false;
-  // The last lookup of spriteName_, good while the atlas, its sprites and this widget are as they were.
+  // The last lookup of spriteName_ and its texture coordinates, good while the atlas, its
+  // sprites, its texture's size and the name are as they were (a colour or size change keeps it).
   struct SpriteLookup {
     const ImageAtlas* atlas = nullptr;
     uint64_t sources = 0;
-    unsigned version = ~0u;
+    unsigned name = ~0u;
+    int textureWidth = -1, textureHeight = -1;
     const AtlasEntry* sprite = nullptr;
+    glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};  // left, bottom, right, top
+    glm::vec2 texel{0.0f};                 // one texture pixel
   };
+  const SpriteLookup& Lookup(const ImageAtlas* atlas) const;
+  unsigned nameVersion_ = 0;
   mutable SpriteLookup lookup_;
 };
 

@@ -48,13 +48,39 @@ void appendQuad(WidgetGeometry& g, const ClipVertex& a, const ClipVertex& b, con
   }
 }
 
+uint64_t key(Handle h) { return (uint64_t(h.index) << 32) | h.generation; }
+
+// A matrix's columns without the fourth row nobody reads, held apart from the vertices written.
+struct Placement {
+  glm::vec3 x, y, z, w;
+  explicit Placement(const glm::mat4& m) : x(m[0]), y(m[1]), z(m[2]), w(m[3]) {}
+  // A point of a widget's plane in panel space: the columns summed as the full product sums
+  // them, so the result is the same.
+  glm::vec3 operator()(const glm::vec3& p) const { return (x * p.x + y * p.y) + (z * p.z + w); }
+};
+
+// Appends `n` vertices of `from`, starting at `first`.
+void appendRange(WidgetGeometry& to, const WidgetGeometry& from, size_t first, size_t n) {
+  to.positions.append(from.positions.data() + first, n);
+  to.uvs.append(from.uvs.data() + first, n);
+  to.colors.append(from.colors.data() + first, n);
+}
+
+// A widget's few vertices, copied a quad at a time: no library call per array and widget.
+template <class T>
+void copyVertices(const T* from, size_t n, T* to) {
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) std::memcpy(to + i, from + i, 4 * sizeof(T));
+  for (; i < n; ++i) to[i] = from[i];
+}
+
 }  // namespace
 
 PanelDrawList::PanelDrawList() = default;
 PanelDrawList::~PanelDrawList() = default;
 
-std::shared_ptr<Material> PanelDrawList::DefaultMaterial() {
-  static std::shared_ptr<Material> material =
+const std::shared_ptr<Material>& PanelDrawList::DefaultMaterial() {
+  static const std::shared_ptr<Material> material =
       std::make_shared<Material>(Shader::Find("Custom/SpriteTransparent"), "UI default");
   return material;
 }
@@ -71,35 +97,29 @@ std::shared_ptr<Material> PanelDrawList::MaterialFor(const std::shared_ptr<Mater
   return material;
 }
 
-void PanelDrawList::Place(Item& item, const glm::mat4& toPanel, float panelAlpha, bool clip, const glm::vec4& clipRect) {
-  ++counters_.widgetsPlaced;
-  WidgetGeometry& out = item.placed;
-  out.Clear();
-  const WidgetGeometry& in = item.local;
-  const size_t n = in.vertexCount();
-  out.positions.reserve(n);
-  out.uvs.reserve(n);
-  out.colors.reserve(n);
-  const bool fadeAlpha = panelAlpha < 1.0f;
-  const float left = clipRect.x, bottom = clipRect.y, right = clipRect.z, top = clipRect.w;
+void PanelDrawList::Place(const Quads& in, const glm::mat4& toPanel, WidgetGeometry& out) const {
+  const size_t n = in.count;
+  const Placement place(toPanel);
+  const bool fadeAlpha = alpha_ < 1.0f;
+  const float left = clipRect_.x, bottom = clipRect_.y, right = clipRect_.z, top = clipRect_.w;
   for (size_t q = 0; q + 3 < n; q += 4) {
     glm::vec3 p[4];
     glm::vec3 lo(1e30f), hi(-1e30f);
     for (int k = 0; k < 4; ++k) {
-      p[k] = glm::vec3(toPanel * glm::vec4(in.positions[q + k], 1.0f));
+      p[k] = place(in.positions[q + k]);
       lo = glm::min(lo, p[k]);
       hi = glm::max(hi, p[k]);
     }
     glm::u8vec4 c[4];
     for (int k = 0; k < 4; ++k) {
       c[k] = in.colors[q + k];
-      if (fadeAlpha) c[k].a = static_cast<uint8_t>(c[k].a * panelAlpha + 0.5f);
+      if (fadeAlpha) c[k].a = static_cast<uint8_t>(c[k].a * alpha_ + 0.5f);
     }
-    const bool inside = !clip || (lo.x >= left && hi.x <= right && lo.y >= bottom && hi.y <= top);
+    const bool inside = !clip_ || (lo.x >= left && hi.x <= right && lo.y >= bottom && hi.y <= top);
     if (inside) {
-      out.positions.insert(out.positions.end(), p, p + 4);
-      out.uvs.insert(out.uvs.end(), in.uvs.begin() + q, in.uvs.begin() + q + 4);
-      out.colors.insert(out.colors.end(), c, c + 4);
+      out.positions.append(p, 4);
+      out.uvs.append(in.uvs + q, 4);
+      out.colors.append(c, 4);
       continue;
     }
     if (hi.x <= left || lo.x >= right || hi.y <= bottom || lo.y >= top) continue;
@@ -117,6 +137,202 @@ void PanelDrawList::Place(Item& item, const glm::mat4& toPanel, float panelAlpha
   }
 }
 
+void PanelDrawList::PlaceInto(const Quads& in, const glm::mat4& toPanel, const Edit& at, uint32_t first) const {
+  const size_t n = in.count;
+  glm::vec3* positions = at.positions + first;
+  const Placement place(toPanel);
+  for (size_t v = 0; v < n; ++v) positions[v] = place(in.positions[v]);
+  copyVertices(in.uvs, n, at.uvs + first);
+  glm::u8vec4* colors = at.colors + first;
+  if (alpha_ < 1.0f) {
+    for (size_t v = 0; v < n; ++v) {
+      colors[v] = in.colors[v];
+      colors[v].a = static_cast<uint8_t>(in.colors[v].a * alpha_ + 0.5f);
+    }
+  } else {
+    copyVertices(in.colors, n, colors);
+  }
+}
+
+void PanelDrawList::CopyRange(const WidgetGeometry& from, const Edit& to, uint32_t first) {
+  const size_t n = from.vertexCount();
+  copyVertices(from.positions.data(), n, to.positions + first);
+  copyVertices(from.uvs.data(), n, to.uvs + first);
+  copyVertices(from.colors.data(), n, to.colors + first);
+}
+
+PanelDrawList::Edit& PanelDrawList::EditRun(uint32_t run) {
+  Edit& e = edits_[run];
+  if (!e.positions) {
+    Mesh& mesh = *calls_[run].mesh;
+    e = {mesh.EditVertices().data(), mesh.EditUV().data(), mesh.EditColors32().data()};
+    ++editedRuns_;
+  }
+  return e;
+}
+
+void PanelDrawList::Gather(const WidgetPanel& panel) {
+  std::vector<Widget*> widgets;
+  for (Widget* w : panel.gameObject()->GetComponentsInChildren<Widget>())
+    if (w->panel() == &panel && w->isActiveAndEnabled()) widgets.push_back(w);
+  // Widgets that stay keep what they had (their quads stay in the meshes until laid out anew).
+  std::unordered_map<uint64_t, size_t> byWidget;
+  byWidget.reserve(cold_.size());
+  for (size_t i = 0; i < cold_.size(); ++i) byWidget[key(cold_[i].widget)] = i;
+  std::vector<Slot> slots(widgets.size());
+  std::vector<glm::mat4> worlds(widgets.size(), glm::mat4(0.0f));
+  std::vector<Cold> cold(widgets.size());
+  bool same = widgets.size() == slots_.size();
+  for (size_t i = 0; i < widgets.size(); ++i) {
+    Widget* w = widgets[i];
+    const Handle h = w->GetHandle();
+    if (auto it = byWidget.find(key(h)); it != byWidget.end()) {
+      slots[i] = slots_[it->second];
+      worlds[i] = worlds_[it->second];
+      cold[i] = std::move(cold_[it->second]);
+    } else {
+      slots[i].widget = w;
+      slots[i].transform = w->transform();
+      slots[i].depth = w->depth();
+      cold[i].widget = h;
+      same = false;
+    }
+    cold[i].order = static_cast<uint32_t>(i);
+  }
+  std::vector<Handle> before;
+  if (same) {
+    before.reserve(cold_.size());
+    for (const Cold& c : cold_) before.push_back(c.widget);
+  }
+  slots_ = std::move(slots);
+  worlds_ = std::move(worlds);
+  cold_ = std::move(cold);
+  Order();
+  for (size_t i = 0; i < cold_.size() && same; ++i) same = cold_[i].widget == before[i];
+  // Widgets that left keep vertices in local_ until it is laid out again.
+  if (!same) layoutStale_ = localStale_ = true;
+}
+
+void PanelDrawList::Order() {
+  // Depth first; equal depths keep their order in the hierarchy.
+  std::vector<uint32_t> order(slots_.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    if (slots_[a].depth != slots_[b].depth) return slots_[a].depth < slots_[b].depth;
+    return cold_[a].order < cold_[b].order;
+  });
+  bool sorted = true;
+  for (uint32_t i = 0; i < order.size() && sorted; ++i) sorted = order[i] == i;
+  if (sorted) return;
+  std::vector<Slot> slots(slots_.size());
+  std::vector<glm::mat4> worlds(slots_.size());
+  std::vector<Cold> cold(slots_.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    slots[i] = slots_[order[i]];
+    worlds[i] = worlds_[order[i]];
+    cold[i] = std::move(cold_[order[i]]);
+  }
+  slots_ = std::move(slots);
+  worlds_ = std::move(worlds);
+  cold_ = std::move(cold);
+  layoutStale_ = true;
+}
+
+void PanelDrawList::Relayout() {
+  layoutStale_ = false;
+  // Runs of neighbours that draw alike share a call; widgets with nothing to draw join any run.
+  struct Arrays {
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec2> uvs;
+    std::vector<glm::u8vec4> colors;
+    size_t firstSlot = 0;
+  };
+  std::vector<Arrays> next;
+  const Slot* previous = nullptr;
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    Slot& s = slots_[i];
+    const bool fresh = s.pending != kNone;
+    const uint32_t n = fresh ? s.pendingCount : s.count;
+    if (n == 0) {
+      s.run = kNone;
+      s.first = s.count = 0;
+      s.pending = kNone;
+      continue;
+    }
+    if (!previous || previous->material != s.material || previous->texture != s.texture) next.push_back({{}, {}, {}, i});
+    previous = &s;
+    Arrays& a = next.back();
+    const uint32_t first = static_cast<uint32_t>(a.positions.size());
+    // From where it was placed this update, or from where it stood in the old meshes.
+    const glm::vec3* p;
+    const glm::vec2* uv;
+    const glm::u8vec4* c;
+    if (fresh) {
+      p = pending_.positions.data() + s.pending;
+      uv = pending_.uvs.data() + s.pending;
+      c = pending_.colors.data() + s.pending;
+    } else {
+      const Mesh& old = *calls_[s.run].mesh;
+      p = old.vertices().data() + s.first;
+      uv = old.uv().data() + s.first;
+      c = old.colors32().data() + s.first;
+    }
+    a.positions.insert(a.positions.end(), p, p + n);
+    a.uvs.insert(a.uvs.end(), uv, uv + n);
+    a.colors.insert(a.colors.end(), c, c + n);
+    s.run = static_cast<uint32_t>(next.size() - 1);
+    s.first = first;
+    s.count = n;
+    s.pending = kNone;
+  }
+  pending_.Clear();
+  calls_.resize(next.size());
+  for (size_t k = 0; k < next.size(); ++k) {
+    ++counters_.meshesBuilt;
+    PanelDrawCall& call = calls_[k];
+    if (!call.mesh) {
+      call.mesh = std::make_shared<Mesh>("UI draw call");
+      call.mesh->MarkDynamic();
+    }
+    const size_t vertices = next[k].positions.size();
+    call.mesh->SetVertices(std::move(next[k].positions));
+    call.mesh->SetUV(std::move(next[k].uvs));
+    call.mesh->SetColors32(std::move(next[k].colors));
+    // Four vertices a quad, two triangles each: the same indices for the same count of quads.
+    if (call.mesh->triangles().size() != vertices / 4 * 6) {
+      std::vector<int> triangles(vertices / 4 * 6);
+      int* index = triangles.data();
+      for (int v = 0; v + 3 < static_cast<int>(vertices); v += 4, index += 6) {
+        index[0] = v;
+        index[1] = v + 1;
+        index[2] = v + 2;
+        index[3] = v;
+        index[4] = v + 2;
+        index[5] = v + 3;
+      }
+      call.mesh->SetTriangles(std::move(triangles));
+    }
+    const Cold& first = cold_[next[k].firstSlot];
+    call.material = MaterialFor(first.material ? first.material : DefaultMaterial(), first.texture);
+  }
+}
+
+void PanelDrawList::RelayoutLocal() {
+  localStale_ = false;
+  WidgetGeometry next;
+  for (Slot& s : slots_) {
+    const bool fresh = s.localPending != kNone;
+    const WidgetGeometry& from = fresh ? localPending_ : local_;
+    const uint32_t at = fresh ? s.localPending : s.local;
+    const uint32_t first = static_cast<uint32_t>(next.vertexCount());
+    appendRange(next, from, at, s.localCount);
+    s.local = first;
+    s.localPending = kNone;
+  }
+  local_ = std::move(next);
+  localPending_.Clear();
+}
+
 void PanelDrawList::Update(const WidgetPanel& panel) {
   const uint64_t stamp = Widget::hierarchyStamp();
   const float panelAlpha = panel.finalAlpha();
@@ -127,148 +343,109 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
   // No widget or transform under the panel changed, the panel did not move and no atlas changed:
   // the calls stand as they are.
   if (seen == seen_ && widgetsOf_ == &panel) return;
+  // What widgets draw from changed (an atlas): every widget is asked again.
+  const bool refillAll = seen.sources != seen_.sources;
   seen_ = seen;
-  const uint64_t sources = seen.sources;
-  // The widgets and their order change only when the hierarchy does or a depth changed.
-  bool reorder = false;
   if (stamp != widgetsStamp_ || &panel != widgetsOf_) {
     widgetsStamp_ = stamp;
     widgetsOf_ = &panel;
-    widgets_.clear();
-    for (Widget* w : panel.gameObject()->GetComponentsInChildren<Widget>())
-      if (w->panel() == &panel && w->isActiveAndEnabled()) widgets_.push_back(w);
-    gathered_ = widgets_;
-    reorder = true;
-  }
-  if (!reorder && widgets_.size() == items_.size())
-    for (size_t i = 0; i < widgets_.size() && !reorder; ++i) reorder = widgets_[i]->depth() != items_[i].depth;
-  if (reorder || widgets_.size() != items_.size()) {
-    widgets_ = gathered_;
-    std::stable_sort(widgets_.begin(), widgets_.end(), [](const Widget* a, const Widget* b) { return a->depth() < b->depth(); });
-    // Items follow their widgets into the new order.
-    std::unordered_map<uint64_t, size_t> byWidget;
-    for (size_t i = 0; i < items_.size(); ++i)
-      byWidget[(uint64_t(items_[i].widget.index) << 32) | items_[i].widget.generation] = i;
-    std::vector<Item> next(widgets_.size());
-    for (size_t i = 0; i < widgets_.size(); ++i) {
-      Handle h = widgets_[i]->GetHandle();
-      auto it = byWidget.find((uint64_t(h.index) << 32) | h.generation);
-      if (it != byWidget.end()) next[i] = std::move(items_[it->second]);
-      else next[i].widget = h;
-    }
-    items_ = std::move(next);
-    batches_.clear();  // every run is looked at again
+    Gather(panel);
   }
 
+  // The panel moving, fading or clipping anew places every widget again, from what it filled.
+  bool placeAll = false;
   const glm::mat4& panelWorld = panel.transform()->localToWorldMatrix();
-  const bool panelMoved = panelWorld != panelWorld_;
-  if (panelMoved) panelWorld_ = panelWorld;
-  const glm::mat4 toPanel = panelMoved || reorder ? glm::inverse(panelWorld) : toPanel_;
-  toPanel_ = toPanel;
+  if (panelWorld != panelWorld_) {
+    panelWorld_ = panelWorld;
+    toPanel_ = glm::inverse(panelWorld);
+    panelAtOrigin_ = toPanel_ == glm::mat4(1.0f);
+    placeAll = true;
+  }
   const glm::vec4 clipRect = panel.clipRect();
-
-  changed_.assign(items_.size(), 0);
-  for (size_t i = 0; i < items_.size(); ++i) {
-    Widget* w = widgets_[i];
-    Item& item = items_[i];
-    item.depth = w->depth();
-    // Texture and material are asked for again only when the widget or what it draws from
-    // changed; new pixels in the same texture need nothing here (the backend uploads them).
-    bool refill = item.version != w->version();
-    bool restyled = false;
-    if (refill || item.sources != sources) {
-      item.sources = sources;
-      auto texture = w->drawTexture();
-      if (texture.get() != item.texture) {
-        refill = true;
-        item.texture = texture.get();
-        item.textureRef = std::move(texture);
-      }
-      auto material = w->drawMaterial();
-      if (!material) material = DefaultMaterial();
-      // A new material only moves the widget to another run; its quads stay as they are.
-      if (material.get() != item.material) {
-        restyled = true;
-        item.material = material.get();
-        item.materialRef = std::move(material);
-      }
-    }
-    if (refill) {
-      ++counters_.widgetsFilled;
-      item.version = w->version();
-      item.local.Clear();
-      w->FillGeometry(item.local);
-    }
-    const glm::mat4& world = w->transform()->localToWorldMatrix();
-    const bool moved = world != item.world;
-    if (refill || moved || panelMoved || item.alpha != panelAlpha || item.clipStamp != clipStamp) {
-      item.world = world;
-      item.alpha = panelAlpha;
-      item.clipStamp = clipStamp;
-      Place(item, toPanel * world, panelAlpha, clip, clipRect);
-      changed_[i] = 1;
-    } else if (restyled) {
-      changed_[i] = 1;
-    }
+  if (panelAlpha != alpha_ || clip != clip_ || (clip && clipRect != clipRect_)) {
+    alpha_ = panelAlpha;
+    clip_ = clip;
+    clipRect_ = clipRect;
+    placeAll = true;
   }
 
-  // Runs of neighbours that draw alike share a call; widgets with nothing to draw join any run.
-  std::vector<Batch> next;
-  for (size_t i = 0; i < items_.size(); ++i) {
-    const Item& item = items_[i];
-    if (item.placed.empty()) continue;
-    if (!next.empty() && next.back().material == item.material && next.back().texture == item.texture) {
-      next.back().count = i + 1 - next.back().first;
+  edits_.assign(calls_.size(), Edit{});
+  editedRuns_ = 0;
+  bool reorder = false;
+  const Material* defaultMaterial = DefaultMaterial().get();
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    Slot& s = slots_[i];
+    Widget* w = s.widget;
+    const unsigned version = w->version();
+    const glm::mat4& world = s.transform->localToWorldMatrix();
+    const bool refill = version != s.version || refillAll;
+    // Bit for bit: a matrix that only looks equal is placed again, which costs nothing but time.
+    if (!refill && !placeAll && std::memcmp(&world, &worlds_[i], sizeof world) == 0) continue;
+    Quads quads;
+    if (refill) {
+      if (version != s.version) {
+        const int depth = w->depth();
+        reorder |= depth != s.depth;
+        s.depth = depth;
+      }
+      s.version = version;
+      ++counters_.widgetsFilled;
+      filled_.Clear();
+      w->FillGeometry(filled_);
+      const Material* material = filled_.material ? filled_.material : defaultMaterial;
+      // A new texture or material only moves the widget to another run; a hold is taken of it
+      // here, once, not at every refill.
+      if (filled_.texture != s.texture || material != s.material) {
+        Cold& c = cold_[i];
+        s.texture = filled_.texture;
+        s.material = material;
+        c.texture = filled_.texture ? filled_.texture->weak_from_this().lock() : nullptr;
+        c.material = filled_.material ? filled_.material->weak_from_this().lock() : nullptr;
+        layoutStale_ = true;
+      }
+      const uint32_t n = static_cast<uint32_t>(filled_.vertexCount());
+      quads = {filled_.positions.data(), filled_.uvs.data(), filled_.colors.data(), n};
+      // Kept over its old range, or aside until local_ is laid out again.
+      if (n != s.localCount || (n && s.local == kNone)) {
+        s.localPending = static_cast<uint32_t>(localPending_.vertexCount());
+        s.localCount = n;
+        appendRange(localPending_, filled_, 0, n);
+        localStale_ = true;
+      } else if (n) {
+        CopyRange(filled_, {local_.positions.data(), local_.uvs.data(), local_.colors.data()}, s.local);
+      }
+    } else {
+      const bool fresh = s.localPending != kNone;
+      const WidgetGeometry& from = fresh ? localPending_ : local_;
+      const uint32_t at = fresh ? s.localPending : s.local;
+      quads = {from.positions.data() + at, from.uvs.data() + at, from.colors.data() + at, s.localCount};
+    }
+    worlds_[i] = world;
+    ++counters_.widgetsPlaced;
+    const glm::mat4 toPanel = panelAtOrigin_ ? world : toPanel_ * world;
+    // Nothing to cut and as many vertices as before: straight over its own range.
+    if (!clip_ && quads.count == s.count && s.run != kNone) {
+      PlaceInto(quads, toPanel, EditRun(s.run), s.first);
       continue;
     }
-    next.push_back({item.material, item.texture, i, 1, false});
+    placed_.Clear();
+    Place(quads, toPanel, placed_);
+    const uint32_t m = static_cast<uint32_t>(placed_.vertexCount());
+    if (m == s.count && (m == 0 || s.run != kNone)) {
+      if (m) {
+        CopyRange(placed_, EditRun(s.run), s.first);
+      }
+      continue;
+    }
+    s.pending = static_cast<uint32_t>(pending_.vertexCount());
+    s.pendingCount = m;
+    appendRange(pending_, placed_, 0, m);
+    layoutStale_ = true;
   }
-  calls_.resize(next.size());
-  for (size_t k = 0; k < next.size(); ++k) {
-    Batch& b = next[k];
-    bool dirty = k >= batches_.size() || batches_[k].material != b.material || batches_[k].texture != b.texture ||
-                 batches_[k].first != b.first || batches_[k].count != b.count || !calls_[k].mesh;
-    for (size_t i = b.first; i < b.first + b.count && !dirty; ++i) dirty = changed_[i] != 0;
-    if (!dirty) continue;
-    ++counters_.meshesBuilt;
-    size_t vertices = 0;
-    for (size_t i = b.first; i < b.first + b.count; ++i) vertices += items_[i].placed.vertexCount();
-    std::vector<glm::vec3> positions(vertices);
-    std::vector<glm::vec2> uvs(vertices);
-    std::vector<glm::u8vec4> colors(vertices);
-    std::vector<int> triangles(vertices / 4 * 6);
-    size_t at = 0;
-    for (size_t i = b.first; i < b.first + b.count; ++i) {
-      const WidgetGeometry& g = items_[i].placed;
-      const size_t n = g.vertexCount();
-      std::copy_n(g.positions.data(), n, positions.data() + at);
-      std::copy_n(g.uvs.data(), n, uvs.data() + at);
-      std::copy_n(g.colors.data(), n, colors.data() + at);
-      at += n;
-    }
-    int* index = triangles.data();
-    for (int v = 0; v + 3 < static_cast<int>(vertices); v += 4, index += 6) {
-      index[0] = v;
-      index[1] = v + 1;
-      index[2] = v + 2;
-      index[3] = v;
-      index[4] = v + 2;
-      index[5] = v + 3;
-    }
-    PanelDrawCall& call = calls_[k];
-    if (!call.mesh) {
-      call.mesh = std::make_shared<Mesh>("UI draw call");
-      call.mesh->MarkDynamic();
-    }
-    call.mesh->Clear();
-    call.mesh->SetVertices(std::move(positions));
-    call.mesh->SetUV(std::move(uvs));
-    call.mesh->SetColors32(std::move(colors));
-    call.mesh->SetTriangles(std::move(triangles));
-    const Item& first = items_[b.first];
-    call.material = MaterialFor(first.materialRef, first.textureRef);
-  }
-  batches_ = std::move(next);
+  if (localStale_) RelayoutLocal();
+  if (reorder) Order();
+  if (layoutStale_) Relayout();
+  else counters_.meshesBuilt += editedRuns_;
 }
 
 }  // namespace engine

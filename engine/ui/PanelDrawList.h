@@ -1,8 +1,12 @@
 #pragma once
 // What one panel hands the backend: its widgets' quads, in the panel's own space, gathered in
 // depth order into one mesh per run of widgets that share a material and a texture, clipped to
-// the panel's clip rectangle. Each frame it looks at every widget but refills only those whose
-// version, texture or placement moved, and rebuilds only the meshes that hold them.
+// the panel's clip rectangle. Each widget's placed quads are a range of its run's mesh. A frame
+// refills only the widgets whose version moved, places again only those that changed or moved
+// (or all, when the panel moved, faded or clipped anew), and writes them over their own range;
+// the meshes are laid out again only when a range changes length, a widget changes texture or
+// material, or the widgets or their order change.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -16,6 +20,7 @@ namespace engine {
 class Material;
 class Mesh;
 class Texture;
+class Transform;
 class WidgetPanel;
 class Widget;
 
@@ -29,7 +34,7 @@ class PanelDrawList {
   struct Counters {
     long long widgetsFilled = 0;   // FillGeometry calls
     long long widgetsPlaced = 0;   // widgets moved into panel space again
-    long long meshesBuilt = 0;     // draw-call meshes rebuilt
+    long long meshesBuilt = 0;     // draw-call meshes rewritten (in place or laid out anew)
   };
 
   PanelDrawList();
@@ -43,44 +48,85 @@ class PanelDrawList {
   const Counters& counters() const { return counters_; }
 
   // The material widgets without one of their own draw with (alpha-blended sprites).
-  static std::shared_ptr<Material> DefaultMaterial();
+  static const std::shared_ptr<Material>& DefaultMaterial();
 
  private:
-  struct Item {
-    Handle widget;
+  static constexpr uint32_t kNone = ~0u;
+  // What every update looks at, one per widget in drawing order: small, and side by side.
+  struct Slot {
+    Widget* widget = nullptr;
+    const Transform* transform = nullptr;
+    const Texture* texture = nullptr;
+    const Material* material = nullptr;  // the default UI material when the widget names none
     unsigned version = ~0u;
     int depth = 0;
-    const Texture* texture = nullptr;
-    uint64_t sources = 0;
-    const Material* material = nullptr;
-    std::shared_ptr<Texture> textureRef;
-    std::shared_ptr<Material> materialRef;
-    glm::mat4 world{0.0f};
-    float alpha = -1.0f;
-    uint64_t clipStamp = 0;
-    WidgetGeometry local;   // as the widget filled it
-    WidgetGeometry placed;  // in panel space, alpha applied, clipped
+    uint32_t run = kNone;  // the call whose mesh holds the placed quads
+    uint32_t first = 0;    // their first vertex there
+    uint32_t count = 0;    // and how many
+    uint32_t pending = kNone;  // placed anew with another count: first vertex in pending_
+    uint32_t pendingCount = 0;
+    // Its quads as it filled them, kept for placing again without a refill: a range of local_.
+    uint32_t local = kNone;
+    uint32_t localCount = 0;
+    uint32_t localPending = kNone;  // filled anew with another count: first vertex in localPending_
   };
-  struct Batch {
-    const Material* material = nullptr;
-    const Texture* texture = nullptr;
-    size_t first = 0, count = 0;  // items
-    bool dirty = true;
+  // What only a change of the widgets, their order or their run needs, by slot.
+  struct Cold {
+    Handle widget;
+    uint32_t order = 0;  // place in the hierarchy: equal depths keep it
+    // Holds of the slot's texture and material (none: the default), taken when they change.
+    std::shared_ptr<Texture> texture;
+    std::shared_ptr<Material> material;
+  };
+  // Some of a stream's vertices.
+  struct Quads {
+    const glm::vec3* positions;
+    const glm::vec2* uvs;
+    const glm::u8vec4* colors;
+    uint32_t count;
+  };
+  // Where a run's mesh is rewritten in place during one update.
+  struct Edit {
+    glm::vec3* positions = nullptr;
+    glm::vec2* uvs = nullptr;
+    glm::u8vec4* colors = nullptr;
   };
 
+  void Gather(const WidgetPanel& panel);
+  void Order();
+  void Relayout();
+  void RelayoutLocal();
+  Edit& EditRun(uint32_t run);
+  // Writes all of `from` over the vertices from `first` on.
+  static void CopyRange(const WidgetGeometry& from, const Edit& to, uint32_t first);
+  // Places a widget's quads in panel space, fades and clips them, appending to `out`.
+  void Place(const Quads& in, const glm::mat4& toPanel, WidgetGeometry& out) const;
+  // The same without clipping, written over the range from `first` of a run's mesh.
+  void PlaceInto(const Quads& in, const glm::mat4& toPanel, const Edit& at, uint32_t first) const;
   std::shared_ptr<Material> MaterialFor(const std::shared_ptr<Material>& base, const std::shared_ptr<Texture>& texture);
-  void Place(Item& item, const glm::mat4& toPanel, float panelAlpha, bool clip, const glm::vec4& clipRect);
 
-  std::vector<Widget*> widgets_;   // in drawing order
-  std::vector<Widget*> gathered_;  // in hierarchy order
-  std::vector<char> changed_;
-  glm::mat4 toPanel_{1.0f};
+  std::vector<Slot> slots_;
+  std::vector<glm::mat4> worlds_;  // each widget's world matrix when last placed
+  std::vector<Cold> cold_;
+  std::vector<Edit> edits_;        // by run, during an update
+  size_t editedRuns_ = 0;
+  WidgetGeometry filled_;          // scratch for one widget's fill
+  WidgetGeometry placed_;          // scratch for one widget's clipped quads
+  WidgetGeometry pending_;         // quads placed with a new count, until the layout takes them
+  WidgetGeometry local_;           // every widget's quads as filled, a range each
+  WidgetGeometry localPending_;    // quads filled with a new count, until local_ is laid out anew
+  bool layoutStale_ = true;
+  bool localStale_ = false;
   uint64_t widgetsStamp_ = ~0ull;
   const WidgetPanel* widgetsOf_ = nullptr;
-  std::vector<Item> items_;
-  std::vector<Batch> batches_;
   std::vector<PanelDrawCall> calls_;
   glm::mat4 panelWorld_{0.0f};
+  glm::mat4 toPanel_{1.0f};
+  bool panelAtOrigin_ = true;  // toPanel_ is the identity: widget matrices are used as they are
+  // The panel's state the placed quads were made with.
+  float alpha_ = 1.0f;
+  bool clip_ = false;
+  glm::vec4 clipRect_{0.0f};
   // What the last update saw; all the same means nothing to do.
   struct Seen {
     uint64_t subtree = 0, sources = 0, hierarchy = 0, clip = 0;
@@ -88,7 +134,6 @@ class PanelDrawList {
     glm::mat4 world{0.0f};  // the panel's: its parents moving moves every widget
     bool operator==(const Seen&) const = default;
   } seen_;
-  uint64_t clipStamp_ = 0;
   struct MaterialKey {
     const Material* base;
     const Texture* texture;

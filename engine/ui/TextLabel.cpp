@@ -297,6 +297,8 @@ void TextLabel::Update() {
 }
 
 void TextLabel::FillGeometry(WidgetGeometry& out) const {
+  // Glyphs and emoji are drawn from the one shared glyph atlas.
+  out.texture = GlyphAtlas::Shared().texture().get();
   if (!drawFont() || text_.empty()) return;
   const Layout& layout = EnsureLayout();
   const glm::vec4& tint = color();
@@ -306,7 +308,5 @@ void TextLabel::FillGeometry(WidgetGeometry& out) const {
     out.AddQuad(q.corners, q.uv, Tint(q.color, tint, !effect && q.tinted));
   }
 }
-
-std::shared_ptr<Texture> TextLabel::drawTexture() const { return GlyphAtlas::Shared().texture(); }
 
 }  // namespace engine

@@ -107,7 +107,6 @@ class TextLabel : public Widget {
 
   // The glyph quads of the laid-out text and the glyph atlas they sample (see Widget).
   void FillGeometry(WidgetGeometry& out) const override;
-  std::shared_ptr<Texture> drawTexture() const override;
 
   // Frame call: a label that resizes to its text follows a change of its text.
   void Update() override;

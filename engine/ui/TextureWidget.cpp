@@ -18,6 +18,7 @@ void TextureWidget::SetUVRect(const glm::vec4& rect) {
 }
 
 void TextureWidget::FillGeometry(WidgetGeometry& out) const {
+  out.texture = texture_.get();
   out.AddQuad(localRect(), uvRect_, WidgetGeometry::ToBytes(color()));
 }
 

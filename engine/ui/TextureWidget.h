@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class Texture;
+
 class TextureWidget : public Widget {
  public:
   std::string_view TypeName() const override { return "TextureWidget"; }
@@ -22,7 +24,6 @@ class TextureWidget : public Widget {
   void SetUVRect(const glm::vec4& rect);
 
   void FillGeometry(WidgetGeometry& out) const override;
-  std::shared_ptr<Texture> drawTexture() const override { return texture_; }
 
  private:
   std::shared_ptr<Texture> texture_;

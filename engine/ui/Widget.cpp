@@ -33,21 +33,6 @@ void Widget::SetPivot(Pivot pivot) {
   MarkAsChanged();
 }
 
-glm::vec2 Widget::pivotOffset() const {
-  switch (pivot_) {
-    case Pivot::TopLeft: return {0.0f, 1.0f};
-    case Pivot::Top: return {0.5f, 1.0f};
-    case Pivot::TopRight: return {1.0f, 1.0f};
-    case Pivot::Left: return {0.0f, 0.5f};
-    case Pivot::Center: return {0.5f, 0.5f};
-    case Pivot::Right: return {1.0f, 0.5f};
-    case Pivot::BottomLeft: return {0.0f, 0.0f};
-    case Pivot::Bottom: return {0.5f, 0.0f};
-    case Pivot::BottomRight: return {1.0f, 0.0f};
-  }
-  return {0.5f, 0.5f};
-}
-
 void Widget::SetColor(const glm::vec4& color) {
   if (color_ == color) return;
   color_ = color;
@@ -64,13 +49,6 @@ float Widget::finalAlpha() const {
 WidgetPanel* Widget::panel() const { return gameObject() ? WidgetPanel::Find(transform()) : nullptr; }
 
 bool Widget::isVisible() const { return isActiveAndEnabled() && finalAlpha() > 0.001f; }
-
-glm::vec4 Widget::localRect() const {
-  glm::vec2 po = pivotOffset();
-  float left = -po.x * width_;
-  float bottom = -po.y * height_;
-  return {left, bottom, left + width_, bottom + height_};
-}
 
 std::array<glm::vec3, 4> Widget::worldCorners() const {
   glm::vec4 r = localRect();

@@ -3,7 +3,6 @@
 // object's local XY plane, a colour, and a depth that orders it among the widgets of its panel.
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include <glm/glm.hpp>
@@ -12,8 +11,6 @@
 
 namespace engine {
 
-class Material;
-class Texture;
 class WidgetPanel;
 class WidgetGeometry;
 
@@ -39,7 +36,13 @@ class Widget : public Behaviour {
   Pivot pivot() const { return pivot_; }
   void SetPivot(Pivot pivot);
   // Where the pivot lies inside the rectangle: (0, 0) bottom-left to (1, 1) top-right.
-  glm::vec2 pivotOffset() const;
+  glm::vec2 pivotOffset() const {
+    // In the order of Pivot; an unknown value counts as the centre.
+    static constexpr float kX[] = {0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f};
+    static constexpr float kY[] = {1.0f, 1.0f, 1.0f, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f};
+    const auto i = static_cast<unsigned>(pivot_);
+    return i < 9 ? glm::vec2(kX[i], kY[i]) : glm::vec2(0.5f);
+  }
 
   const glm::vec4& color() const { return color_; }
   void SetColor(const glm::vec4& color);
@@ -59,7 +62,11 @@ class Widget : public Behaviour {
 
   // Local rectangle (left, bottom, right, top) and its four corners in world space
   // (bottom-left, top-left, top-right, bottom-right).
-  glm::vec4 localRect() const;
+  glm::vec4 localRect() const {
+    const glm::vec2 po = pivotOffset();
+    const float left = -po.x * width_, bottom = -po.y * height_;
+    return {left, bottom, left + width_, bottom + height_};
+  }
   std::array<glm::vec3, 4> worldCorners() const;
   // Whether a world-space point lies inside the rectangle (in its XY extent).
   bool ContainsWorldPoint(const glm::vec3& point) const;
@@ -69,14 +76,12 @@ class Widget : public Behaviour {
   unsigned version() const { return version_; }
 
   // Drawing. A widget appends its quads in its own plane (see WidgetGeometry) with its own
-  // colour and alpha; the panel places them, multiplies in the panel's alpha, clips them and
+  // colour and alpha, and names the texture they sample and the material (shader and states)
+  // they draw with; the panel places them, multiplies in the panel's alpha, clips them and
   // batches widgets that draw with the same material and texture into one draw call. The panel
-  // calls FillGeometry again only after the version moved (MarkAsChanged) or the texture changed.
+  // calls FillGeometry again only after the version moved (MarkAsChanged) or what widgets draw
+  // from changed (SourcesChanged); a widget that only moved is placed again from what it filled.
   virtual void FillGeometry(WidgetGeometry& out) const;
-  // The texture the quads sample; none draws them in plain colour.
-  virtual std::shared_ptr<Texture> drawTexture() const { return nullptr; }
-  // The material (shader and states) they draw with; none takes the panel's default UI material.
-  virtual std::shared_ptr<Material> drawMaterial() const { return nullptr; }
 
   // Changes whenever a widget or panel is enabled or disabled or a transform is moved in the
   // hierarchy: a panel's list of widgets is stale when it moved.

@@ -25,7 +25,21 @@ std::optional<std::string> WebClient::DownloadFileAsync(const std::string& url, 
   return Start(url, filePath, std::move(done));
 }
 
-std::optional<std::string> WebClient::Start(const std::string& url, const std::string& filePath, Completion done) {
+std::optional<std::string> WebClient::DownloadFileAsync(const std::string& url, const std::string& filePath,
+                                                        Completion done, WebResume resume, ResponseStartHook onStart) {
+  if (filePath.empty()) return std::string("The file path is empty");
+  for (unsigned char c : resume.ifRange)
+    if (c < 0x20 || c >= 0x7f) return std::string("The validator to resume with is not printable text");
+  return Start(url, filePath, std::move(done), &resume, std::move(onStart));
+}
+
+WebProgress WebClient::Progress() const {
+  if (!job_) return {};
+  return {job_->kept.load(), job_->received.load(), job_->total.load()};
+}
+
+std::optional<std::string> WebClient::Start(const std::string& url, const std::string& filePath, Completion done,
+                                            const WebResume* resume, ResponseStartHook onStart) {
   if (IsBusy()) return std::string("WebClient does not support concurrent I/O operations.");
   std::string error;
   auto checked = WebTransport::CheckUrl(url, error);
@@ -36,12 +50,19 @@ std::optional<std::string> WebClient::Start(const std::string& url, const std::s
   job->filePath = filePath;
   job->maxBytes = maxBytes_ ? maxBytes_ : (filePath.empty() ? kDefaultMaxTextBytes : kDefaultMaxFileBytes);
   job->connectTimeoutMs = connectTimeoutMs_;
+  if (resume) {
+    job->resumable = true;
+    job->resumeOffset = resume->offset;
+    job->ifRange = resume->ifRange;
+    job->onResponseStart = std::move(onStart);
+  }
   const bool text = filePath.empty();
   job->onDone = [done = std::move(done), text](WebJob& j, const WebJob::Result& r) {
     WebCompletion c;
     c.error = r.error;
     c.cancelled = r.cancelled;
     c.status = r.status;
+    c.kept = j.kept.load();
     if (text && r.error.empty()) c.text = std::move(j.body);
     if (done) done(c);
   };

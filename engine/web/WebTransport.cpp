@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
+#include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -16,20 +19,118 @@ namespace {
 
 struct EasyContext {
   std::shared_ptr<WebJob> job;
+  curl_slist* headers = nullptr;
   char errorBuffer[CURL_ERROR_SIZE] = {};
+  ~EasyContext() { curl_slist_free_all(headers); }
 };
+
+std::string Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+    text.remove_suffix(1);
+  return std::string(text);
+}
+
+// Keeps the headers a resumable download needs, of the last answer only (a redirect or an
+// interim answer starts a new set).
+size_t HeaderLine(char* data, size_t size, size_t count, void* user) {
+  auto* ctx = static_cast<EasyContext*>(user);
+  WebJob& job = *ctx->job;
+  const size_t n = size * count;
+  std::string_view line(data, n);
+  if (line.starts_with("HTTP/")) {
+    job.etag.clear();
+    job.lastModified.clear();
+    job.contentRange.clear();
+    return n;
+  }
+  const size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return n;
+  std::string name(line.substr(0, colon));
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string value = Trimmed(line.substr(colon + 1));
+  if (name == "etag") job.etag = value;
+  else if (name == "last-modified") job.lastModified = value;
+  else if (name == "content-range") job.contentRange = value;
+  return n;
+}
+
+// "bytes FIRST-LAST/TOTAL" (TOTAL may be "*"): the first byte and the whole length (0: unknown).
+bool ParseContentRange(const std::string& text, uint64_t& first, uint64_t& total) {
+  if (!text.starts_with("bytes ")) return false;
+  const char* p = text.data() + 6;
+  const char* end = text.data() + text.size();
+  uint64_t last = 0;
+  auto r = std::from_chars(p, end, first);
+  if (r.ec != std::errc() || r.ptr == end || *r.ptr != '-') return false;
+  r = std::from_chars(r.ptr + 1, end, last);
+  if (r.ec != std::errc() || r.ptr == end || *r.ptr != '/' || last < first) return false;
+  if (std::string_view(r.ptr + 1, end - r.ptr - 1) == "*") {
+    total = 0;
+    return true;
+  }
+  r = std::from_chars(r.ptr + 1, end, total);
+  return r.ec == std::errc() && r.ptr == end && total > last;
+}
+
+// The first byte of a resumable download's answer: the file is continued (a 206 for exactly the
+// range asked) or emptied (any other answer), and the owner is told before a byte is written.
+bool BeginBody(EasyContext& ctx) {
+  WebJob& job = *ctx.job;
+  job.bodyStarted = true;
+  WebResponseStart start;
+  curl_easy_getinfo(static_cast<CURL*>(job.easy), CURLINFO_RESPONSE_CODE, &start.status);
+  start.etag = job.etag;
+  start.lastModified = job.lastModified;
+  if (start.status == 206) {
+    uint64_t first = 0;
+    if (job.resumeOffset == 0 || !ParseContentRange(job.contentRange, first, start.total) || first != job.resumeOffset) {
+      job.refusal = "The server answered with another range than asked (" +
+                    (job.contentRange.empty() ? std::string("none") : job.contentRange) + ")";
+      return false;
+    }
+    std::error_code ec;
+    std::filesystem::resize_file(job.filePath, job.resumeOffset, ec);
+    if (!ec) job.file = std::fopen(job.filePath.c_str(), "ab");
+    start.offset = job.resumeOffset;
+  } else {
+    job.file = std::fopen(job.filePath.c_str(), "wb");
+    curl_off_t length = -1;
+    curl_easy_getinfo(static_cast<CURL*>(job.easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    start.total = length > 0 ? static_cast<uint64_t>(length) : 0;
+  }
+  if (!job.file) {
+    job.refusal = "Could not open the file for writing: " + job.filePath + ": " + std::strerror(errno);
+    return false;
+  }
+  job.kept.store(start.offset);
+  if (job.onResponseStart && !job.onResponseStart(start)) {
+    job.refusal = "The download's owner refused the answer";
+    return false;
+  }
+  return true;
+}
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* ctx = static_cast<EasyContext*>(user);
   WebJob& job = *ctx->job;
   const size_t n = size * count;
+  // A resumable file is written under the job's lock: once its owner has detached (cancel,
+  // time-out), not one more byte reaches the file, which the owner may then reuse at once.
+  std::unique_lock<std::mutex> hold;
+  if (job.resumable) {
+    hold = std::unique_lock<std::mutex>(job.callbackMutex);
+    if (job.detached) return 0;
+    if (!job.bodyStarted && !BeginBody(*ctx)) return 0;
+  }
   const uint64_t after = job.received.load() + n;
-  if (job.maxBytes && after > job.maxBytes) {
+  if (job.maxBytes && job.kept.load() + after > job.maxBytes) {
     job.tooLarge = true;
     return 0;
   }
   if (job.file) {
-    if (std::fwrite(data, 1, n, job.file) != n) {
+    // A resumable file holds every byte received at once: what a kill leaves is what arrived.
+    if (std::fwrite(data, 1, n, job.file) != n || (job.resumable && std::fflush(job.file) != 0)) {
       job.fileError = true;
       return 0;
     }
@@ -120,7 +221,7 @@ void WebTransport::Impl::Start(const std::shared_ptr<WebJob>& job) {
     Complete(*job, {"Out of memory: could not create a transfer", false, 0});
     return;
   }
-  if (!job->filePath.empty()) {
+  if (!job->filePath.empty() && !job->resumable) {
     job->file = std::fopen(job->filePath.c_str(), "wb");
     if (!job->file) {
       curl_easy_cleanup(easy);
@@ -136,7 +237,19 @@ void WebTransport::Impl::Start(const std::shared_ptr<WebJob>& job) {
   curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, job->connectTimeoutMs);
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  if (job->resumable) {
+    // Byte offsets are those of the bytes on the wire, so no encoding may change them.
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, HeaderLine);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, ctx.get());
+    if (job->resumeOffset > 0) {
+      const std::string range = std::to_string(job->resumeOffset) + "-";
+      curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());  // copied by curl
+      if (!job->ifRange.empty()) ctx->headers = curl_slist_append(ctx->headers, ("If-Range: " + job->ifRange).c_str());
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, ctx->headers);
+  } else {
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  }
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);  // fewer callbacks on large bundles
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, ctx.get());
@@ -160,10 +273,17 @@ void WebTransport::Impl::Finish(CURL* easy, CURLcode code, bool cancelled) {
   WebJob::Result result;
   result.cancelled = cancelled;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
+  // An answer with an empty body still makes (or empties) the file and is told to the owner.
+  if (job.resumable && !job.bodyStarted && !cancelled && code == CURLE_OK) {
+    std::lock_guard hold(job.callbackMutex);
+    if (!job.detached) BeginBody(*ctx);
+  }
   if (cancelled) {
     result.error = "The request was aborted: The request was canceled.";
   } else if (job.tooLarge) {
     result.error = "The response is larger than the limit of " + std::to_string(job.maxBytes) + " bytes";
+  } else if (!job.refusal.empty()) {
+    result.error = job.refusal;
   } else if (job.fileError) {
     result.error = "Could not write the file: " + job.filePath;
   } else if (code != CURLE_OK) {
@@ -172,7 +292,7 @@ void WebTransport::Impl::Finish(CURL* easy, CURLcode code, bool cancelled) {
   if (job.file) {
     if (std::fclose(job.file) != 0 && result.error.empty()) result.error = "Could not write the file: " + job.filePath;
     job.file = nullptr;
-    if (!result.error.empty()) {
+    if (!result.error.empty() && !job.resumable) {
       std::error_code ec;
       std::filesystem::remove(job.filePath, ec);  // no partial file is left behind
     }

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/web/WebClient.h"
+
 namespace engine {
 
 struct WebJob {
@@ -27,10 +29,18 @@ struct WebJob {
   uint64_t maxBytes = 0;         // 0: unbounded
   long connectTimeoutMs = 30000;
   std::function<void(WebJob&, const Result&)> onDone;
+  // A resumable file download (WebClient::DownloadFileAsync with a WebResume): the file is
+  // opened at the answer's first byte, continued from `resumeOffset` when the answer is a 206
+  // for exactly that range, emptied otherwise, and kept when the download fails.
+  bool resumable = false;
+  uint64_t resumeOffset = 0;
+  std::string ifRange;
+  std::function<bool(const WebResponseStart&)> onResponseStart;
 
   // Progress, readable from any thread.
   std::atomic<uint64_t> received{0};
   std::atomic<uint64_t> total{0};  // 0 while unknown
+  std::atomic<uint64_t> kept{0};   // bytes the file kept from before this answer's body
   std::atomic<bool> finished{false};
 
   // Owned by the web thread until `finished`.
@@ -38,6 +48,10 @@ struct WebJob {
   std::FILE* file = nullptr;
   bool tooLarge = false;
   bool fileError = false;
+  // The answer's headers (of the last answer, after redirects) and whether its body has begun.
+  std::string etag, lastModified, contentRange;
+  bool bodyStarted = false;
+  std::string refusal;  // why the answer's body was not taken
   void* easy = nullptr;
 
   std::mutex callbackMutex;

@@ -34,13 +34,31 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 }  // namespace
 
-ChildProcess::~ChildProcess() { Stop(); }
+ChildProcess::~ChildProcess() {
+  Stop();
+  CloseInput();
+}
+
+void ChildProcess::CloseInput() {
+  if (inputWriter_ >= 0) ::close(inputWriter_);
+  inputWriter_ = -1;
+}
 
 bool ChildProcess::Start(const std::string& program, const SpawnOptions& options, std::string* error) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   const int outFlags = O_WRONLY | O_CREAT | O_TRUNC | O_APPEND;
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  int input[2] = {-1, -1};
+  if (options.stdinOpen) {
+    if (pipe2(input, O_CLOEXEC) != 0) {
+      if (error) *error = std::string("cannot make a pipe: ") + std::strerror(errno);
+      posix_spawn_file_actions_destroy(&actions);
+      return false;
+    }
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
   const std::string out = options.stdoutPath.empty() ? "/dev/null" : options.stdoutPath;
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), outFlags, 0644);
   if (!options.stderrPath.empty() && options.stderrPath == options.stdoutPath) {
@@ -58,7 +76,10 @@ bool ChildProcess::Start(const std::string& program, const SpawnOptions& options
   pid_t pid = -1;
   const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argvp.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  if (input[0] >= 0) ::close(input[0]);
+  inputWriter_ = input[1];
   if (rc != 0) {
+    CloseInput();
     if (error) *error = "cannot start " + program + ": " + std::strerror(rc);
     return false;
   }
@@ -75,6 +96,7 @@ std::optional<int> ChildProcess::Reap(bool block) {
   } while (got < 0 && errno == EINTR);
   if (got == 0) return std::nullopt;
   pid_ = -1;
+  CloseInput();
   if (got < 0) return -1;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);

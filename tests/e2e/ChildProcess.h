@@ -14,6 +14,9 @@ struct SpawnOptions {
   std::map<std::string, std::string> env;    // added to (or replacing) this process's environment
   std::string stdoutPath;                    // "" : /dev/null
   std::string stderrPath;                    // "" : /dev/null; equal to stdoutPath: one merged file
+  // Standard input: /dev/null (at its end at once), or with this set a pipe kept open and never
+  // written to until the child has ended (a terminal nobody types into).
+  bool stdinOpen = false;
 };
 
 class ChildProcess {
@@ -42,5 +45,8 @@ class ChildProcess {
  private:
   std::optional<int> Reap(bool block);
 
+  void CloseInput();
+
   pid_t pid_ = -1;
+  int inputWriter_ = -1;  // the held end of the stdinOpen pipe
 };

@@ -44,6 +44,18 @@ size_t ClientOutcome::Find(const std::string& text) const {
 
 bool ClientOutcome::GameStarted() const { return Has("Game awake"); }
 
+std::vector<std::string> ClientOutcome::StatusTexts() const {
+  std::vector<std::string> texts;
+  for (const auto& line : lines) {
+    // A bar of 30 marks between brackets, then the percentage.
+    if (line.size() < 34 || line[0] != '[' || line[31] != ']') continue;
+    if (line.find_first_not_of("#.", 1) != 31) continue;
+    const size_t percent = line.find("% ", 32);
+    if (percent != std::string::npos) texts.push_back(line.substr(percent + 2));
+  }
+  return texts;
+}
+
 std::string ClientOutcome::Tail(size_t count) const {
   std::string out = "exit " + (exitCode ? std::to_string(*exitCode) : std::string("none (killed)")) + "; output:\n";
   for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) out += lines[i] + "\n";
@@ -83,8 +95,8 @@ void ReadTerminal(ClientOutcome& outcome) {
   }
 }
 
-ClientOutcome RunClient(const ClientRun& run, const std::string& dataFolder, const std::string& logFolder,
-                        const std::string& name) {
+bool StartClient(const ClientRun& run, const std::string& dataFolder, const std::string& logFolder,
+                 const std::string& name, ChildProcess& process, std::string* error) {
   const std::string content = e2e::ContentRoot();
   SpawnOptions spawn;
   spawn.args = {"--data", dataFolder,
@@ -98,18 +110,23 @@ ClientOutcome RunClient(const ClientRun& run, const std::string& dataFolder, con
   if (run.frames >= 0) spawn.args.insert(spawn.args.end(), {"--frames", std::to_string(run.frames)});
   spawn.args.insert(spawn.args.end(), run.extraArgs.begin(), run.extraArgs.end());
   spawn.env = run.env;
+  spawn.stdinOpen = run.stdinOpen;
   spawn.stdoutPath = logFolder + "/" + name + ".out";
   spawn.stderrPath = spawn.stdoutPath;
+  return process.Start(e2e::ClientProgram(), spawn, error);
+}
 
+ClientOutcome RunClient(const ClientRun& run, const std::string& dataFolder, const std::string& logFolder,
+                        const std::string& name) {
   ClientOutcome outcome;
   ChildProcess process;
   std::string error;
-  if (!process.Start(e2e::ClientProgram(), spawn, &error)) {
+  if (!StartClient(run, dataFolder, logFolder, name, process, &error)) {
     outcome.lines.push_back(error);
     return outcome;
   }
   outcome.exitCode = process.Wait(run.limit);
-  outcome.lines = ReadLines(spawn.stdoutPath);
+  outcome.lines = ReadLines(logFolder + "/" + name + ".out");
   ReadTerminal(outcome);
   return outcome;
 }

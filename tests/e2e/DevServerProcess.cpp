@@ -15,8 +15,12 @@ std::string ReadText(const std::string& path) {
   return out.str();
 }
 
-// "GET /cdn/android/text -> 200, 1234 bytes"
+// "GET /cdn/android/text -> 200, 1234 bytes", then ", range bytes=N- if-range TAG" for a Range
 bool ParseRequestLine(const std::string& line, ServedRequest& out) {
+  if (const auto at = line.find(" bytes, range "); at != std::string::npos) {
+    out.range = line.substr(at + 14);
+    out.range = out.range.substr(0, out.range.find(' '));
+  }
   if (!line.starts_with("GET ")) return false;
   const auto arrow = line.find(" -> ");
   if (arrow == std::string::npos) return false;

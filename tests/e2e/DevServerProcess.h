@@ -10,6 +10,7 @@ struct ServedRequest {
   std::string target;  // "/sso?...", "/cdn/android/NAME", ...
   int status = 0;
   long long bytes = 0;
+  std::string range;  // the Range header it carried ("" when none)
 };
 
 class DevServerProcess {

@@ -23,7 +23,7 @@ TEST_F(DownloadFailure, WrongDigestOfARequiredBundlePromptsAtOnce) {
   auto server = Serve(2, {"--corrupt", "luamain"});
   // Leave the game from the prompt, then confirm.
   ClientOutcome out = Run(FromTheServer(*server, "1"));
-  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ASSERT_EQ(out.exitCode, kExitPlayerLeft) << out.Tail();
   ASSERT_FALSE(out.prompts.empty()) << out.Tail();
   const Prompt& prompt = out.prompts.front();
   EXPECT_EQ(prompt.text, FailurePrompt("luamain"));
@@ -100,7 +100,7 @@ TEST_F(E2eTest, ANewManifestOfOtherVersionsPromptsAndOnlyQuits) {
   run.ssoUrls = {server->ssoUrl()};
   run.answers = "1";
   ClientOutcome out = Run(run);
-  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ASSERT_EQ(out.exitCode, kExitPlayerLeft) << out.Tail();
   ASSERT_EQ(out.prompts.size(), 1u) << out.Tail();
   EXPECT_EQ(out.prompts[0].text, T("manifest_not_match"));
   EXPECT_EQ(out.prompts[0].buttons, std::vector<std::string>{T("ok")});
@@ -110,7 +110,7 @@ TEST_F(E2eTest, ANewManifestOfOtherVersionsPromptsAndOnlyQuits) {
 TEST_F(DownloadFailure, TheContentServerChangesBeforeTheThirdAndEveryLaterAttempt) {
   auto server = Serve(2, {"--mirrors", "2", "--fail-first", "1000:luamain"});
   ClientOutcome out = Run(FromTheServer(*server, "1"));  // leave the game at the prompt
-  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ASSERT_EQ(out.exitCode, kExitPlayerLeft) << out.Tail();
   ASSERT_FALSE(out.prompts.empty()) << out.Tail();
   std::vector<std::string> bases;
   for (const auto& r : server->Stop()) {
@@ -125,7 +125,7 @@ TEST_F(DownloadFailure, AStalledDownloadTimesOutInGameTime) {
   ClientRun run = FromTheServer(*server, "1");
   run.virtualDt = 2;  // six 90-second time-outs in about 270 frames, each one quiet period long
   ClientOutcome out = Run(run);
-  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ASSERT_EQ(out.exitCode, kExitPlayerLeft) << out.Tail();
   ASSERT_FALSE(out.prompts.empty()) << out.Tail();
   EXPECT_EQ(out.prompts[0].text, FailurePrompt("luamain"));
   EXPECT_EQ(out.Count("/cdn/android/luamain:timeout", out.prompts[0].line), 6u) << out.Tail();

@@ -3,6 +3,8 @@
 // the logs of every program the test starts; the folder stays on disk when the test fails.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -21,6 +23,9 @@ class E2eTest : public ::testing::Test {
     std::filesystem::create_directories(root / "logs");
     data = (root / "data").string();
     logs = (root / "logs").string();
+    // A client started without --data keeps its data folder in the user's data directory:
+    // here the test's own, never the real home.
+    setenv("XDG_DATA_HOME", (root / "xdg-data").c_str(), 1);
   }
 
   // A devserver serving content version `version` (1 or 2); the test fails when it cannot start.

@@ -25,3 +25,19 @@ TEST_F(E2eTest, TheEngineSaysNothingUnlessLoggingIsAskedFor) {
   log << in.rdbuf();
   EXPECT_NE(log.str().find("[engine] ExecutionAndroidApi:"), std::string::npos) << log.str().substr(0, 2000);
 }
+
+TEST_F(E2eTest, TheSoundLibrariesSayNothingUnlessLoggingIsAskedFor) {
+  // On the real clock the sound device is opened; on a machine without a sound card ALSA and
+  // OpenAL Soft would each print their complaints on standard error.
+  auto server = Serve(1);
+  ClientRun run;
+  run.ssoUrls = {server->ssoUrl()};
+  run.virtualDt = 0;
+  run.until.clear();
+  run.frames = 5;
+  run.extraArgs = {"--log", "off"};
+  ClientOutcome out = Run(run, "sound");
+  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  EXPECT_FALSE(out.Has("ALSA lib")) << out.Tail();
+  EXPECT_FALSE(out.Has("AL lib:")) << out.Tail();
+}

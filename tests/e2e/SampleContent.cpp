@@ -67,13 +67,14 @@ SampleContent::SampleContent() {
   std::vector<std::filesystem::path> versions;
   for (const auto& entry : std::filesystem::directory_iterator(e2e::ContentSource())) versions.push_back(entry.path());
   std::sort(versions.begin(), versions.end());
-  for (auto it = versions.rbegin(); it != versions.rend(); ++it) {
-    const auto table = *it / "hotres/text/string_zh_CN.txt";
-    if (!std::filesystem::exists(table)) continue;
-    for (const auto& pair : nlohmann::json::parse(ReadText(table.string())))
-      texts_[pair.at(0).get<std::string>()] = pair.at(1).get<std::string>();
-    break;
-  }
+  for (const std::string language : {"zh_CN", "en"})
+    for (auto it = versions.rbegin(); it != versions.rend(); ++it) {
+      const auto table = *it / ("hotres/text/string_" + language + ".txt");
+      if (!std::filesystem::exists(table)) continue;
+      for (const auto& pair : nlohmann::json::parse(ReadText(table.string())))
+        texts_[language][pair.at(0).get<std::string>()] = pair.at(1).get<std::string>();
+      break;
+    }
 }
 
 std::string SampleContent::Folder(int version) const { return e2e::ContentRoot() + "/v" + std::to_string(version); }
@@ -117,9 +118,11 @@ unsigned SampleContent::Estimate(int version, const ListedBundle& bundle, bool w
   return 0;
 }
 
-std::string SampleContent::Text(const std::string& key) const {
-  auto it = texts_.find(key);
-  if (it == texts_.end()) throw std::runtime_error("no text for " + key);
+std::string SampleContent::Text(const std::string& key, const std::string& language) const {
+  auto table = texts_.find(language);
+  if (table == texts_.end()) throw std::runtime_error("no string table for " + language);
+  auto it = table->second.find(key);
+  if (it == table->second.end()) throw std::runtime_error("no text for " + key + " in " + language);
   return it->second;
 }
 

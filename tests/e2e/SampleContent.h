@@ -34,15 +34,16 @@ class SampleContent {
   // KiB a fresh install expects to fetch for `bundle`.
   unsigned Estimate(int version, const ListedBundle& bundle, bool withPackage = true) const;
 
-  // The text of a localisation key in the Chinese table of the latest sample version.
-  std::string Text(const std::string& key) const;
+  // The text of a localisation key in a table ("zh_CN", the default, or "en") of the latest
+  // sample version.
+  std::string Text(const std::string& key, const std::string& language = "zh_CN") const;
 
  private:
   SampleContent();
   std::map<int, std::vector<ListedBundle>> lists_;
   std::map<int, std::map<std::string, unsigned>> patches_;
   std::map<std::string, std::string> package_;
-  std::map<std::string, std::string> texts_;
+  std::map<std::string, std::map<std::string, std::string>> texts_;  // by language, then key
 };
 
 // The size of `kib` KiB in megabytes as the size prompt writes it: one digit

@@ -15,7 +15,7 @@ TEST_F(SignOnAnswer, AnAnswerWithoutContentServersCountsAsAFailedAttempt) {
   run.ssoUrls = {server->ssoUrl(), server->ssoUrl()};
   run.answers = "2";
   ClientOutcome out = Run(run);
-  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ASSERT_EQ(out.exitCode, kExitPlayerLeft) << out.Tail();
   ASSERT_EQ(out.prompts.size(), 1u) << out.Tail();
   EXPECT_EQ(out.prompts[0].text, T("connect_fail"));
   EXPECT_EQ(server->RequestsTo("/sso").size(), 2u);

@@ -42,7 +42,7 @@ TEST_F(SignOn, NoNetworkAtStartShowsTheFirstScenesPromptAndAsksNoServer) {
   ClientRun run = Against({server->ssoUrl()}, "1");
   run.env = {{"CLIENT_REACHABILITY", "none"}};
   ClientOutcome out = Run(run);
-  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ASSERT_EQ(out.exitCode, kExitPlayerLeft) << out.Tail();
   ASSERT_EQ(out.prompts.size(), 1u) << out.Tail();
   // The first scene builds this box before any bundle (and so any string table) is open; its
   // texts are the app's own fixed ones.
@@ -79,7 +79,7 @@ TEST_P(BothSignOnServersFail, PromptAfterOneAttemptEachAndRetryGoesRoundAgain) {
   }
   // "retry" at the first prompt, "leave_game" at the second.
   ClientOutcome out = Run(Against(urls, "1,2"));
-  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ASSERT_EQ(out.exitCode, kExitPlayerLeft) << out.Tail();
   ASSERT_EQ(out.prompts.size(), 2u) << out.Tail();
   for (const auto& p : out.prompts) {
     EXPECT_EQ(p.text, T("connect_fail"));
@@ -172,7 +172,7 @@ TEST_F(SignOn, OfferedUpgradeOpensTheAddressAndTheBoxStays) {
 TEST_F(SignOn, RequiredUpgradeOffersOnlyUpgradeOrLeaving) {
   auto server = Serve(2, {"--sso-error", "203", "--c-d-url", "http://127.0.0.1:9/app.apk"});
   ClientOutcome out = Run(Against({server->ssoUrl(), server->ssoUrl()}, "2"));
-  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ASSERT_EQ(out.exitCode, kExitPlayerLeft) << out.Tail();
   ASSERT_EQ(out.prompts.size(), 1u) << out.Tail();
   EXPECT_EQ(out.prompts[0].text, T("upgrade_msg"));
   EXPECT_EQ(out.prompts[0].buttons, (std::vector<std::string>{T("upgrade"), T("leave_game")}));
@@ -200,7 +200,7 @@ TEST_P(ServerClosed, ShowsTheCountdownAndOnlyLeaving) {
   const Closed& c = GetParam();
   auto server = Serve(2, {"--sso-error", std::to_string(c.code), "--err-t", std::to_string(c.errT)});
   ClientOutcome out = Run(Against({server->ssoUrl(), server->ssoUrl()}, "1"));
-  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ASSERT_EQ(out.exitCode, kExitPlayerLeft) << out.Tail();
   ASSERT_EQ(out.prompts.size(), 1u) << out.Tail();
   EXPECT_EQ(out.prompts[0].text, T(c.key));
   EXPECT_EQ(out.prompts[0].countdown, std::string(c.countdown));
@@ -224,6 +224,7 @@ TEST_F(SignOn, AClosedServerBoxOutlastsItsCountdownAndNothingElseHappens) {
   auto server = Serve(2, {"--sso-error", "214", "--err-t", "45"});
   ClientRun run = Against({server->ssoUrl(), server->ssoUrl()}, "");
   run.until.clear();
+  run.stdinOpen = true;  // a player who never answers
   run.frames = 700;  // 70 s of game time, past the 45-second countdown
   ClientOutcome out = Run(run);
   ASSERT_EQ(out.exitCode, 0) << out.Tail();
@@ -232,6 +233,19 @@ TEST_F(SignOn, AClosedServerBoxOutlastsItsCountdownAndNothingElseHappens) {
   EXPECT_EQ(server->RequestsTo("/sso").size(), 1u);
   EXPECT_TRUE(server->RequestsTo("/cdn").empty());
   EXPECT_FALSE(out.GameStarted());
+}
+
+TEST_F(SignOn, APromptNobodyCanAnswerEndsTheRunWithItsCode) {
+  // No --answer and standard input at its end: the closed-server box would wait for ever.
+  auto server = Serve(2, {"--sso-error", "214", "--err-t", "45"});
+  ClientRun run = Against({server->ssoUrl(), server->ssoUrl()}, "");
+  run.until.clear();
+  ClientOutcome out = Run(run);
+  ASSERT_EQ(out.exitCode, kExitUnanswered) << out.Tail();
+  ASSERT_EQ(out.prompts.size(), 1u) << out.Tail();
+  EXPECT_FALSE(out.prompts[0].answer);
+  EXPECT_TRUE(out.Has("client: a prompt waits for an answer, but standard input has ended; give --answer N"))
+      << out.Tail();
 }
 
 TEST_F(SignOn, AfterUpgradeTheOfferCanStillBePutOff) {

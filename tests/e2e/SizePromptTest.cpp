@@ -95,10 +95,11 @@ TEST_F(E2eTest, LeavingFromTheSizePromptAsksFirstThenQuits) {
   run.env = {{"CLIENT_REACHABILITY", "carrier"}};
   run.extraArgs = {"--set", "download.tip_carrier_kib=1"};
   ClientOutcome out = Run(run);
-  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ASSERT_EQ(out.exitCode, kExitPlayerLeft) << out.Tail();
   ASSERT_EQ(out.prompts.size(), 2u) << out.Tail();
   EXPECT_EQ(out.prompts[1].text, T("ask_leave_game"));
   EXPECT_EQ(out.prompts[1].buttons, (std::vector<std::string>{T("yes"), T("no")}));
+  EXPECT_TRUE(out.Has("client: the player left the game at a prompt")) << out.Tail();
   EXPECT_FALSE(out.GameStarted());
   EXPECT_TRUE(server->RequestsTo("/cdn/").empty()) << "content was fetched before the answer";
 }

@@ -3,6 +3,9 @@
 #include <map>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
+#include "E2eConfig.h"
 #include "E2eTest.h"
 
 namespace {
@@ -170,4 +173,26 @@ TEST_F(StartUpdate, APackageOfOnlyTheLoginBundlesDownloadsTheRest) {
     }
   }
   ExpectStoredAsBuilt(2);
+}
+
+TEST_F(StartUpdate, ATextChangedInTheNewVersionShowsInTheSameStart) {
+  // Version 2 changes "login_game"; the progress screen read its texts from version 1's table
+  // (in the package) before the update, and shows the new one once the update has registered it.
+  std::ifstream in(e2e::ContentSource() + "/v1/hotres/text/string_zh_CN.txt");
+  std::string old;
+  for (const auto& row : nlohmann::json::parse(in))
+    if (row.at(0) == "login_game") old = row.at(1).get<std::string>();
+  ASSERT_FALSE(old.empty());
+  ASSERT_NE(old, T("login_game"));
+  auto server = Serve(2);
+  ClientRun run;
+  run.ssoUrls = {server->ssoUrl()};
+  run.until = "game";
+  run.extraArgs = {"--linger", "1"};  // the screen says "login_game" once the download has ended
+  ClientOutcome out = Run(run);
+  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  const auto texts = out.StatusTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), T("login_game")), texts.end()) << out.Tail();
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), old), texts.end()) << out.Tail();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), T("FetchManifest")), texts.end()) << "read before the update";
 }

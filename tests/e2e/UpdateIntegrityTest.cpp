@@ -302,7 +302,7 @@ TEST_F(UpdateIntegrity, AHugeServerListIsRefusedWithItsReason) {
   InstallVersion(1);
   auto server = Serve(2, {"--pad", "serverlist:24"});
   ClientOutcome out = StartToTheEnd(*server, "client-huge-list");
-  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ASSERT_EQ(out.exitCode, kExitPlayerLeft) << out.Tail();
   ASSERT_FALSE(out.prompts.empty()) << out.Tail();
   for (const auto& prompt : out.prompts) EXPECT_EQ(prompt.text, T("ManifestFail"));
   EXPECT_TRUE(out.Has("Cannot unpack the server bundle list: too large")) << out.Tail();
@@ -313,7 +313,7 @@ TEST_F(UpdateIntegrity, AHugeNewManifestIsRefusedAndTheRequiredSetPrompts) {
   InstallVersion(1);
   auto server = Serve(2, {"--pad", "manifest2:24"});
   ClientOutcome out = StartToTheEnd(*server, "client-huge-manifest2");
-  ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  ASSERT_EQ(out.exitCode, kExitPlayerLeft) << out.Tail();
   ASSERT_FALSE(out.prompts.empty()) << out.Tail();
   EXPECT_EQ(out.prompts[0].text, T("download_fail") + "\nmanifest2");
   EXPECT_TRUE(out.Has("too large")) << out.Tail();

@@ -1,6 +1,8 @@
 #include "tools/bundletool/BundleTool.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include "client/assets/MyManifest.h"
 #include "client/update/BSDiffPatch.h"
 #include "client/update/LzmaAloneWriter.h"
+#include "client/update/ManifestSignature.h"
 #include "client/update/lzma.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleWriter.h"
@@ -190,5 +193,90 @@ std::optional<std::string> BundleTool::Manifest(const std::string& file, std::os
         << '\n';
   if (auto& patches = list->GetPatches())
     for (auto& [hash, size] : *patches) out << "patch " << hash << ' ' << size << "KiB\n";
+  return std::nullopt;
+}
+
+namespace {
+
+// Writes `text` to a new file that only its owner can read; fails when the file exists.
+std::optional<std::string> writePrivateFile(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return "cannot create " + path + ": " + std::strerror(errno);
+  bool ok = ::fchmod(fd, 0600) == 0;
+  size_t done = 0;
+  while (ok && done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) {
+    ::unlink(path.c_str());
+    return "cannot write " + path;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> BundleTool::KeyGen(const std::string& out, std::ostream& log) {
+  const std::string pub = out + ".pub";
+  std::error_code ec;
+  for (const auto* path : {&out, &pub})
+    if (fs::exists(fs::symlink_status(*path, ec))) return *path + " exists; a key is never replaced (remove it first)";
+  auto pair = ManifestSignature::Generate();
+  if (!pair) return "cannot make a key: the signature library does not start";
+  std::string secret = ManifestSignature::ToText(pair->secretKey.data(), pair->secretKey.size()) + "\n";
+  auto error = writePrivateFile(out, secret);
+  std::fill(secret.begin(), secret.end(), '\0');
+  std::fill(pair->secretKey.begin(), pair->secretKey.end(), uint8_t{0});
+  if (error) return error;
+  const std::string publicText = ManifestSignature::ToText(pair->publicKey.data(), pair->publicKey.size());
+  {
+    std::ofstream file(pub, std::ios::binary);
+    file << publicText << "\n";
+    if (!file.flush()) return "cannot write " + pub;
+  }
+  log << "secret key " << out << " (mode 0600: keep it private, sign with bundletool build --sign " << out << ")\n"
+      << "public key " << pub << ": " << publicText << "\n"
+      << "clients check with the setting update.public_key=" << publicText << "\n";
+  return std::nullopt;
+}
+
+std::optional<std::string> BundleTool::ReadSecretKey(const std::string& path, std::array<uint8_t, 64>& key) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return "cannot read the key " + path + ": " + std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return "the key " + path + " is not a file";
+  if (st.st_size > 4096) return path + " is not a key written by bundletool keygen";
+  auto text = readText(path);
+  if (!text) return "cannot read the key " + path;
+  auto parsed = ManifestSignature::ParseSecretKey(*text);
+  std::fill(text->begin(), text->end(), '\0');
+  if (!parsed) return path + " is not a secret key written by bundletool keygen";
+  key = *parsed;
+  std::fill(parsed->begin(), parsed->end(), uint8_t{0});
+  return std::nullopt;
+}
+
+std::optional<std::string> BundleTool::Verify(const std::string& file, const std::string& publicKey, std::ostream& out) {
+  std::error_code ec;
+  std::string keyText = publicKey;
+  if (fs::is_regular_file(publicKey, ec)) {
+    auto text = readText(publicKey);
+    if (!text) return "cannot read " + publicKey;
+    keyText = *text;
+  }
+  auto key = ManifestSignature::ParsePublicKey(keyText);
+  if (!key) return publicKey + " is neither a KEY.pub file nor a Base64 public key";
+  auto text = readText(file);
+  if (!text) return "cannot read " + file;
+  if (looksPacked(*text)) return packedHint(file);
+  // A server bundle list ends with "=", a full manifest with a line feed.
+  const bool list = !text->empty() && text->back() == '=';
+  const auto kind = list ? ManifestSignature::Kind::ServerList : ManifestSignature::Kind::FullManifest;
+  if (auto problem = ManifestSignature::Verify(*text, kind, *key)) return file + ": " + *problem;
+  out << file << ": the " << (list ? "server bundle list" : "full manifest") << "'s signature verifies\n";
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "client/assets/AB.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "client/assets/MyManifest.h"
 #include "client/assets/TexInfo.h"
 #include "client/update/LzmaAloneWriter.h"
+#include "client/update/ManifestSignature.h"
 #include "engine/assets/BundleWriter.h"
 #include "engine/render/Texture2D.h"
 #include "tools/bundletool/BundleTool.h"
@@ -253,6 +255,18 @@ std::vector<uint8_t> readBytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Appends the signature piece to a file the build wrote.
+std::optional<std::string> signFile(const fs::path& path, ManifestSignature::Kind kind, const ManifestSignature::SecretKey& key) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "cannot read " + path.string();
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  in.close();
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << ManifestSignature::Sign(text, kind, key);
+  if (!out.flush()) return "cannot write " + path.string();
+  return std::nullopt;
+}
+
 uint32_t kib(uint64_t bytes) { return static_cast<uint32_t>(std::max<uint64_t>(1, (bytes + 1023) / 1024)); }
 
 std::string fileNameOf(const std::string& rel) {
@@ -375,6 +389,15 @@ std::optional<std::string> forEachAtOnce(size_t count, unsigned jobs,
 
 std::optional<std::string> ContentBuilder::Build(const Options& options, std::ostream& log) {
   std::string error;
+  // The key is read first: a build that was asked to sign is never left unsigned.
+  std::optional<ManifestSignature::SecretKey> signKey;
+  if (!options.signKey.empty()) {
+    signKey.emplace();
+    if (auto problem = BundleTool::ReadSecretKey(options.signKey, *signKey)) return problem;
+    struct stat st{};
+    if (::stat(options.signKey.c_str(), &st) == 0 && (st.st_mode & 077))
+      log << "warning: the key " << options.signKey << " can be read by other users (chmod 600 " << options.signKey << ")\n";
+  }
   auto content = loadContent(options.content, &error);
   if (!content) return error;
   const fs::path out(options.out);
@@ -483,6 +506,8 @@ std::optional<std::string> ContentBuilder::Build(const Options& options, std::os
   if (!images.empty()) manifest.SetTexInfos(images);
   manifest.Simplify();
   if (!manifest.WriteTo((out / "manifest").string())) return "cannot write the manifest";
+  if (signKey)
+    if (auto e = signFile(out / "manifest", ManifestSignature::Kind::FullManifest, *signKey)) return e;
   if (auto e = LzmaAloneWriter::EncodeFile((out / "manifest").string(), (cdn / "manifest2").string())) return *e;
 
   // The server bundle list, with patches from the previous build for every changed bundle.
@@ -513,6 +538,13 @@ std::optional<std::string> ContentBuilder::Build(const Options& options, std::os
     list.ClearPatches();
   }
   if (!list.WriteTo((out / "serverlist").string())) return "cannot write the server list";
+  if (signKey) {
+    if (auto e = signFile(out / "serverlist", ManifestSignature::Kind::ServerList, *signKey)) return e;
+    const uint8_t* pub = signKey->data() + ManifestSignature::kPublicKeyBytes;  // the key pair's public half
+    log << "signed serverlist and manifest2 for the public key "
+        << ManifestSignature::ToText(pub, ManifestSignature::kPublicKeyBytes) << "\n";
+    std::fill(signKey->begin(), signKey->end(), uint8_t{0});
+  }
   if (auto e = LzmaAloneWriter::EncodeFile((out / "serverlist").string(), (out / "serverlist.lzma").string())) return *e;
 
   // The in-package copies: required bundles unless a description says otherwise.

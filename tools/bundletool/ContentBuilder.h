@@ -8,6 +8,8 @@
 //   OUT/serverlist.lzma            the same, packed as the sign-on answer carries it (in Base64)
 //   OUT/manifest, OUT/bundles/NAME the full manifest and the unpacked bundles, for the next build
 //   OUT/resources/                 the app's built-in resources
+// With a signing key, the server bundle list and the full manifest (so "manifest2") end with
+// their signature piece (client/update/ManifestSignature.h).
 #include <optional>
 #include <ostream>
 #include <string>
@@ -18,6 +20,7 @@ class ContentBuilder {
     std::string content;   // the content source folder
     std::string out;       // the output folder
     std::string previous;  // an earlier build's output folder, or empty
+    std::string signKey;   // a secret key file of bundletool keygen, or empty: unsigned
     unsigned jobs = 0;     // bundles packed at once; 0: the machine's cores, at most 6
   };
   // None on success, else the error; progress lines go to `log`.

@@ -19,8 +19,11 @@ const char kHelp[] =
     "  patch OLD PATCH NEW     apply a BSDIFF40 patch\n"
     "  diff OLD NEW PATCH      make a BSDIFF40 patch (runs Debian's bsdiff)\n"
     "  manifest FILE           show a full manifest or a server bundle list (unpacked)\n"
-    "  build CONTENT OUT [--previous EARLIER_OUT]\n"
-    "                          build a content version (content/README.md)\n"
+    "  build CONTENT OUT [--previous EARLIER_OUT] [--sign KEY]\n"
+    "                          build a content version (content/README.md); with --sign the\n"
+    "                          server bundle list and manifest2 carry an Ed25519 signature\n"
+    "  keygen KEY              make a signing key pair: KEY (secret, mode 0600) and KEY.pub\n"
+    "  verify FILE KEY.pub     check the signature of an unpacked serverlist or manifest\n"
     "  --help                  this text\n";
 
 int help() {
@@ -54,11 +57,22 @@ int main(int argc, char** argv) {
   if (cmd == "patch" && n == 3) return report(BundleTool::Patch(args[1], args[2], args[3]));
   if (cmd == "diff" && n == 3) return report(BundleTool::Diff(args[1], args[2], args[3]));
   if (cmd == "manifest" && n == 1) return report(BundleTool::Manifest(args[1], std::cout));
-  if (cmd == "build" && (n == 2 || (n == 4 && args[3] == "--previous"))) {
-    ContentBuilder::Options options{args[1], args[2], n == 4 ? args[4] : std::string()};
+  if (cmd == "keygen" && n == 1) return report(BundleTool::KeyGen(args[1], std::cout));
+  if (cmd == "verify" && n == 2) return report(BundleTool::Verify(args[1], args[2], std::cout));
+  if (cmd == "build" && n >= 2) {
+    ContentBuilder::Options options;
+    options.content = args[1];
+    options.out = args[2];
+    for (size_t i = 3; i < args.size(); i += 2) {
+      if (i + 1 >= args.size()) return usage(args[i] + " needs a value");
+      if (args[i] == "--previous") options.previous = args[i + 1];
+      else if (args[i] == "--sign") options.signKey = args[i + 1];
+      else return usage("unknown build option " + args[i]);
+    }
     return report(ContentBuilder::Build(options, std::cout));
   }
-  static const char* const kCommands[] = {"pack", "list", "compress", "unpack", "patch", "diff", "manifest", "build"};
+  static const char* const kCommands[] = {"pack", "list", "compress", "unpack", "patch", "diff", "manifest", "build",
+                                          "keygen", "verify"};
   for (const char* known : kCommands)
     if (cmd == known) return usage("wrong arguments for " + cmd);
   return usage("unknown command " + cmd);

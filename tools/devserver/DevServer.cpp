@@ -1,8 +1,10 @@
 #include "tools/devserver/DevServer.h"
 
 #include <httplib.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +109,41 @@ std::string FlipLastByte(const std::string& data) {
   return out;
 }
 
+struct Validators {
+  std::string etag;
+  std::string lastModified;
+};
+
+// A file's validators, as a web server makes them: the tag from its modification time and the
+// length served, the date from its modification time.
+Validators ValidatorsOf(const fs::path& file, size_t servedSize, const std::string& which) {
+  Validators v;
+  struct stat info {};
+  if (which == "none" || ::stat(file.c_str(), &info) != 0) return v;
+  if (which == "both" || which == "etag") {
+    char tag[64];
+    std::snprintf(tag, sizeof tag, "\"%llx%09lx-%zx\"", static_cast<unsigned long long>(info.st_mtim.tv_sec),
+                  static_cast<unsigned long>(info.st_mtim.tv_nsec), servedSize);
+    v.etag = tag;
+  }
+  if (which == "both" || which == "date") {
+    std::tm utc {};
+    gmtime_r(&info.st_mtim.tv_sec, &utc);
+    char date[64];
+    std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+    v.lastModified = date;
+  }
+  return v;
+}
+
+// A Range request is served as a range only while its If-Range (when sent) names the version
+// served; otherwise the whole file goes, so a client never joins bytes of two versions.
+bool IfRangeHolds(const httplib::Request& req, const Validators& v) {
+  if (!req.has_header("If-Range")) return true;
+  const std::string asked = req.get_header_value("If-Range");
+  return (!v.etag.empty() && asked == v.etag) || (!v.lastModified.empty() && asked == v.lastModified);
+}
+
 }  // namespace
 
 DevServer::DevServer(Options options) : options_(std::move(options)), plan_(options_.faults) {}
@@ -174,8 +211,10 @@ void DevServer::Record(const RequestRecord& record) {
     records_.push_back(record);
     sink = sink_;
   }
-  const std::string line = record.method + " " + MaskForLog(record.target) + " -> " + std::to_string(record.status) +
-                           ", " + std::to_string(record.bytes) + " bytes";
+  std::string line = record.method + " " + MaskForLog(record.target) + " -> " + std::to_string(record.status) +
+                     ", " + std::to_string(record.bytes) + " bytes";
+  if (!record.range.empty())
+    line += ", range " + record.range + (record.ifRange.empty() ? std::string() : " if-range " + record.ifRange);
   if (sink) {
     sink(line);
   } else {
@@ -250,7 +289,8 @@ void DevServer::Install() {
   // the log, and one client's requests are logged in the order it made them.
   server_->set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (std::exchange(streamed, false)) return;
-    Record({req.method, req.target, res.status, res.body.size()});
+    Record({req.method, req.target, res.status, res.body.size(), req.get_header_value("Range"),
+            req.get_header_value("If-Range")});
   });
 
   auto sso = [this](const httplib::Request& req, httplib::Response& res) {
@@ -267,7 +307,7 @@ void DevServer::Install() {
     if (o.closeConnection) {
       const std::string target = req.target;
       res.set_content_provider(64, "application/json", [this, target](size_t, size_t, httplib::DataSink&) {
-        Record({"GET", target, 200, 0});
+        Record({"GET", target, 200, 0, "", ""});
         return false;  // the connection closes before any byte of the body
       });
       streamed = true;
@@ -315,28 +355,52 @@ void DevServer::Install() {
     }
     if (decision.kind == FaultKind::Corrupt) *body = ChangeContent(*body, FlipLastByte);
     if (decision.kind == FaultKind::BadManifest) *body = ChangeContent(*body, MismatchManifest);
-    if (decision.kind != FaultKind::Stall && decision.kind != FaultKind::Cut) {
+    const Validators validators = ValidatorsOf(file, body->size(), options_.validators);
+    if (!validators.etag.empty()) res.set_header("ETag", validators.etag);
+    if (!validators.lastModified.empty()) res.set_header("Last-Modified", validators.lastModified);
+    // The library serves the ranges left in the request (it is ours to change: it lives in the
+    // server's own request loop).
+    if (!req.ranges.empty() && !IfRangeHolds(req, validators)) const_cast<httplib::Request&>(req).ranges.clear();
+    const bool ranged = !req.ranges.empty();
+    if (ranged) res.status = 206;
+    if (!ranged && decision.kind != FaultKind::Stall && decision.kind != FaultKind::Cut && decision.cutAfter == 0) {
       res.set_content(std::move(*body), "application/octet-stream");
       return;
     }
+    // Streamed: the bytes sent are counted as they go, ranges included.
     auto shared = std::make_shared<std::string>(std::move(*body));
     const bool cut = decision.kind == FaultKind::Cut;
-    const std::string target = req.target;
+    const bool stall = decision.kind == FaultKind::Stall;
+    const uint64_t cutAfter = decision.cutAfter;
+    const RequestRecord record{"GET", req.target, ranged ? 206 : 200, 0, req.get_header_value("Range"),
+                               req.get_header_value("If-Range")};
+    auto first = std::make_shared<std::optional<size_t>>();
     res.set_content_provider(
         shared->size(), "application/octet-stream",
-        [this, shared, cut, target](size_t offset, size_t length, httplib::DataSink& sink) {
+        [this, shared, cut, stall, cutAfter, record, first](size_t offset, size_t length, httplib::DataSink& sink) {
+          if (!*first) *first = offset;  // where this answer's body starts in the file
+          const size_t start = **first;
           const size_t half = shared->size() / 2;
-          const bool breakOff = offset >= half && (cut || (offset == half && WaitForStop(options_.faults.stallSeconds)));
-          const size_t n = std::min(length, (offset < half ? half : shared->size()) - offset);
+          const size_t end = offset + length;  // the end of what is asked
+          const bool breakOff = (cut && offset >= half) || (cutAfter && offset >= start + cutAfter) ||
+                                (stall && offset == half && WaitForStop(options_.faults.stallSeconds));
+          size_t n = length;
+          if ((cut || stall) && offset < half) n = std::min(n, half - offset);
+          if (cutAfter && offset < start + cutAfter) n = std::min<size_t>(n, start + cutAfter - offset);
+          auto sent = [&](size_t bytes) {
+            RequestRecord r = record;
+            r.bytes = bytes;
+            Record(r);
+          };
           if (!breakOff) {
             // Recorded before the last bytes go out, as every other answer is.
-            const bool last = offset + n == shared->size();
-            if (last) Record({"GET", target, 200, shared->size()});
+            const bool last = offset + n == end;
+            if (last) sent(end - start);
             if (sink.write(shared->data() + offset, n)) return true;
             if (last) return false;
           }
           // Cut, stopped while stalled, or the client went away: what it got is what was sent.
-          Record({"GET", target, 200, offset});
+          sent(offset - start);
           return false;
         });
     streamed = true;

@@ -54,6 +54,9 @@ struct Options {
   int mirrors = 1;         // content bases announced in bd_url
   SsoOptions sso;
   ContentFaults faults;
+  // Validators sent with content files, which a Range request's If-Range must name for the range
+  // to be served: "both" (ETag and Last-Modified), "etag", "date" (Last-Modified) or "none".
+  std::string validators = "both";
 };
 
 struct RequestRecord {
@@ -61,6 +64,8 @@ struct RequestRecord {
   std::string target;  // as received
   int status = 0;
   uint64_t bytes = 0;  // body bytes actually sent
+  std::string range;    // the Range header, as received ("" when none)
+  std::string ifRange;  // the If-Range header
 };
 
 class DevServer {

@@ -22,11 +22,16 @@ FaultDecision FaultPlan::Decide(const std::string& path, int mirror) {
     std::uniform_real_distribution<double> draw(0.0, 1.0);
     if (draw(rng_) < faults_.failRate) return fail;
   }
-  if (faults_.badManifest2 && name == "manifest2") return {FaultKind::BadManifest, 200};
-  if (Matches(faults_.corrupt, name)) return {FaultKind::Corrupt, 200};
-  if (Matches(faults_.cut, name)) return {FaultKind::Cut, 200};
-  if (Matches(faults_.stall, name)) return {FaultKind::Stall, 200};
-  return {};
+  FaultDecision decision;
+  auto cutAfter = faults_.cutAfter.find(name);
+  if (cutAfter == faults_.cutAfter.end()) cutAfter = faults_.cutAfter.find("*");
+  if (cutAfter != faults_.cutAfter.end() && (cutAfter->second.times == 0 || count <= cutAfter->second.times))
+    decision.cutAfter = cutAfter->second.bytes;
+  if (faults_.badManifest2 && name == "manifest2") decision.kind = FaultKind::BadManifest;
+  else if (Matches(faults_.corrupt, name)) decision.kind = FaultKind::Corrupt;
+  else if (Matches(faults_.cut, name)) decision.kind = FaultKind::Cut;
+  else if (Matches(faults_.stall, name)) decision.kind = FaultKind::Stall;
+  return decision;
 }
 
 }  // namespace devserver

@@ -21,6 +21,11 @@ struct ContentFaults {
   std::vector<std::string> stall;    // files whose response stops halfway ...
   double stallSeconds = -1;          // ... for this long (negative: until the server stops)
   std::vector<std::string> cut;      // files whose connection closes halfway
+  struct CutAfter {
+    uint64_t bytes = 0;  // body bytes sent before the connection closes
+    int times = 1;       // for this many requests of the file (0: every one)
+  };
+  std::map<std::string, CutAfter> cutAfter;  // files ("*": every file) whose answers close early
   bool badManifest2 = false;         // "manifest2" names another version of one bundle
   std::vector<int> failMirrors;      // content bases (0 = /cdn/, 1 = /cdn1/, ...) that fail everything
   std::map<std::string, int> padMiB;  // files that grow by N MiB of line feeds before packing
@@ -32,6 +37,7 @@ enum class FaultKind { None, Fail, Corrupt, BadManifest, Stall, Cut };
 struct FaultDecision {
   FaultKind kind = FaultKind::None;
   int status = 200;
+  uint64_t cutAfter = 0;  // besides the kind: the answer closes after this many body bytes (0: no)
 };
 
 class FaultPlan {

@@ -40,6 +40,11 @@ Sign-on answer:
   --sso-not-json          answer with a body that is not JSON
   --sso-empty             answer {}
 
+Content files carry an ETag (from their modification time and length) and a Last-Modified
+date; a Range request is served as a range (206) while its If-Range names the file as served,
+otherwise the whole file goes (200). Each logged request shows its Range and If-Range.
+  --validators WHICH      both (default), etag, date or none
+
 Content faults (NAME is a file name such as a bundle name, or * for every file):
   --fail-status CODE      status of failed requests (default 503)
   --fail-first N[:NAME]   the first N requests of each file (or of NAME) fail
@@ -50,6 +55,9 @@ Content faults (NAME is a file name such as a bundle name, or * for every file):
   --stall NAME            stop NAME's response halfway ...
   --stall-seconds S       ... for S seconds (default: until the server stops)
   --cut NAME              close NAME's connection halfway
+  --cut-after NAME:BYTES[:TIMES]
+                          close the connection of NAME's first TIMES answers (default 1, 0: every
+                          answer) after BYTES bytes of their body
   --bad-manifest2         serve a manifest2 that names another version of one bundle
   --pad NAME:MIB          NAME unpacks to MIB MiB more (blank lines; "serverlist": the sign-on list)
 )";
@@ -181,6 +189,27 @@ int main(int argc, char** argv) {
     } else if (a == "--cut") {
       if (!value(v)) return Fail("--cut needs a name");
       options.faults.cut.push_back(v);
+    } else if (a == "--cut-after") {
+      // NAME:BYTES[:TIMES]
+      const auto first = value(v) ? v.find(':') : std::string::npos;
+      const auto second = first == std::string::npos ? std::string::npos : v.find(':', first + 1);
+      int times = 1;
+      long long bytes = 0;
+      try {
+        size_t used = 0;
+        const std::string count = v.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+        bytes = first == std::string::npos ? -1 : std::stoll(count, &used);
+        if (used != count.size()) bytes = -1;
+      } catch (...) {
+        bytes = -1;
+      }
+      if (first == 0 || bytes <= 0 || (second != std::string::npos && (!ParseInt(v.substr(second + 1), times) || times < 0)))
+        return Fail("--cut-after needs NAME:BYTES[:TIMES]");
+      options.faults.cutAfter[v.substr(0, first)] = {static_cast<uint64_t>(bytes), times};
+    } else if (a == "--validators") {
+      if (!value(v) || (v != "both" && v != "etag" && v != "date" && v != "none"))
+        return Fail("--validators needs both, etag, date or none");
+      options.validators = v;
     } else if (a == "--bad-manifest2") {
       options.faults.badManifest2 = true;
     } else {

@@ -34,6 +34,7 @@ class LocalizationTest : public ::testing::Test {
     });
   }
   void TearDown() override {
+    LocalizationManager::SetLanguage(LocalizationManager::kDefaultLanguage);
     LocalizationManager::SetTableSource(nullptr);
     LocalizationManager::Clear();
     engine::Preferences::DeleteAll();
@@ -119,7 +120,63 @@ TEST_F(LocalizationTest, OversizedTableIsRefused) {
   LocalizationManager::SetMaxTableBytes(8u << 20);
 }
 
-TEST_F(LocalizationTest, LanguageIsFixedAndChineseIsRewritten) {
+TEST_F(LocalizationTest, APickedLanguageReadsItsTableAndAnswersItsNumber) {
+  Write("string_zh_CN.txt", R"([["retry","重试"]])");
+  Write("string_en.txt", R"([["retry","Retry"]])");
+  Write("string_ar.txt", R"([["retry","أعد"]])");
+  struct Case {
+    const char* code;
+    int number;
+    const char* retry;
+    bool rightToLeft;
+  };
+  const Case cases[] = {
+      {"en", 10, "Retry", false},
+      {"ar", 1, "أعد", true},
+      {"zh_CN", 40, "重试", false},
+      // A language of the scheme whose table the bundles lack: the Chinese Simplified texts.
+      {"jp", 22, "重试", false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(LocalizationManager::SetLanguage(c.code)) << c.code;
+    EXPECT_EQ(LocalizationManager::Language(), c.code);
+    EXPECT_EQ(LocalizationManager::GetLanguage(), c.number) << c.code;
+    EXPECT_EQ(LocalizationManager::GetString("retry"), c.retry) << c.code;  // the table was dropped and read again
+    EXPECT_EQ(engine::TextLabel::Arabic, c.rightToLeft) << c.code;
+  }
+  engine::TextLabel::Arabic = false;
+}
+
+TEST_F(LocalizationTest, AnUnknownLanguageChangesNothing) {
+  ASSERT_TRUE(LocalizationManager::SetLanguage("en"));
+  for (const char* code : {"xx", "", "EN", "string_en", "zh"}) {
+    EXPECT_FALSE(LocalizationManager::SetLanguage(code)) << code;
+    EXPECT_FALSE(LocalizationManager::LanguageNumber(code)) << code;
+  }
+  EXPECT_EQ(LocalizationManager::Language(), "en");
+  EXPECT_EQ(LocalizationManager::GetLanguage(), 10);
+  EXPECT_NE(LocalizationManager::KnownLanguages().find("zh_CN, en, jp"), std::string::npos);
+}
+
+TEST_F(LocalizationTest, APickedLanguageWithoutItsTableUsesTheChineseSimplifiedOne) {
+  // English picked, only the Chinese table shipped: its texts rather than none.
+  ASSERT_TRUE(LocalizationManager::SetLanguage("en"));
+  Write("string_zh_CN.txt", R"([["ok","好的"]])");
+  EXPECT_EQ(LocalizationManager::GetString("ok"), "好的");
+}
+
+TEST_F(LocalizationTest, TheFirstScenesTextsFollowTheLanguage) {
+  EXPECT_EQ(LocalizationManager::BuiltInString("initial_not_reachable"), "当前网络不可用");
+  EXPECT_EQ(LocalizationManager::BuiltInString("initial_leave"), "退出");
+  ASSERT_TRUE(LocalizationManager::SetLanguage("en"));
+  EXPECT_EQ(LocalizationManager::BuiltInString("initial_not_reachable"), "The network is not available");
+  EXPECT_EQ(LocalizationManager::BuiltInString("initial_leave"), "Leave");
+  ASSERT_TRUE(LocalizationManager::SetLanguage("de"));  // no texts of its own: Chinese Simplified
+  EXPECT_EQ(LocalizationManager::BuiltInString("initial_leave"), "退出");
+  EXPECT_EQ(LocalizationManager::BuiltInString("no_such_key"), "");
+}
+
+TEST_F(LocalizationTest, ChineseSimplifiedByDefaultAndChineseIsRewritten) {
   engine::Preferences::SetInt("language", 6);
   EXPECT_EQ(LocalizationManager::GetLanguage(), 40);
   EXPECT_EQ(engine::Preferences::GetInt("language"), 40);

@@ -11,7 +11,7 @@ namespace {
 // Every key the boot, the update and the dialogs ask for.
 const char* const kKeys[] = {
     "connect_not_reachable", "connect_fail", "retry", "leave_game", "upgrade_msg", "upgrade", "update_later",
-    "server_closed", "vessa_closed", "download_fail", "download_res", "confirm", "manifest_not_match", "ok",
+    "server_closed", "vessa_closed", "download_fail", "download_res", "confirm", "manifest_not_match", "manifest_not_signed", "ok",
     "first_download_tip", "FetchManifest", "ManifestSuccess", "ManifestFail", "downloading", "login_game",
     "ask_leave_game", "yes", "no", "gameTips_1", "gameTips_2", "gameTips_3", "gameTips_4", "gameTips_5",
 };
@@ -34,6 +34,28 @@ TEST(StringTableContent, SampleTablesHoldEveryKey) {
       }
       EXPECT_NE(rows["download_res"].find("{0}"), std::string::npos) << path;
     }
+}
+
+TEST(StringTableContent, TheEnglishTablesHoldEveryKeyOfTheChineseOnes) {
+  // A deployment in English must not show empty buttons where the Chinese table has a text.
+  auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return LocalizationManager::ReadTable(text.str());
+  };
+  for (const char* version : {"v1", "v2"}) {
+    const std::string folder = std::string(PROJECT_SOURCE_DIR) + "/content/sample/" + version + "/hotres/text/";
+    const auto chinese = read(folder + "string_zh_CN.txt");
+    const auto english = read(folder + "string_en.txt");
+    ASSERT_FALSE(chinese.empty()) << folder;
+    for (const auto& [key, text] : chinese) {
+      auto it = english.find(key);
+      ASSERT_NE(it, english.end()) << folder << "string_en.txt lacks " << key;
+      EXPECT_FALSE(it->second.empty()) << folder << " " << key;
+    }
+    EXPECT_EQ(english.size(), chinese.size()) << folder << ": the tables hold different keys";
+  }
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "client/update/DownloadBehaviour.h"
 #include "client/update/DownloadOpenningBundles.h"
 #include "client/update/LzmaAloneWriter.h"
+#include "client/update/ManifestSignature.h"
 #include "client/update/Md5.h"
 #include "client/update/MyDownloadingUI.h"
 #include "engine/io/Preferences.h"
@@ -63,8 +66,13 @@ class DownloadOpenningBundlesTest : public ::testing::Test, public UpdateFixture
     }
     full.SetImageLine("I:ui/a.png,64,64,0,0");
     manifest2 = full.ToString();
+    std::string listText = list.ToString();
+    if (signWith) {
+      manifest2 = ManifestSignature::Sign(manifest2, ManifestSignature::Kind::FullManifest, *signWith);
+      listText = ManifestSignature::Sign(listText, ManifestSignature::Kind::ServerList, *signWith);
+    }
     if (serveManifest2) server.Put("/a/manifest2", Pack(manifest2));
-    const std::string packedList = Pack(list.ToString());
+    const std::string packedList = Pack(listText);
     env->SetManifestFromSSO(std::vector<uint8_t>(packedList.begin(), packedList.end()));
   }
   void Hold(const std::vector<Bundle>& bundles) {
@@ -89,6 +97,7 @@ class DownloadOpenningBundlesTest : public ::testing::Test, public UpdateFixture
   std::vector<std::string> messages;
   std::vector<std::string> progress;
   std::string manifest2;
+  std::optional<ManifestSignature::SecretKey> signWith;  // Publish signs the list and manifest2
   int finished = 0;
   int requiredAtFinish = 0;
   size_t texInfos = 0;
@@ -201,6 +210,53 @@ TEST_F(DownloadOpenningBundlesTest, MismatchedNewManifestOffersOnlyToQuit) {
   Start();
   ASSERT_TRUE(StepUntil([&] { return !env->boxes.empty(); }, 60));
   EXPECT_EQ(env->boxes[0].text, "<manifest_not_match>");
+  ASSERT_EQ(env->boxes[0].buttons.size(), 1u);
+  env->boxes[0].buttons[0].action();
+  EXPECT_EQ(env->quits, 1);
+}
+
+namespace {
+
+// The client's signing key for one test.
+struct SigningKey {
+  ManifestSignature::KeyPair keys = *ManifestSignature::Generate();
+  SigningKey() { UpdateEnvironment::SetSigningKey(keys.publicKey); }
+  ~SigningKey() { UpdateEnvironment::SetSigningKey(std::nullopt); }
+};
+
+}  // namespace
+
+TEST_F(DownloadOpenningBundlesTest, WithASigningKeyManifest2GoesAloneAndItsBundlesFollowOnceItVerified) {
+  SigningKey key;
+  signWith = key.keys.secretKey;
+  Publish({{"ui", 0, "ui content"}, {"luamain", 1, "scripts"}, {"bg", 50, "background"}});
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return FlowRemoved(); }, 120));
+  // Counted from the start, though only "manifest2" was queued then.
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.front(), "0/3 StartDownload");
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(requests.front(), "/a/manifest2");
+  auto registered = env->registered;
+  std::sort(registered.begin(), registered.end());
+  EXPECT_EQ(registered, (std::vector<std::string>{"bg", "luamain", "ui"}));
+  EXPECT_EQ(finished, 1);
+  EXPECT_TRUE(env->boxes.empty());
+}
+
+TEST_F(DownloadOpenningBundlesTest, WithASigningKeyAnUnsignedManifest2IsRefusedAndNothingItNamesIsFetched) {
+  SigningKey key;
+  signWith = key.keys.secretKey;
+  Publish({{"ui", 0, "ui content"}, {"bg", 50, "background"}});
+  server.Put("/a/manifest2",
+             Pack(std::string(ManifestSignature::Body(manifest2, ManifestSignature::Kind::FullManifest))));
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return !env->boxes.empty(); }, 60));
+  StepFor(1.0);
+  EXPECT_EQ(env->boxes[0].text, "<manifest_not_signed>");
+  EXPECT_EQ(server.requests(), std::vector<std::string>{"/a/manifest2"});
+  EXPECT_EQ(finished, 0);
   ASSERT_EQ(env->boxes[0].buttons.size(), 1u);
   env->boxes[0].buttons[0].action();
   EXPECT_EQ(env->quits, 1);

@@ -36,6 +36,13 @@ std::shared_ptr<Texture2D> checker() {
   return t;
 }
 
+std::shared_ptr<Texture2D> solid(Color32 colour) {
+  auto t = Texture2D::Create(1, 1);
+  t->SetPixel(0, 0, colour);
+  t->Apply();
+  return t;
+}
+
 Camera* orthoCamera(World& world, const char* name, float depth, glm::vec4 background) {
   auto* go = world.CreateGameObject(name);
   go->transform()->SetPosition({0, 0, -10});
@@ -91,10 +98,7 @@ TEST_F(GlBackendTest, BlendingByAlphaAndAdditive) {
   World world;
   orthoCamera(world, "camera", 0, {0, 0, 0, 1});
   auto opaque = std::make_shared<Material>(Shader::Find("Unlit/Texture"));
-  auto red = Texture2D::Create(1, 1);
-  red->SetPixel(0, 0, Color32(230, 25, 25, 255));
-  red->Apply();
-  opaque->SetMainTexture(red);
+  opaque->SetMainTexture(solid(Color32(230, 25, 25, 255)));
   auto sprite = Shader::Find("Custom/SpriteTransparent");
   auto half = std::make_shared<Material>(sprite);
   half->SetColor({0.2f, 0.4f, 1.0f, 0.5f});
@@ -240,3 +244,90 @@ TEST_F(GlBackendTest, ABrokenShaderDrawsWithTheBuiltInProgram) {
 }
 
 }  // namespace
+
+TEST_F(GlBackendTest, AMaterialsBlendFactorsDecideHowItMeetsWhatIsDrawn) {
+  World world;
+  orthoCamera(world, "camera", 0, {0.5f, 0.5f, 0.5f, 1});
+  auto white = solid(Color32(255, 255, 255, 255));
+  auto red = solid(Color32(255, 0, 0, 255));
+  // A sprite shader blends by alpha, but (one, zero) makes it write its colour as it is.
+  auto opaqueSprite = std::make_shared<Material>(Shader::Find("Custom/SpriteTransparent"));
+  opaqueSprite->SetColor({0, 0, 1, 0.5f});
+  opaqueSprite->SetInt("_SrcBlend", 1);
+  opaqueSprite->SetInt("_DstBlend", 0);
+  // An opaque shader faded the way a tint with alpha below 1 asks: (source alpha, one minus it).
+  auto faded = std::make_shared<Material>(Shader::Find("Unlit/Texture"));
+  faded->SetMainTexture(red);
+  faded->SetColor({1, 1, 1, 0.5f});
+  faded->SetInt("_SrcBlend", 5);
+  faded->SetInt("_DstBlend", 10);
+  // Any other pair of factors: (destination colour, zero) multiplies.
+  auto multiply = std::make_shared<Material>(Shader::Find("Unlit/Texture"));
+  multiply->SetMainTexture(white);
+  multiply->SetColor({1, 0.5f, 0, 1});
+  multiply->SetInt("_SrcBlend", 2);
+  multiply->SetInt("_DstBlend", 0);
+  addQuad(world, "opaqueSprite", quadMesh(), opaqueSprite, {-0.5f, 0.5f, 0}, 0.8f);
+  addQuad(world, "faded", quadMesh(), faded, {0.5f, 0.5f, 0}, 0.8f);
+  addQuad(world, "multiply", quadMesh(), multiply, {0, -0.5f, 0}, 0.8f);
+  world.Step(0.02f);
+  auto pixels = Screen();
+  auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * kSize + x]; };
+  EXPECT_EQ(at(32, 96), Color32(0, 0, 255, 128));
+  const Color32 mixed = at(96, 96);
+  EXPECT_NEAR(mixed.r, 0.5 * 255 + 0.5 * 128, 2);
+  EXPECT_NEAR(mixed.g, 0.5 * 128, 2);
+  const Color32 product = at(64, 32);
+  EXPECT_NEAR(product.r, 128, 2);
+  EXPECT_NEAR(product.g, 64, 2);
+  EXPECT_NEAR(product.b, 0, 2);
+}
+
+TEST_F(GlBackendTest, TheOpaqueTextureShaderIsTintedByVertexColours) {
+  World world;
+  orthoCamera(world, "camera", 0, {0, 0, 0, 1});
+  auto material = std::make_shared<Material>(Shader::Find("Unlit/Texture"));
+  material->SetMainTexture(solid(Color32(255, 255, 255, 255)));
+  addQuad(world, "quad", quadMesh({1, 0.5f, 0.25f, 1}), material, {0, 0, 0}, 1.0f);
+  world.Step(0.02f);
+  const Color32 tinted = Screen()[static_cast<size_t>(64) * kSize + 64];
+  EXPECT_EQ(tinted.r, 255);
+  EXPECT_NEAR(tinted.g, 127, 1);
+  EXPECT_NEAR(tinted.b, 63, 1);
+}
+
+// An image effect that hands the camera's image on unchanged.
+class PassThroughEffect : public Behaviour, public CameraListener {
+ public:
+  bool OnRenderImage(Camera&, RenderTexture* source, RenderTexture* destination) override {
+    Graphics::Blit(source, destination);
+    return true;
+  }
+};
+
+TEST_F(GlBackendTest, ACameraWithAnImageEffectAndAViewportCopiesOnlyIntoItsViewport) {
+  World world;
+  Camera* main = orthoCamera(world, "main", 0, {0.8f, 0.1f, 0.1f, 1});
+  main->SetCullingMask(1 << 0);
+  // Green over the top-right quarter of the screen, under the inset.
+  auto material = std::make_shared<Material>(Shader::Find("Custom/SpriteTransparent"));
+  addQuad(world, "topRight", quadMesh({0, 1, 0, 1}), material, {0.5f, 0.5f, 0}, 1.0f, 0);
+  // Blue over the inset's left half, seen by the inset only.
+  addQuad(world, "insetLeft", quadMesh({0, 0, 1, 1}), material, {-0.5f, 0, 0}, 1.0f, 3);
+  Camera* inset = orthoCamera(world, "inset", 1, {0, 0, 0, 1});
+  inset->SetRect({0.5f, 0.5f, 0.5f, 0.5f});
+  inset->SetCullingMask(1 << 3);
+  inset->SetClearFlags(CameraClearFlags::Depth);
+  inset->gameObject()->AddComponent<PassThroughEffect>();
+  world.Step(0.02f);
+  auto pixels = Screen();
+  auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * kSize + x]; };
+  EXPECT_EQ(at(10, 10), Color32(204, 26, 26, 255));  // outside the inset: the main camera's clear
+  EXPECT_EQ(at(10, 118), Color32(204, 26, 26, 255));
+  EXPECT_EQ(at(118, 10), Color32(204, 26, 26, 255));
+  // Inside: what lay there before the inset drew (its own part of the screen, not all of it
+  // scaled down), then the inset's quad.
+  EXPECT_EQ(at(120, 120), Color32(0, 255, 0, 255));
+  EXPECT_EQ(at(72, 96), Color32(0, 0, 255, 255));
+  EXPECT_EQ(at(120, 72), Color32(0, 255, 0, 255));
+}

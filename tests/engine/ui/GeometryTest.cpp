@@ -51,7 +51,7 @@ TEST(GeometryTest, SimpleSpriteIsOneQuadWithTheSpritesTextureCoordinates) {
   EXPECT_FLOAT_EQ(g.uvs[2].x, 0.5f);
   EXPECT_FLOAT_EQ(g.uvs[2].y, 1.0f);
   EXPECT_EQ(g.colors[0], glm::u8vec4(255, 0, 0, 128));
-  EXPECT_EQ(f.sprite->drawTexture(), f.atlas->texture());
+  EXPECT_EQ(g.texture, f.atlas->texture().get());
 }
 
 TEST(GeometryTest, SlicedSpriteKeepsItsBordersAtPixelSize) {
@@ -116,7 +116,7 @@ TEST(GeometryTest, SpriteWithoutAtlasIsAPlainRectangle) {
   WidgetGeometry g;
   sprite->FillGeometry(g);
   ASSERT_EQ(g.quadCount(), 1u);
-  EXPECT_EQ(sprite->drawTexture(), nullptr);
+  EXPECT_EQ(g.texture, nullptr);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST_F(LabelFixture, DrawsOneQuadPerGlyphFromTheGlyphAtlasTintedByItsColour) {
   label->SetColor({1, 1, 1, 0.5f});
   auto g = Fill();
   ASSERT_EQ(g.quadCount(), 3u);
-  EXPECT_EQ(label->drawTexture(), GlyphAtlas::Shared().texture());
+  EXPECT_EQ(g.texture, GlyphAtlas::Shared().texture().get());
   EXPECT_EQ(g.colors[0], glm::u8vec4(255, 255, 255, 128));
   EXPECT_EQ(g.colors[8], glm::u8vec4(255, 0, 0, 128));
   glm::vec4 rect = label->localRect();

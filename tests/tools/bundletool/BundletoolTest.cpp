@@ -219,6 +219,73 @@ TEST(BundletoolTest, BuildWritesTheLayoutAndPatchesThatBspatchApplies) {
   EXPECT_NE(printed.out.find("patch " + oldHash), std::string::npos);
 }
 
+TEST(BundletoolTest, KeygenSignsABuildThatVerifiesOnlyWithItsOwnKey) {
+  auto root = tempDir("sign");
+  makeContent(root);
+  const std::string key = (root / "key").string(), other = (root / "other").string();
+  auto made = tool({"keygen", key});
+  ASSERT_EQ(made.code, 0) << made.err;
+  ASSERT_EQ(tool({"keygen", other}).code, 0);
+  // The secret key is the owner's alone and never printed; the public key is.
+  const std::string secret = readFile(key), publicKey = readFile(key + ".pub");
+  ASSERT_GE(secret.size(), 80u);
+  EXPECT_EQ(fs::status(key).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(made.out.find(secret.substr(0, 40)), std::string::npos) << made.out;
+  EXPECT_NE(made.out.find(publicKey.substr(0, publicKey.size() - 1)), std::string::npos) << made.out;
+  // An existing key is never replaced.
+  auto again = tool({"keygen", key});
+  EXPECT_EQ(again.code, 1);
+  EXPECT_NE(again.err.find("exists"), std::string::npos) << again.err;
+  EXPECT_EQ(readFile(key), secret);
+
+  auto v1 = tool({"build", (root / "v1").string(), (root / "out1").string()});
+  ASSERT_EQ(v1.code, 0) << v1.err;
+  auto v2 = tool({"build", (root / "v2").string(), (root / "out2").string(), "--previous", (root / "out1").string(), "--sign", key});
+  ASSERT_EQ(v2.code, 0) << v2.err;
+  EXPECT_EQ(v2.out.find(secret.substr(0, 40)), std::string::npos);
+  const fs::path out = root / "out2";
+  ASSERT_EQ(tool({"unpack", (out / "cdn/android/manifest2").string(), (root / "m2").string()}).code, 0);
+  ASSERT_EQ(tool({"unpack", (out / "serverlist.lzma").string(), (root / "list").string()}).code, 0);
+  struct Case {
+    std::string file, key;
+    int code;
+    const char* says;
+  };
+  const Case cases[] = {
+      {(out / "serverlist").string(), key + ".pub", 0, "signature verifies"},
+      {(root / "list").string(), key + ".pub", 0, "signature verifies"},
+      {(root / "m2").string(), key + ".pub", 0, "signature verifies"},
+      {(out / "serverlist").string(), other + ".pub", 1, "does not verify"},
+      {(root / "m2").string(), other + ".pub", 1, "does not verify"},
+      {(root / "out1/serverlist").string(), key + ".pub", 1, "carries no signature"},
+      {(out / "cdn/android/manifest2").string(), key + ".pub", 1, "is packed"},
+      {(out / "serverlist").string(), key, 1, "neither a KEY.pub file nor a Base64 public key"},
+  };
+  for (const auto& c : cases) {
+    auto r = tool({"verify", c.file, c.key});
+    EXPECT_EQ(r.code, c.code) << c.file << " " << c.key << "\n" << r.err;
+    EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << c.file << " " << c.key << "\n" << r.out << r.err;
+  }
+  // The signed files still read as before: same records, same versions.
+  auto list = MyManifest::Parse(readFile(out / "serverlist"));
+  ASSERT_TRUE(list);
+  FullManifest manifest;
+  ASSERT_TRUE(manifest.ReadFrom(readFile(root / "m2")));
+  EXPECT_EQ(manifest.GetABs().size(), 5u);
+  EXPECT_TRUE(manifest.MatchTo(*list));
+  // A changed byte anywhere before the signature is caught.
+  std::string changed = readFile(out / "serverlist");
+  changed[changed.find(",,") + 2] ^= 1;
+  writeFile(root / "changed", changed);
+  EXPECT_EQ(tool({"verify", (root / "changed").string(), key + ".pub"}).code, 1);
+  // A key that is not one is refused before anything is built.
+  writeFile(root / "bad-key", "not a key\n");
+  auto bad = tool({"build", (root / "v2").string(), (root / "out3").string(), "--sign", (root / "bad-key").string()});
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_NE(bad.err.find("not a secret key"), std::string::npos) << bad.err;
+  EXPECT_FALSE(fs::exists(root / "out3/serverlist"));
+}
+
 TEST(BundletoolTest, BuildRefusesBadContent) {
   struct Case {
     const char* what;

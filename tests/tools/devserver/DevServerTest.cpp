@@ -252,6 +252,84 @@ TEST_F(DevServerTest, ResponsesThatBreakOffOrStall) {
   EXPECT_LT(records[0].bytes, static_cast<uint64_t>(std::filesystem::file_size(build.path() + "/cdn/android/ui")));
 }
 
+TEST_F(DevServerTest, RangesAreServedOnlyForTheVersionTheirIfRangeNames) {
+  std::string big(200000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+  build.Write("cdn/android/big", big);
+  auto server = Serve(Options{});
+  auto client = ClientFor(*server);
+  auto whole = client.Get("/cdn/android/big");
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->body, big);
+  const std::string etag = whole->get_header_value("ETag");
+  const std::string date = whole->get_header_value("Last-Modified");
+  EXPECT_TRUE(etag.starts_with("\"") && etag.ends_with("\"")) << etag;
+  EXPECT_TRUE(date.ends_with(" GMT")) << date;
+
+  struct Case {
+    const char* why;
+    httplib::Headers headers;
+    int status;
+    size_t from;
+  };
+  const std::vector<Case> cases = {
+      {"no If-Range", {{"Range", "bytes=150000-"}}, 206, 150000},
+      {"If-Range with the tag", {{"Range", "bytes=150000-"}, {"If-Range", etag}}, 206, 150000},
+      {"If-Range with the date", {{"Range", "bytes=150000-"}, {"If-Range", date}}, 206, 150000},
+      {"If-Range of another version", {{"Range", "bytes=150000-"}, {"If-Range", "\"another\""}}, 200, 0},
+  };
+  for (const auto& c : cases) {
+    auto r = client.Get("/cdn/android/big", c.headers);
+    ASSERT_TRUE(r) << c.why;
+    EXPECT_EQ(r->status, c.status) << c.why;
+    EXPECT_EQ(r->body, big.substr(c.from)) << c.why;
+  }
+  server->Stop();
+  const auto records = server->Requests();
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_EQ(records[2].range, "bytes=150000-");
+  EXPECT_EQ(records[2].ifRange, etag);
+  EXPECT_EQ(records[2].status, 206);
+  EXPECT_EQ(records[2].bytes, 50000u);
+  EXPECT_EQ(records[4].bytes, big.size());
+  {
+    std::lock_guard lock(logMutex);
+    EXPECT_NE(log[2].find("-> 206, 50000 bytes, range bytes=150000- if-range " + etag), std::string::npos) << log[2];
+  }
+
+  Options bare;
+  bare.validators = "none";
+  auto plain = Serve(bare);
+  auto r = ClientFor(*plain).Get("/cdn/android/big");
+  ASSERT_TRUE(r);
+  EXPECT_FALSE(r->has_header("ETag"));
+  EXPECT_FALSE(r->has_header("Last-Modified"));
+}
+
+TEST_F(DevServerTest, AnAnswerCanBeCutAfterSoManyBytes) {
+  std::string big(200000, 'b');
+  build.Write("cdn/android/big", big);
+  Options options;
+  options.faults.cutAfter["big"] = {70000, 1};
+  options.faults.cutAfter["ui"] = {10, 0};
+  auto server = Serve(options);
+  auto client = ClientFor(*server);
+  EXPECT_FALSE(client.Get("/cdn/android/big"));  // the first answer breaks off
+  auto rest = client.Get("/cdn/android/big", {{"Range", "bytes=70000-"}});
+  ASSERT_TRUE(rest);
+  EXPECT_EQ(rest->status, 206);
+  EXPECT_EQ(rest->body.size(), 130000u);
+  EXPECT_FALSE(client.Get("/cdn/android/ui"));
+  EXPECT_FALSE(client.Get("/cdn/android/ui", {{"Range", "bytes=10-"}}));  // every answer of ui
+  server->Stop();
+  const auto records = server->Requests();
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0].bytes, 70000u);
+  EXPECT_EQ(records[1].bytes, 130000u);
+  EXPECT_EQ(records[2].bytes, 10u);
+  EXPECT_EQ(records[3].bytes, 10u);
+}
+
 TEST_F(DevServerTest, AMissingBuildIsAnError) {
   Options missing;
   missing.contentDir = build.path() + "/nothing";
@@ -304,7 +382,9 @@ TEST_F(DevServerTest, TheProgramPrintsItsAddressFirstAndStopsOnSigterm) {
 TEST_F(DevServerTest, BadCommandLinesAreRefused) {
   const std::string program = std::string(PROJECT_BINARY_DIR) + "/bin/devserver";
   for (const std::string args : {"", "--content", "--content x --port -1", "--content x --fail-rate 2",
-                                 "--content x --bogus", "--content /nonexistent/build"}) {
+                                 "--content x --bogus", "--content /nonexistent/build", "--content x --cut-after ui",
+                                 "--content x --cut-after ui:0", "--content x --cut-after ui:5:x",
+                                 "--content x --validators weak"}) {
     const int status = std::system((program + " " + args + " >/dev/null 2>&1").c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << args;
   }
