@@ -9,6 +9,7 @@
 #include "client/ui/MessageBox.h"
 #include "client/ui/UICommon.h"
 #include "client/update/MyDownloadingUI.h"
+#include "client/update/UpdateProgress.h"
 #include "client/util/Logger.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlRenderBackend.h"
@@ -109,6 +110,12 @@ void ScreenOutput::Moments(engine::World& world) {
       phase_ = phase;
       ++phases_;
       Shoot("progress-" + std::to_string(phases_) + "-" + slug(phase));
+    }
+    // Once bytes are moving, the bytes line below the status line with a rate and a time left.
+    const auto& bytes = UpdateProgress::Required();
+    if (!bytesShot_ && !screen->bytesText().empty() && (bytes.download.figures().rate > 0 || bytes.unpack.figures().rate > 0)) {
+      bytesShot_ = true;
+      Shoot("progress-bytes");
     }
   }
   MessageBox* box = UICommon::topBox();

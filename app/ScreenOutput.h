@@ -54,6 +54,7 @@ class ScreenOutput {
   long long sceneFrame_ = -1;
   std::string phase_;
   int phases_ = 0;
+  bool bytesShot_ = false;
   engine::Ref<MessageBox> box_;
   bool gameShot_ = false;
   int gameFrames_ = -1;

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
@@ -116,6 +117,12 @@ void TerminalScreen::DrawProgress(engine::World& world) {
   int filled = static_cast<int>(std::lround(p * kWidth));
   std::string line = "[" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "] " +
                      std::to_string(static_cast<int>(std::lround(p * 100))) + "% " + screen->infoText();
+  // The bytes beside it, on the same line.
+  if (!screen->bytesText().empty()) {
+    std::string bytes = screen->bytesText();
+    for (size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at)) bytes.replace(at, 1, "; ");
+    line += " | " + bytes;
+  }
   if (line == lastLine_) return;
   lastLine_ = line;
   if (interactive_) {

@@ -70,6 +70,18 @@ void BM_UiRebuildAllWidgets(benchmark::State& state) {
 }
 BENCHMARK(BM_UiRebuildAllWidgets);
 
+// Ten of the thousand widgets changed (every hundredth): only their ranges are refilled and
+// written over; the meshes keep the rest.
+void BM_UiRebuildTenWidgets(benchmark::State& state) {
+  auto& w = widgets();
+  for (auto _ : state) {
+    for (size_t i = 0; i < w.sprites.size(); i += 100) w.sprites[i]->MarkAsChanged();
+    w.panel->UpdateDrawList();
+    benchmark::DoNotOptimize(w.panel->drawList()->calls().data());
+  }
+}
+BENCHMARK(BM_UiRebuildTenWidgets);
+
 void BM_UiNothingChanged(benchmark::State& state) {
   auto& w = widgets();
   w.panel->UpdateDrawList();

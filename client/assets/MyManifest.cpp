@@ -47,7 +47,7 @@ MyManifest::Item MyManifest::Item::FromAB(const AB& ab) {
 }
 
 bool MyManifest::Item::FromString(std::string_view text, ParseResult* result) {
-  std::array<std::string_view, 6> fields;
+  std::array<std::string_view, 7> fields;
   size_t count = 0;
   TextFields::ForEach(text, ',', [&](std::string_view part) {
     if (count < fields.size()) fields[count] = part;
@@ -67,11 +67,16 @@ bool MyManifest::Item::FromString(std::string_view text, ParseResult* result) {
   hash2 = fields[4];
   if (count >= 6) hash = std::string(fields[5]);
   else hash.reset();
+  // Only a size: a list that uses the field for anything else is read as if it had none.
+  unpackedSize.reset();
+  if (count >= 7)
+    if (auto value = TextFields::ParseUInt(fields[6])) unpackedSize = static_cast<uint32_t>(*value);
   return true;
 }
 
 std::string MyManifest::Item::ToString() const {
-  return bundle + ",," + std::to_string(priority) + "," + std::to_string(size) + "," + hash2 + "," + hash.value_or("");
+  return bundle + ",," + std::to_string(priority) + "," + std::to_string(size) + "," + hash2 + "," + hash.value_or("") +
+         (unpackedSize ? "," + std::to_string(*unpackedSize) : std::string());
 }
 
 void MyManifest::Add(Item item) {

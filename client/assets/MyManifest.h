@@ -25,12 +25,15 @@ class MyManifest {
     uint32_t size = 0;  // KiB
     std::string hash2;
     std::optional<std::string> hash;
+    // KiB the bundle unpacks to, when the list says (a seventh field that readers without it
+    // skip); the update counts it against the free space before it writes anything.
+    std::optional<uint32_t> unpackedSize;
 
     Item() = default;
     Item(std::string bundle, uint32_t priority, uint32_t size);
     static Item FromAB(const AB& ab);
 
-    // "bundle,,priority,size,hash2[,hash]"; false for fewer than five fields. A number that is
+    // "bundle,,priority,size,hash2[,hash[,unpacked]]"; false for fewer than five fields. A number that is
     // not an unsigned decimal is an error, reported through `result` (also false).
     bool FromString(std::string_view text, ParseResult* result = nullptr);
     std::string ToString() const;

@@ -24,6 +24,7 @@ std::string ClientUpdateEnvironment::GetString(std::string_view key) { return Lo
 // The labels' global right-to-left switch, set by the string table loader and by scripts.
 bool ClientUpdateEnvironment::IsRightToLeft() { return engine::TextLabel::Arabic; }
 int ClientUpdateEnvironment::LanguageNumber() { return LocalizationManager::GetLanguage(); }
+std::string ClientUpdateEnvironment::BuiltInText(std::string_view key) { return LocalizationManager::BuiltInString(key); }
 void ClientUpdateEnvironment::ShowToast(std::string_view text) { UICommon::ShowToast(std::string(text)); }
 
 void ClientUpdateEnvironment::ShowMessageBox(std::string text, std::vector<Button> buttons) {
@@ -37,10 +38,10 @@ void ClientUpdateEnvironment::ShowMessageBox(std::string text, std::vector<Butto
   std::optional<std::string> label2;
   UICommon::Action action2;
   if (buttons.size() > 1) {
-    label2 = GetString(buttons[1].label);
+    label2 = Text(buttons[1].label);
     action2 = wrap(buttons[1]);
   }
-  UICommon::ShowMessageBox(std::move(text), GetString(buttons[0].label), wrap(buttons[0]), label2, action2);
+  UICommon::ShowMessageBox(std::move(text), Text(buttons[0].label), wrap(buttons[0]), label2, action2);
 }
 
 void ClientUpdateEnvironment::ShowQuitConfirmation() { UICommon::AskQuitGame(); }

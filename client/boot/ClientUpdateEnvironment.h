@@ -14,6 +14,7 @@ class ClientUpdateEnvironment : public UpdateEnvironment {
   std::string GetString(std::string_view key) override;
   bool IsRightToLeft() override;
   int LanguageNumber() override;
+  std::string BuiltInText(std::string_view key) override;
   void ShowToast(std::string_view text) override;
   void ShowMessageBox(std::string text, std::vector<Button> buttons) override;
   void ShowQuitConfirmation() override;

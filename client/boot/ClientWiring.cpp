@@ -78,6 +78,7 @@ void RegisterLoadingScreenFields() {
   };
   label("infoLabel", &MyDownloadingUI::infoLabel);
   label("firstDownLoadLabel", &MyDownloadingUI::firstDownLoadLabel);
+  label("bytesLabel", &MyDownloadingUI::bytesLabel);
   fields.Add("MyDownloadingUI",
              {"bansuSprite",
               [](engine::Component& c, const engine::Json& j, const engine::FieldReader& r) {
@@ -126,6 +127,9 @@ void ClientWiring::RegisterSettings() {
                      "a downloaded bundle may unpack to at most this many times its listed size (at least 1 MiB)");
   Settings::Register("limits.manifest_mib", 16,
                      "largest server bundle list, new full manifest or stored manifest read or unpacked, in MiB");
+  Settings::Register("download.assume_free_kib", -1,
+                     "the most free space, in KiB, an update counts on in the storage folder (-1: what the disk says)");
+  Settings::Register("download.keep_free_kib", 0, "free space, in KiB, an update leaves untouched in the storage folder");
   Settings::Register("update.resume", true,
                      "a cut-off or interrupted bundle download goes on from where it stopped, at the next attempt "
                      "and the next start (false: every download starts from the first byte)");
@@ -151,6 +155,9 @@ std::optional<std::string> ClientWiring::ApplySettings(const Settings& settings)
   UpdateEnvironment::Limits update;
   update.unpackRatio = static_cast<uint32_t>(std::clamp<int64_t>(settings.GetInt("limits.unpack_ratio"), 1, 1 << 20));
   update.manifestBytes = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.manifest_mib"))) << 20;
+  if (const int64_t assume = settings.GetInt("download.assume_free_kib"); assume >= 0)
+    update.assumeFreeBytes = static_cast<uint64_t>(assume) << 10;
+  update.keepFreeBytes = static_cast<uint64_t>(std::max<int64_t>(0, settings.GetInt("download.keep_free_kib"))) << 10;
   UpdateEnvironment::SetLimits(update);
   PartialDownload::SetEnabled(settings.GetBool("update.resume"));
   HelpLuaCommon::AssetsRes::FullManifest::maxManifestBytes = static_cast<size_t>(update.manifestBytes);

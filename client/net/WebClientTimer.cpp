@@ -1,8 +1,10 @@
 #include "client/net/WebClientTimer.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "client/net/UrlMask.h"
+#include "client/util/ByteMeter.h"
 #include "client/util/Logger.h"
 #include "engine/core/Time.h"
 #include "engine/web/WebClient.h"
@@ -55,6 +57,16 @@ void WebClientTimer::Begin() {
   }
 }
 
+void WebClientTimer::CountReceived() {
+  if (!meter_ || !client_) return;
+  const engine::WebProgress now = client_->Progress();
+  // What the file kept from an earlier attempt or start is done, but did not arrive now.
+  if (now.kept > keptCounted_) meter_->AddResumed(now.kept - keptCounted_);
+  if (now.received > counted_) meter_->Add(now.received - counted_);
+  keptCounted_ = std::max(keptCounted_, now.kept);
+  counted_ = std::max(counted_, now.received);
+}
+
 void WebClientTimer::SetResume(engine::WebResume resume, engine::WebClient::ResponseStartHook onStart) {
   resume_ = std::move(resume);
   onStart_ = std::move(onStart);
@@ -63,6 +75,7 @@ void WebClientTimer::SetResume(engine::WebResume resume, engine::WebClient::Resp
 engine::WebProgress WebClientTimer::Progress() const { return client_ ? client_->Progress() : engine::WebProgress{}; }
 
 void WebClientTimer::Finish() {
+  CountReceived();
   client_.reset();  // no completion runs after this
   std::string failure;
   {
@@ -79,6 +92,10 @@ void WebClientTimer::Finish() {
   } else {
     error = failure;
     process = 0;
+    // A failed body is thrown away, or kept and counted again by the attempt that resumes it:
+    // either way its bytes are no longer done.
+    if (meter_) meter_->Discard(counted_ + keptCounted_);
+    counted_ = keptCounted_ = 0;
   }
   stage_ = Stage::Finished;
 }
@@ -93,11 +110,17 @@ bool WebClientTimer::keepWaiting() {
     Finish();
     return false;
   }
+<<<<<<< HEAD
   if (const auto frame = engine::Time::frameCount(); frame != countedFrame_) {
     countedFrame_ = frame;
     elapsed_ += engine::Time::deltaTime();
   }
+=======
+  CountReceived();
+  elapsed_ += engine::Time::deltaTime();
+>>>>>>> main
   if (elapsed_ > timeout_) {
+    CountReceived();
     client_->CancelAsync();
     client_.reset();
     error = "timeout";

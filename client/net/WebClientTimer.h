@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+class ByteMeter;
+
 #include "engine/web/WebClient.h"
 
 namespace HelpLuaCommon::Network {
@@ -22,6 +24,9 @@ class WebClientTimer {
   WebClientTimer(const WebClientTimer&) = delete;
   WebClientTimer& operator=(const WebClientTimer&) = delete;
 
+  // Counts the body's bytes into `meter` as they arrive, and the bytes a resumed file kept from
+  // before as resumed (takes both back when the request fails); the meter must outlive the request.
+  void CountInto(ByteMeter* meter) { meter_ = meter; }
   // Before the first poll: continue the file from `resume.offset` with a Range request guarded
   // by `resume.ifRange`; `onStart` sees each answer on the web thread before its first byte is
   // written (see engine::WebClient). The file is kept when the request fails.
@@ -55,6 +60,7 @@ class WebClientTimer {
 
   void Begin();
   void Finish();
+  void CountReceived();
 
   std::string url_;
   std::optional<std::string> filePath_;
@@ -69,6 +75,9 @@ class WebClientTimer {
   long status_ = 0;
   std::shared_ptr<Shared> shared_;
   std::unique_ptr<engine::WebClient> client_;
+  ByteMeter* meter_ = nullptr;
+  uint64_t counted_ = 0;
+  uint64_t keptCounted_ = 0;
 };
 
 }  // namespace HelpLuaCommon::Network

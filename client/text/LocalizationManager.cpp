@@ -21,8 +21,9 @@ constexpr LanguageEntry kLanguages[] = {
     {"nl", 9},     {"id", 20}, {"pt", 28}, {"it", 21}, {"vi", 39}, {"fi", 13}, {"ar", 1},  {"he", 17},
 };
 
-// What the first scene shows before a string table can be read: Chinese Simplified as the app
-// ships, English for a deployment in English.
+// What the first scene shows before a string table can be read, and the update's newer texts
+// for a stored table from an older content version that lacks them: Chinese Simplified as the
+// app ships, English for a deployment in English.
 struct BuiltInEntry {
   std::string_view key, zh, en;
 };
@@ -31,6 +32,13 @@ constexpr BuiltInEntry kBuiltIn[] = {
     {"initial_leave", "退出", "Leave"},
     {"initial_bundles_unusable", "游戏资源无法加载，请检查存储空间后重新启动",
      "The game's resources cannot be loaded: check the free storage, then start again"},
+    // The same texts as the sample's string tables.
+    {"download_no_space", "存储空间不足：本次更新需要 {0}，可用空间只有 {1}。请清理空间后重试",
+     "Not enough free storage for the update: it needs {0}, {1} is free. Free some space, then retry"},
+    {"progress_download", "下载 {0}/{1}  {2}/秒  剩余 {3}", "Download {0} of {1}, {2}/s, {3} left"},
+    {"progress_unpack", "解压 {0}/{1}  {2}/秒  剩余 {3}", "Unpack {0} of {1}, {2}/s, {3} left"},
+    {"retry", "重试", "Retry"},
+    {"leave_game", "退出游戏", "Leave game"},
 };
 
 struct State {

@@ -44,8 +44,9 @@ class LocalizationManager {
   static std::optional<int> LanguageNumber(std::string_view code);
   // Every code of the scheme, separated by ", " (for messages).
   static std::string KnownLanguages();
-  // Texts shown before any bundle is open (the first scene's boxes), in the picked language;
-  // Chinese Simplified when the language has none. Empty for an unknown key.
+  // Texts shown before any bundle is open (the first scene's boxes), and the update's newer
+  // texts for an older table, in the picked language; Chinese Simplified when the language has
+  // none. Empty for an unknown key.
   static std::string BuiltInString(std::string_view key);
   // Drops the table; the next lookup loads it again.
   static void Clear();

@@ -12,11 +12,12 @@
 
 namespace HelpLuaCommon {
 
-DecodeCoroutine::DecodeCoroutine(std::string sourcePath, std::string targetPath, uint64_t maxOutput)
+DecodeCoroutine::DecodeCoroutine(std::string sourcePath, std::string targetPath, uint64_t maxOutput, ByteMeter* meter)
     : state_(std::make_shared<State>()) {
   state_->sourcePath = std::move(sourcePath);
   state_->targetPath = std::move(targetPath);
   state_->maxOutput = maxOutput;
+  state_->meter = meter;
   Start();
 }
 
@@ -56,8 +57,13 @@ void DecodeCoroutine::Run(State& state) {
     if (written) {
       lzma::Limits limits = lzma::GetLimits();
       if (state.maxOutput > 0) limits.maxOutputSize = std::min(limits.maxOutputSize, state.maxOutput);
+<<<<<<< HEAD
       std::lock_guard hold(lzma::LockObj);
       state.success = lzma::LzmaUtilDecode(state.sourcePath, state.targetPath, limits, state.error) == lzma::kSuccess;
+=======
+      std::lock_guard<std::mutex> hold(lzma::LockObj);
+      state.success = lzma::LzmaUtilDecode(state.sourcePath, state.targetPath, limits, state.error, state.meter) == lzma::kSuccess;
+>>>>>>> main
     }
   } catch (const std::exception& e) {
     state.success = false;

@@ -14,13 +14,16 @@
 #include <string>
 #include <vector>
 
+class ByteMeter;
+
 namespace HelpLuaCommon {
 
 class DecodeCoroutine {
  public:
   // Unpacks the file `sourcePath` into `targetPath`. `maxOutput` bytes at most when not 0
   // (a file whose listing bounds its size), else the process-wide limit.
-  DecodeCoroutine(std::string sourcePath, std::string targetPath, uint64_t maxOutput = 0);
+  // The bytes written count into `meter` when given (it must outlive the work).
+  DecodeCoroutine(std::string sourcePath, std::string targetPath, uint64_t maxOutput = 0, ByteMeter* meter = nullptr);
   // Writes `bytes` to targetPath + "_@decode@", unpacks that, and deletes it again.
   DecodeCoroutine(std::vector<uint8_t> bytes, std::string targetPath, uint64_t maxOutput = 0);
 
@@ -43,6 +46,7 @@ class DecodeCoroutine {
     std::vector<uint8_t> bytes;
     bool fromBytes = false;
     uint64_t maxOutput = 0;
+    ByteMeter* meter = nullptr;
     bool success = false;  // written before `done` is published, like `error`
     std::string error;
     std::atomic<bool> done{false};

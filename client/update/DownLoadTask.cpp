@@ -15,6 +15,7 @@
 #include "client/update/PoolJob.h"
 #include "client/update/PartialDownload.h"
 #include "client/update/UpdateEnvironment.h"
+#include "client/update/UpdateProgress.h"
 #include "client/util/Logger.h"
 #include "engine/core/Object.h"
 #include "engine/web/Reachability.h"
@@ -51,11 +52,11 @@ engine::Routine DownLoadTask::CheckNetworkReachable() {
   }
 }
 
-engine::Routine DownLoadTask::UnpackInpack(std::string name, std::string target, bool& ok) {
+engine::Routine DownLoadTask::UnpackInpack(std::string name, std::string target, bool& ok, ByteMeter* meter) {
   ok = false;
   HelpLuaCommon::BytesLoader loader(name);
   if (!loader.outFile()) co_return;
-  HelpLuaCommon::DecodeCoroutine decode(*loader.outFile(), target);
+  HelpLuaCommon::DecodeCoroutine decode(*loader.outFile(), target, 0, meter);
   co_await decode;
   loader.Dispose();
   if (decode.Success()) {
@@ -104,7 +105,7 @@ engine::Routine DownLoadTask::ReqWWW(DownloadBehaviour& behaviour) {
   if (info.type == Info::Type::Decompress) {
     const std::string staged = staging_ + name;
     bool unpacked = false;
-    auto unpack = UnpackInpack(name, staged, unpacked);
+    auto unpack = UnpackInpack(name, staged, unpacked, &UpdateProgress::For(isRequired).unpack);
     co_await std::move(unpack);
     if (unpacked) {
       auto verify = Verify(name, staged);
@@ -118,7 +119,7 @@ engine::Routine DownLoadTask::ReqWWW(DownloadBehaviour& behaviour) {
   } else if (info.type == Info::Type::DecompressThenPatch) {
     const std::string base = staging_ + name + "_base";
     bool unpacked = false;
-    auto unpack = UnpackInpack(name, base, unpacked);
+    auto unpack = UnpackInpack(name, base, unpacked, &UpdateProgress::For(isRequired).unpack);
     co_await std::move(unpack);
     if (unpacked) {
       info.type = Info::Type::Patch;
@@ -212,6 +213,7 @@ engine::Routine DownLoadTask::PatchStep(std::string url, std::string name) {
   TransferPlace place = TakeTransferPlace();
   co_await place;
   HelpLuaCommon::Network::WebClientTimer request(url, patchPath, kPatchTimeout);
+  request.CountInto(&UpdateProgress::For(isRequired).download);
   co_await request;
   place.Release();
   if (request.error) {
@@ -254,12 +256,14 @@ engine::Routine DownLoadTask::DownloadStep(std::string url) {
     bool resumed = partial.Complete();
     if (partial.Complete()) {
       Logger::Log("Resuming " + name + ": all " + std::to_string(partial.kept()) + " bytes are already on disk");
+      UpdateProgress::For(isRequired).download.AddResumed(partial.kept());
     } else {
       if (partial.kept() > 0)
         Logger::Log("Resuming " + name + " from byte " + std::to_string(partial.kept()));
       TransferPlace place = TakeTransferPlace();
       co_await place;
       HelpLuaCommon::Network::WebClientTimer request(url, rawPath, kDownloadTimeout);
+      request.CountInto(&UpdateProgress::For(isRequired).download);
       if (resumable) request.SetResume(partial.Resume(), partial.StartHook());
       co_await request;
       place.Release();
@@ -276,7 +280,7 @@ engine::Routine DownLoadTask::DownloadStep(std::string url) {
     // The listing bounds what a bundle may unpack to; the new manifest is a small text file.
     const uint64_t limit = name == kManifest2 ? UpdateEnvironment::GetLimits().manifestBytes
                                               : UpdateEnvironment::UnpackLimit(info.item.size);
-    HelpLuaCommon::DecodeCoroutine decode(rawPath, target, limit);
+    HelpLuaCommon::DecodeCoroutine decode(rawPath, target, limit, &UpdateProgress::For(isRequired).unpack);
     co_await decode;
     if (!resumable) RemoveFile(rawPath);
     std::optional<std::string> digest;

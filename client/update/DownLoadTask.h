@@ -22,6 +22,7 @@
 #include "engine/core/Object.h"
 #include "engine/routine/Routine.h"
 
+class ByteMeter;
 class DownloadBehaviour;
 
 class DownLoadTask {
@@ -48,7 +49,8 @@ class DownLoadTask {
   // on success.
   static engine::Routine RunInpack(std::string name, std::function<void(const std::string&)> callback);
   // Unpacks the in-package copy of `name` to `target`; `ok` tells whether it worked.
-  static engine::Routine UnpackInpack(std::string name, std::string target, bool& ok);
+  // The bytes unpacked count into `meter` when given.
+  static engine::Routine UnpackInpack(std::string name, std::string target, bool& ok, ByteMeter* meter = nullptr);
   // Puts a finished file in the bundle's place: the bundle's record leaves the current manifest
   // on disk first, then the file is flushed and renamed over the stored one. The reason when it
   // could not be done (the staged file is then gone and the stored one unchanged).

@@ -10,6 +10,7 @@
 #include "client/update/DownloadBehaviour.h"
 #include "client/update/StorageCleanup.h"
 #include "client/update/UpdateEnvironment.h"
+#include "client/update/UpdateProgress.h"
 #include "client/util/Logger.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -65,6 +66,7 @@ void DownloadOpenningBundles::Download(FinishedCallback callback) {
   mismatched_ = false;
   heldPlan_.clear();
   run_ += 1;
+  UpdateProgress::Reset();
   // A restart: the previous run's routine ends here, and its files (and those of work it left
   // on pool threads) stay in a staging folder of their own that this run never uses.
   StopAllCoroutines();
@@ -122,7 +124,7 @@ engine::Routine DownloadOpenningBundles::DownloadFromSSO() {
     phaseStep_.Raise(Phase::ManifestFail, std::optional<std::string>(e.what()));
     co_return;
   }
-  StartDownload(std::move(plan));
+  StartWhenRoom(std::move(plan));
 }
 
 std::vector<DownloadInfo> DownloadOpenningBundles::Plan() {
@@ -143,12 +145,65 @@ std::vector<DownloadInfo> DownloadOpenningBundles::Plan() {
     if (IsOptional(item.priority)) continue;
     plan.emplace_back(*serverList_, item, current.GetHash(item.bundle), env.GetInpackHash(item.bundle));
   }
-  if (!plan.empty()) WriteCurrentManifest();
   return plan;
 }
 
-void DownloadOpenningBundles::StartDownload(std::vector<DownloadInfo> plan) {
+void DownloadOpenningBundles::StartWhenRoom(std::vector<DownloadInfo> plan) {
   auto& env = UpdateEnvironment::Current();
+  std::vector<UpdateSpace::Task> tasks;
+  if (plan.empty()) {
+    StartDownload(std::move(plan), tasks);
+    return;
+  }
+  std::error_code ignored;
+  const auto sizeOf = [&ignored](const std::string& path) -> uint64_t {
+    const auto size = std::filesystem::file_size(path, ignored);
+    return ignored ? 0 : size;
+  };
+  tasks.push_back(UpdateSpace::EstimateManifest(serverList_->ToString().size(), sizeOf(env.GetManifestPath())));
+  for (const auto& info : plan)
+    tasks.push_back(UpdateSpace::Estimate(info, info.currentHash ? sizeOf(env.GetStoragePath(info.item.bundle)) : 0));
+  DownloadBehaviour* behaviour = GetDownloadBehaviour();
+  const int parallel = behaviour->parallelLimit() > 0
+                           ? behaviour->parallelLimit()
+                           : DownloadBehaviour::LimitFor(static_cast<int>(engine::NetworkReachability::ReachableViaLocalAreaNetwork));
+  const uint64_t need = UpdateSpace::Need(tasks, parallel);
+  const auto limits = UpdateEnvironment::GetLimits();
+  const std::string folder = env.GetStoragePath("");
+  const auto free = UpdateSpace::Free(folder, limits.assumeFreeBytes, limits.keepFreeBytes);
+  if (!free) {
+    Logger::LogWarning("Cannot tell the free space of " + folder + "; the update goes on without knowing it");
+  } else if (need > *free) {
+    Logger::LogWarning("Not enough free space for the update: it needs " + std::to_string(need) + " bytes, " +
+                       std::to_string(*free) + " are free in " + folder);
+    ShowNoSpacePrompt(std::move(plan), need, *free);
+    return;
+  } else {
+    Logger::Log("The update needs " + std::to_string(need) + " bytes, " + std::to_string(*free) + " are free");
+  }
+  // Only now does the update write anything.
+  WriteCurrentManifest();
+  StartDownload(std::move(plan), tasks);
+}
+
+void DownloadOpenningBundles::ShowNoSpacePrompt(std::vector<DownloadInfo> plan, uint64_t need, uint64_t free) {
+  auto& env = UpdateEnvironment::Current();
+  std::string text = env.Text("download_no_space");
+  if (const auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, UpdateProgress::FormatBytes(need));
+  if (const auto at = text.find("{1}"); at != std::string::npos) text.replace(at, 3, UpdateProgress::FormatBytes(free));
+  engine::Ref<DownloadOpenningBundles> self(this);
+  const int run = run_;
+  auto held = std::make_shared<std::vector<DownloadInfo>>(std::move(plan));
+  env.ShowMessageBox(std::move(text),
+                     {{"leave_game", [] { UpdateEnvironment::Current().ShowQuitConfirmation(); }, false},
+                      {"retry", [self, run, held] {
+                         if (self && self->run_ == run) self->StartWhenRoom(*held);
+                       }}});
+}
+
+void DownloadOpenningBundles::StartDownload(std::vector<DownloadInfo> plan, const std::vector<UpdateSpace::Task>& tasks) {
+  auto& env = UpdateEnvironment::Current();
+  for (const auto& task : tasks) UpdateProgress::Plan(task);
   DownloadBehaviour* behaviour = GetDownloadBehaviour();
   if (!plan.empty()) plan.insert(plan.begin(), DownloadInfo(MyManifest::Item(kManifest2, 0, 7)));
   // Signed content: "manifest2" goes alone; the rest is counted now and queued once it verified.
@@ -236,6 +291,8 @@ void DownloadOpenningBundles::OnBundleDownloaded(const std::string& name, uint32
 
   totalDone_ += 1;
   if (totalDone_ == totalCount_) {
+    UpdateProgress::Background().download.Settle();
+    UpdateProgress::Background().unpack.Settle();
     // After a mismatch there is no new manifest to refresh from; the stored one stays as it is.
     if (manifestDirty_) WriteCurrentManifest();
     if (newManifest_) {
@@ -316,7 +373,12 @@ void DownloadOpenningBundles::RegisterPending() {
 }
 
 void DownloadOpenningBundles::Finish(bool remove) {
+<<<<<<< HEAD
   if (manifestDirty_) WriteCurrentManifest();
+=======
+  UpdateProgress::Required().download.Settle();
+  UpdateProgress::Required().unpack.Settle();
+>>>>>>> main
   phaseStep_.Raise(Phase::DownloadSuccess, std::optional<std::string>());
   if (onFinished_) {
     const FullManifest& source = newManifest_ ? *newManifest_ : UpdateEnvironment::Current().GetCurrentManifest();

@@ -16,6 +16,7 @@
 #include "client/assets/MyManifest.h"
 #include "client/assets/TexInfo.h"
 #include "client/update/DownloadInfo.h"
+#include "client/update/UpdateSpace.h"
 #include "client/update/ManifestSignature.h"
 #include "engine/core/Behaviour.h"
 
@@ -91,7 +92,11 @@ class DownloadOpenningBundles : public engine::Behaviour {
 
   engine::Routine DownloadFromSSO();
   std::vector<HelpLuaCommon::AssetsRes::DownloadInfo> Plan();
-  void StartDownload(std::vector<HelpLuaCommon::AssetsRes::DownloadInfo> plan);
+  // Starts the plan once the storage folder has room for it; otherwise asks the player to free
+  // some (retry measures again), and nothing is written until it fits.
+  void StartWhenRoom(std::vector<HelpLuaCommon::AssetsRes::DownloadInfo> plan);
+  void ShowNoSpacePrompt(std::vector<HelpLuaCommon::AssetsRes::DownloadInfo> plan, uint64_t need, uint64_t free);
+  void StartDownload(std::vector<HelpLuaCommon::AssetsRes::DownloadInfo> plan, const std::vector<UpdateSpace::Task>& tasks);
   void AnnounceStart();
   void OnBundleDownloaded(const std::string& name, uint32_t priority);
   void ReadNewManifest();

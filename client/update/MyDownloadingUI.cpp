@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "client/update/UpdateEnvironment.h"
+#include "client/update/UpdateProgress.h"
 #include "client/util/Logger.h"
 #include "engine/core/Time.h"
 #include "engine/io/Preferences.h"
@@ -32,6 +33,24 @@ void MyDownloadingUI::Update() {
     // Before Attach elapsed starts below zero; the bar does not go below empty.
     SetBar(std::max(0.0f, std::min(1.0f, elapsed_ * kConnectRate) * 0.2f));
   }
+  if (flow_) ShowBytes();
+}
+
+void MyDownloadingUI::ShowBytes() {
+  // Three counters read a frame; the text is made again only when a figure changed.
+  auto& stage = UpdateProgress::Required();
+  const double now = engine::Time::unscaledTime();
+  const bool downloads = stage.download.Sample(now);
+  const bool unpacks = stage.unpack.Sample(now);
+  if (!downloads && !unpacks) return;
+  auto& env = UpdateEnvironment::Current();
+  std::string text = UpdateProgress::Line(env, "progress_download", stage.download.figures());
+  const std::string unpacking = UpdateProgress::Line(env, "progress_unpack", stage.unpack.figures());
+  if (!text.empty() && !unpacking.empty()) text += "\n";
+  text += unpacking;
+  if (text == bytesText_) return;
+  bytesText_ = std::move(text);
+  if (bytesLabel) bytesLabel->SetText(bytesText_);
 }
 
 void MyDownloadingUI::Attach(DownloadOpenningBundles* flow) {

@@ -33,6 +33,9 @@ class MyDownloadingUI : public engine::Behaviour {
   void OnAgeTip();
 
   engine::Ref<engine::TextLabel> infoLabel;
+  // Beside the status line: bytes done of bytes total, the rate and the time left, for the
+  // required bundles' downloads and unpacking (empty until there are bytes to show).
+  engine::Ref<engine::TextLabel> bytesLabel;
   engine::Ref<engine::TextLabel> firstDownLoadLabel;
   engine::Ref<engine::GameObject> bansuSprite;
   // The login screen's progress bar; the boot connects it.
@@ -42,6 +45,7 @@ class MyDownloadingUI : public engine::Behaviour {
 
   float progress() const { return progress_; }
   const std::string& infoText() const { return infoText_; }
+  const std::string& bytesText() const { return bytesText_; }
   DownloadOpenningBundles::Phase phase() const { return phase_; }
   float elapsed() const { return elapsed_; }
 
@@ -54,12 +58,14 @@ class MyDownloadingUI : public engine::Behaviour {
  private:
   void SetBar(float value);
   void SetInfo(std::string text);
+  void ShowBytes();
   void Detach();
 
   DownloadOpenningBundles::Phase phase_ = DownloadOpenningBundles::Phase::Unknown;
   float elapsed_ = -1;
   float progress_ = 0;
   std::string infoText_;
+  std::string bytesText_;
   engine::Ref<DownloadOpenningBundles> flow_;
   int phaseSubscription_ = 0;
   int progressSubscription_ = 0;

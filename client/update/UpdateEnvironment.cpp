@@ -56,8 +56,15 @@ void UpdateEnvironment::ChangeCDNPath() {
 bool UpdateEnvironment::NeedCheckBundle() { return needCheckBundle_ || SigningKey(); }
 
 std::string UpdateEnvironment::GetString(std::string_view key) { return std::string(key); }
+
+std::string UpdateEnvironment::Text(std::string_view key) {
+  std::string text = GetString(key);
+  if (text.empty()) text = BuiltInText(key);
+  return text;
+}
 bool UpdateEnvironment::IsRightToLeft() { return false; }
 int UpdateEnvironment::LanguageNumber() { return 10; }
+std::string UpdateEnvironment::BuiltInText(std::string_view) { return {}; }
 
 void UpdateEnvironment::ShowToast(std::string_view text) { Logger::LogWarning("Toast: " + std::string(text)); }
 

@@ -55,6 +55,9 @@ class UpdateEnvironment {
   virtual std::string GetString(std::string_view key);
   virtual bool IsRightToLeft();
   virtual int LanguageNumber();
+  // The client's own text for `key` in the picked language, for a table that lacks it; empty
+  // when the client has none.
+  virtual std::string BuiltInText(std::string_view key);
   virtual void ShowToast(std::string_view text);
   // A box with `text` and its buttons; a button runs its action and, unless it says otherwise,
   // closes the box.
@@ -97,12 +100,17 @@ class UpdateEnvironment {
     uint32_t unpackRatio = 64;              // a bundle unpacks to at most this many times its listed size
     uint64_t minUnpackBytes = 1ull << 20;   // ... but always to 1 MiB
     uint64_t manifestBytes = 16ull << 20;   // the server list and the new full manifest
+    std::optional<uint64_t> assumeFreeBytes;  // the most free space an update counts on (none: what the disk says)
+    uint64_t keepFreeBytes = 0;               // free space an update leaves untouched
   };
   static void SetLimits(const Limits& limits);
   static Limits GetLimits();
   // The most a bundle listed at `listedKiB` may unpack to.
   static uint64_t UnpackLimit(uint32_t listedKiB);
 
+  // The text for `key`, or the client's built-in one when the string table has none (a table
+  // from an older content version lacks the newer keys).
+  std::string Text(std::string_view key);
   // The public key the server bundle list and "manifest2" must be signed with (the setting
   // "update.public_key"); none: both are taken as they come.
   static void SetSigningKey(std::optional<ManifestSignature::PublicKey> key);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "client/util/ByteMeter.h"
 #include "engine/core/WorkInFlight.h"
 
 namespace {
@@ -32,7 +33,8 @@ struct StreamEnd {
   void operator()(lzma_stream* s) const { lzma_end(s); }
 };
 
-std::string Decode(const std::string& source, const std::string& partPath, const lzma::Limits& bounds) {
+std::string Decode(const std::string& source, const std::string& partPath, const lzma::Limits& bounds,
+                   ByteMeter* meter, uint64_t& written) {
   File in(std::fopen(source.c_str(), "rb"));
   if (!in) return "cannot open " + source + ": " + DurableFile::Reason(errno);
 
@@ -60,7 +62,6 @@ std::string Decode(const std::string& source, const std::string& partPath, const
   File out(std::fopen(partPath.c_str(), "wb"));
   if (!out) return "cannot create " + partPath + ": " + DurableFile::Reason(errno);
 
-  uint64_t written = 0;
   stream.next_in = input.data();
   stream.avail_in = have;
   bool inputEnded = have < input.size();
@@ -82,6 +83,7 @@ std::string Decode(const std::string& source, const std::string& partPath, const
         return "too large: more than " + std::to_string(bounds.maxOutputSize) + " bytes unpacked";
       if (std::fwrite(output.data(), 1, produced, out.get()) != produced)
         return "cannot write " + partPath + ": " + DurableFile::Reason(errno);
+      if (meter) meter->Add(produced);
       engine::WorkInFlight::Moved();  // a long decode is work going on, not a stall
     }
     if (rc == LZMA_STREAM_END) break;
@@ -150,9 +152,15 @@ int lzma::LzmaUtilDecode(const std::string& source, const std::string& target, s
 
 int lzma::LzmaUtilDecode(const std::string& source, const std::string& target, const Limits& bounds,
                          std::string& error) {
+  return LzmaUtilDecode(source, target, bounds, error, nullptr);
+}
+
+int lzma::LzmaUtilDecode(const std::string& source, const std::string& target, const Limits& bounds,
+                         std::string& error, ByteMeter* meter) {
   // Decoding goes to a side file so that a failure never leaves a damaged file at the target.
   const std::string part = target + "_@part@";
-  error = Decode(source, part, bounds);
+  uint64_t written = 0;
+  error = Decode(source, part, bounds, meter, written);
   std::error_code ec;
   if (error.empty()) {
     std::filesystem::rename(part, target, ec);
@@ -160,5 +168,6 @@ int lzma::LzmaUtilDecode(const std::string& source, const std::string& target, c
     error = "cannot move the decoded file into place: " + ec.message();
   }
   std::filesystem::remove(part, ec);
+  if (meter) meter->Discard(written);
   return kFailure;
 }

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 
+class ByteMeter;
+
 class lzma {
  public:
   static constexpr int kSuccess = 1;
@@ -55,4 +57,7 @@ class lzma {
   // Same, under `limits` instead of the process-wide ones (a file whose size the caller bounds).
   static int LzmaUtilDecode(const std::string& source, const std::string& target, const Limits& limits,
                             std::string& error);
+  // Same, counting the bytes written into `meter` as they are written (taken back on failure).
+  static int LzmaUtilDecode(const std::string& source, const std::string& target, const Limits& limits,
+                            std::string& error, ByteMeter* meter);
 };

@@ -146,7 +146,10 @@ void Transform::Changed() {
 
 void Transform::Moved() {
   Changed();
-  MarkSubtreeChanged();
+  for (Transform* t = this; t; t = t->parent_) {
+    ++t->subtreeChanges_;
+    ++t->subtreeMoves_;
+  }
 }
 
 void Transform::MarkSubtreeChanged() {

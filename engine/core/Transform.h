@@ -81,6 +81,9 @@ class Transform : public Component {
   // itself changed: a cache of a subtree (a UI panel's draw list) checks one number.
   uint64_t subtreeChangeCount() const { return subtreeChanges_; }
   void MarkSubtreeChanged();
+  // Grows only when this transform or one below it moves: a cache that hears of every other
+  // change in the subtree need not look at the transforms below while this stands.
+  uint64_t subtreeMoveCount() const { return subtreeMoves_; }
 
   bool hasChanged() const { return hasChanged_; }
   void SetHasChanged(bool changed) { hasChanged_ = changed; }
@@ -105,6 +108,7 @@ class Transform : public Component {
   mutable bool dirty_ = true;
   bool hasChanged_ = true;
   uint64_t subtreeChanges_ = 0;
+  uint64_t subtreeMoves_ = 0;
 };
 
 }  // namespace engine

@@ -243,23 +243,7 @@ size_t RoutineScheduler::RunWakeups() {
     if (!handle) continue;
     Promise& promise = handle.promise();
     const bool wakeable = promise.status.wait == WaitKind::Predicate && promise.awaiter->offThread;
-    if (wakeable) {
-      bool ready;
-      try {
-        ready = Ready(promise);
-      } catch (...) {
-        ReportError("routine wait failed", std::current_exception());
-        Stop(*promise.control);
-        continue;
-      }
-      if (!frameWaiters_[i]) continue;  // its predicate stopped it
-      if (ready) {
-        ++resumed;
-        promise.status = kResuming;
-        handle.resume();
-        if (!StaysAfterResume(promise)) continue;
-      }
-    }
+    if (wakeable && !PollAndStay(i, &resumed)) continue;
     if (keep != i) {
       promise.slot = static_cast<uint32_t>(keep);
       frameWaiters_[keep] = handle;
@@ -274,7 +258,7 @@ size_t RoutineScheduler::RunWakeups() {
 
 // The longer waits in the frame list: polled, and resumed when they are over. Whether the
 // routine still waits in its slot afterwards.
-bool RoutineScheduler::PollAndStay(size_t i) {
+bool RoutineScheduler::PollAndStay(size_t i, size_t* resumed) {
   passing_ = nullptr;
   Handle handle = frameWaiters_[i];
   Promise& promise = handle.promise();
@@ -288,6 +272,7 @@ bool RoutineScheduler::PollAndStay(size_t i) {
   }
   if (!frameWaiters_[i]) return false;  // its predicate stopped it
   if (!ready) return true;
+  if (resumed) ++*resumed;
   promise.status = kResuming;
   handle.resume();
   return StaysAfterResume(promise);

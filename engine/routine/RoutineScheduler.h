@@ -57,7 +57,7 @@ class RoutineScheduler {
       promise.awaiter->seconds += realtime_;
   }
   bool Ready(const Promise& promise) const;
-  bool PollAndStay(size_t i);
+  bool PollAndStay(size_t i, size_t* resumed = nullptr);
   bool StaysAfterResume(Promise& promise);
   void ReportError(const char* what, const std::exception_ptr& error);
   static void Shift(std::vector<Routine::Handle>& list, size_t from, size_t to);

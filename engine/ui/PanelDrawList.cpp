@@ -57,6 +57,36 @@ struct Placement {
   // A point of a widget's plane in panel space: the columns summed as the full product sums
   // them, so the result is the same.
   glm::vec3 operator()(const glm::vec3& p) const { return (x * p.x + y * p.y) + (z * p.z + w); }
+
+  // Widgets are mostly moved and scaled in their panel's plane, not turned: each coordinate then
+  // takes one multiply and one add, the numbers the full product gives (the terms it adds are
+  // zeros), four vertices at a time.
+  bool AxisAligned() const {
+    return (x.y == 0) & (x.z == 0) & (y.x == 0) & (y.z == 0) & (z.x == 0) & (z.y == 0);
+  }
+  void ScaleAndMove(const glm::vec3* in, size_t n, glm::vec3* out) const {
+    using Lanes = float __attribute__((vector_size(16)));
+    static_assert(sizeof(glm::vec3) == 3 * sizeof(float), "positions are packed floats");
+    // Twelve floats (four vertices) are three lanes of four, with the axes repeating across them.
+    const Lanes scale[3] = {{x.x, y.y, z.z, x.x}, {y.y, z.z, x.x, y.y}, {z.z, x.x, y.y, z.z}};
+    const Lanes move[3] = {{w.x, w.y, w.z, w.x}, {w.y, w.z, w.x, w.y}, {w.z, w.x, w.y, w.z}};
+    const float* from = &in[0].x;
+    float* to = &out[0].x;
+    size_t v = 0;
+    for (; v + 4 <= n; v += 4, from += 12, to += 12) {
+      for (int k = 0; k < 3; ++k) {
+        Lanes lane;
+        std::memcpy(&lane, from + 4 * k, sizeof lane);
+        lane = lane * scale[k] + move[k];
+        std::memcpy(to + 4 * k, &lane, sizeof lane);
+      }
+    }
+    for (; v < n; ++v, from += 3, to += 3) {
+      to[0] = from[0] * x.x + w.x;
+      to[1] = from[1] * y.y + w.y;
+      to[2] = from[2] * z.z + w.z;
+    }
+  }
 };
 
 // Appends `n` vertices of `from`, starting at `first`.
@@ -77,7 +107,20 @@ void copyVertices(const T* from, size_t n, T* to) {
 }  // namespace
 
 PanelDrawList::PanelDrawList() = default;
-PanelDrawList::~PanelDrawList() = default;
+PanelDrawList::~PanelDrawList() { Dismiss(); }
+
+void PanelDrawList::Enlist() {
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    slots_[i].widget->drawList_ = this;
+    slots_[i].widget->drawSlot_ = static_cast<uint32_t>(i);
+  }
+}
+
+void PanelDrawList::Dismiss() {
+  // By handle: a widget that is gone is not written to.
+  for (const Cold& c : cold_)
+    if (auto* w = static_cast<Widget*>(Object::Resolve(c.widget)); w && w->drawList_ == this) w->drawList_ = nullptr;
+}
 
 const std::shared_ptr<Material>& PanelDrawList::DefaultMaterial() {
   static const std::shared_ptr<Material> material =
@@ -141,7 +184,11 @@ void PanelDrawList::PlaceInto(const Quads& in, const glm::mat4& toPanel, const E
   const size_t n = in.count;
   glm::vec3* positions = at.positions + first;
   const Placement place(toPanel);
-  for (size_t v = 0; v < n; ++v) positions[v] = place(in.positions[v]);
+  if (place.AxisAligned()) {
+    place.ScaleAndMove(in.positions, n, positions);
+  } else {
+    for (size_t v = 0; v < n; ++v) positions[v] = place(in.positions[v]);
+  }
   copyVertices(in.uvs, n, at.uvs + first);
   glm::u8vec4* colors = at.colors + first;
   if (alpha_ < 1.0f) {
@@ -172,6 +219,7 @@ PanelDrawList::Edit& PanelDrawList::EditRun(uint32_t run) {
 }
 
 void PanelDrawList::Gather(const WidgetPanel& panel) {
+  Dismiss();
   std::vector<Widget*> widgets;
   for (Widget* w : panel.gameObject()->GetComponentsInChildren<Widget>())
     if (w->panel() == &panel && w->isActiveAndEnabled()) widgets.push_back(w);
@@ -208,6 +256,7 @@ void PanelDrawList::Gather(const WidgetPanel& panel) {
   worlds_ = std::move(worlds);
   cold_ = std::move(cold);
   Order();
+  Enlist();
   for (size_t i = 0; i < cold_.size() && same; ++i) same = cold_[i].widget == before[i];
   // Widgets that left keep vertices in local_ until it is laid out again.
   if (!same) layoutStale_ = localStale_ = true;
@@ -235,6 +284,7 @@ void PanelDrawList::Order() {
   slots_ = std::move(slots);
   worlds_ = std::move(worlds);
   cold_ = std::move(cold);
+  Enlist();
   layoutStale_ = true;
 }
 
@@ -346,10 +396,18 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
   // What widgets draw from changed (an atlas): every widget is asked again.
   const bool refillAll = seen.sources != seen_.sources;
   seen_ = seen;
+  // Widgets tell the list when they change; transforms do not, so a move below the panel has
+  // every widget looked at.
+  bool lookAtAll = refillAll;
   if (stamp != widgetsStamp_ || &panel != widgetsOf_) {
     widgetsStamp_ = stamp;
     widgetsOf_ = &panel;
     Gather(panel);
+    lookAtAll = true;
+  }
+  if (const uint64_t moves = panel.transform()->subtreeMoveCount(); moves != moves_) {
+    moves_ = moves;
+    lookAtAll = true;
   }
 
   // The panel moving, fading or clipping anew places every widget again, from what it filled.
@@ -368,6 +426,7 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     clipRect_ = clipRect;
     placeAll = true;
   }
+  lookAtAll |= placeAll;
 
   edits_.assign(calls_.size(), Edit{});
   editedRuns_ = 0;
@@ -375,6 +434,8 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
   const Material* defaultMaterial = DefaultMaterial().get();
   for (size_t i = 0; i < slots_.size(); ++i) {
     Slot& s = slots_[i];
+    if (!lookAtAll && !s.queued) continue;
+    s.queued = false;
     Widget* w = s.widget;
     const unsigned version = w->version();
     const glm::mat4& world = s.transform->localToWorldMatrix();
@@ -422,7 +483,8 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     }
     worlds_[i] = world;
     ++counters_.widgetsPlaced;
-    const glm::mat4 toPanel = panelAtOrigin_ ? world : toPanel_ * world;
+    glm::mat4 product;
+    const glm::mat4& toPanel = panelAtOrigin_ ? world : (product = toPanel_ * world);
     // Nothing to cut and as many vertices as before: straight over its own range.
     if (!clip_ && quads.count == s.count && s.run != kNone) {
       PlaceInto(quads, toPanel, EditRun(s.run), s.first);

@@ -44,6 +44,11 @@ class PanelDrawList {
 
   // Brings the calls up to date with the panel's widgets.
   void Update(const WidgetPanel& panel);
+  // A widget of the list marked itself changed (Widget::MarkAsChanged): while nothing under the
+  // panel moves, an update looks only at the widgets that said so.
+  void WidgetChanged(uint32_t slot) {
+    if (slot < slots_.size()) slots_[slot].queued = true;
+  }
   const std::vector<PanelDrawCall>& calls() const { return calls_; }
   const Counters& counters() const { return counters_; }
 
@@ -69,6 +74,7 @@ class PanelDrawList {
     uint32_t local = kNone;
     uint32_t localCount = 0;
     uint32_t localPending = kNone;  // filled anew with another count: first vertex in localPending_
+    bool queued = false;            // the widget said it changed since the last update
   };
   // What only a change of the widgets, their order or their run needs, by slot.
   struct Cold {
@@ -93,6 +99,9 @@ class PanelDrawList {
   };
 
   void Gather(const WidgetPanel& panel);
+  // Tells each widget where it stands in the list (or that it left it).
+  void Enlist();
+  void Dismiss();
   void Order();
   void Relayout();
   void RelayoutLocal();
@@ -118,6 +127,7 @@ class PanelDrawList {
   bool layoutStale_ = true;
   bool localStale_ = false;
   uint64_t widgetsStamp_ = ~0ull;
+  uint64_t moves_ = ~0ull;  // the panel's subtree moves at the last update
   const WidgetPanel* widgetsOf_ = nullptr;
   std::vector<PanelDrawCall> calls_;
   glm::mat4 panelWorld_{0.0f};

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/PanelDrawList.h"
 #include "engine/ui/WidgetPanel.h"
 #include "engine/ui/WidgetGeometry.h"
 
@@ -79,6 +80,7 @@ void Widget::MarkAsChanged() {
   ++changes_;
   // Lets the panel above see the change in its own subtree count, without looking at each widget.
   if (gameObject()) transform()->MarkSubtreeChanged();
+  if (drawList_) drawList_->WidgetChanged(drawSlot_);
 }
 
 void Widget::OnEnable() {

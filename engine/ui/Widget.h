@@ -11,6 +11,7 @@
 
 namespace engine {
 
+class PanelDrawList;
 class WidgetPanel;
 class WidgetGeometry;
 
@@ -108,6 +109,7 @@ class Widget : public Behaviour {
   void OnDisable() override;
 
  private:
+  friend class PanelDrawList;
   int depth_ = 0;
   int width_ = 100;
   int height_ = 100;
@@ -115,6 +117,9 @@ class Widget : public Behaviour {
   glm::vec4 color_{1.0f};
   bool raycastTarget_ = false;
   unsigned version_ = 0;
+  // The draw list that holds this widget and its place there, told of every change.
+  PanelDrawList* drawList_ = nullptr;
+  uint32_t drawSlot_ = 0;
   static inline uint64_t changes_ = 1;
   static inline uint64_t sources_ = 1;
 };

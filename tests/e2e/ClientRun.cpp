@@ -51,7 +51,10 @@ std::vector<std::string> ClientOutcome::StatusTexts() const {
     if (line.size() < 34 || line[0] != '[' || line[31] != ']') continue;
     if (line.find_first_not_of("#.", 1) != 31) continue;
     const size_t percent = line.find("% ", 32);
-    if (percent != std::string::npos) texts.push_back(line.substr(percent + 2));
+    if (percent == std::string::npos) continue;
+    // The bytes line follows the status text after " | ".
+    std::string text = line.substr(percent + 2);
+    texts.push_back(text.substr(0, text.find(" | ")));
   }
   return texts;
 }

@@ -12,6 +12,7 @@
 
 #include "E2eConfig.h"
 #include "E2eTest.h"
+#include "SmallDisk.h"
 
 namespace {
 
@@ -327,19 +328,14 @@ TEST_F(UpdateIntegrity, AHugeNewManifestIsRefusedAndTheRequiredSetPrompts) {
 
 // --- a full and a read-only disk (a small tmpfs as the data folder) --------------------------------
 
-class SmallDisk : public UpdateIntegrity {
+class SmallDiskUpdate : public UpdateIntegrity {
  protected:
   void SetUp() override {
     UpdateIntegrity::SetUp();
-    const std::string command = "mount -t tmpfs -o size=2m tmpfs '" + data + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
-    mounted = true;
+    if (!disk.Mount(data)) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
   }
   void TearDown() override {
-    if (mounted) {
-      const std::string command = "umount '" + data + "'";
-      EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    }
+    disk.Unmount();
     UpdateIntegrity::TearDown();
   }
   // Fills the disk to its last byte.
@@ -353,11 +349,8 @@ class SmallDisk : public UpdateIntegrity {
     while (tail.put('f')) {
     }
   }
-  void Remount(const char* mode) {
-    const std::string command = std::string("mount -o remount,") + mode + " '" + data + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  }
-  bool mounted = false;
+  void Remount(const char* mode) { disk.Remount(mode); }
+  SmallDisk disk;
 };
 
 struct DiskFault {
@@ -366,7 +359,7 @@ struct DiskFault {
   const char* reason;  // what the log must say
 };
 
-class BrokenDisk : public SmallDisk, public ::testing::WithParamInterface<DiskFault> {};
+class BrokenDisk : public SmallDiskUpdate, public ::testing::WithParamInterface<DiskFault> {};
 
 TEST_P(BrokenDisk, StopsTheUpdateWithItsReasonAndLosesNothing) {
   const DiskFault& f = GetParam();

@@ -512,7 +512,12 @@ std::optional<std::string> ContentBuilder::Build(const Options& options, std::os
 
   // The server bundle list, with patches from the previous build for every changed bundle.
   MyManifest list;
-  for (auto& ab : manifest.GetABs()) list.Add(*ab);
+  for (auto& ab : manifest.GetABs()) {
+    // The unpacked size lets a client see whether the update fits before it writes anything.
+    auto item = MyManifest::Item::FromAB(*ab);
+    item.unpackedSize = kib(fs::file_size(out / "bundles" / ab->bundle));
+    list.Add(std::move(item));
+  }
   if (!options.previous.empty()) {
     const fs::path prev(options.previous);
     auto previous = FullManifest::Read((prev / "manifest").string());

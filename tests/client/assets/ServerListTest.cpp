@@ -126,3 +126,15 @@ TEST(ServerListTest, FilesRoundTripAndMissingFile) {
   EXPECT_FALSE(result.ok);
   MyManifest::maxListBytes = saved;
 }
+
+TEST(ServerListTest, TheUnpackedSizeIsASeventhFieldReadersMaySkip) {
+  auto list = MyManifest::Parse("a,,5,100,x,H1,400=b,,7,9,y,H2=c,,1,2,z,H3,big,more=");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->Get("a")->unpackedSize, 400u);
+  EXPECT_EQ(list->Get("a")->hash, "H1");
+  EXPECT_FALSE(list->Get("b")->unpackedSize);
+  // Anything but a size there reads as no size; the item itself stays.
+  EXPECT_FALSE(list->Get("c")->unpackedSize);
+  EXPECT_EQ(list->Get("c")->hash, "H3");
+  EXPECT_EQ(list->ToString(), "a,,5,100,x,H1,400=b,,7,9,y,H2=c,,1,2,z,H3=");
+}

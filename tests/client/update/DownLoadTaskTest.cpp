@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "client/update/BytesLoader.h"
@@ -466,4 +467,50 @@ TEST_F(DownLoadTaskTest, ClearStopsTheRunningTasksBeforeNewOnesUseTheSameNames) 
   ASSERT_TRUE(StepUntil([&] { return !reported.empty(); }, 60));
   EXPECT_EQ(reported, std::vector<std::string>{"ui:30"});
   EXPECT_EQ(Stored("ui"), plain);
+}
+
+// What a killed run left of a download, in the update's resume folder.
+void LeavePartial(const fs::path& storage, const std::string& name, const std::string& bytes, const std::string& hash,
+                  uint64_t total) {
+  fs::create_directories(storage / "tmp/resume");
+  WriteFile(storage / "tmp/resume" / (name + ".part"), bytes);
+  std::ofstream(storage / "tmp/resume" / (name + ".rec"))
+      << "source " << name << "\nhash " << hash << "\netag \"kept\"\ntotal " << total << "\n";
+}
+
+TEST_F(DownLoadTaskTest, AWholeDownloadLeftByAKilledRunIsUnpackedWithoutARequest) {
+  const std::string plain = Content(31);
+  const auto item = ItemOf("bg", 30, plain);
+  const std::string packed = Pack(plain);
+  LeavePartial(dir.path(), "bg", packed, *item.hash, packed.size());
+  Add(InfoOf(item, Type::Download), false);
+  ASSERT_TRUE(StepUntil([&] { return !reported.empty(); }, 60));
+  EXPECT_EQ(server.RequestCount(), 0u);
+  EXPECT_EQ(Stored("bg"), plain);
+  EXPECT_TRUE(fs::is_empty(dir / "tmp/resume"));
+}
+
+// The server joins the kept bytes to its own (it honours the range whatever If-Range says): the
+// joined file fails, is thrown away and the bundle comes whole in the same attempt, without the
+// prompt or the analytics event of a failed bundle.
+TEST_F(DownLoadTaskTest, AResumedDownloadThatFailsIsFetchedWholeAtOnce) {
+  const std::string plain = Content(32);
+  const auto item = ItemOf("ui", 5, plain);
+  const std::string packed = Pack(plain);
+  server.Put("/a/ui", packed);
+  LeavePartial(dir.path(), "ui", Pack(Content(33)).substr(0, packed.size() / 2), *item.hash, packed.size());
+  std::vector<std::string> warnings;
+  const int id = Logger::AddListener([&](LogLevel level, std::string_view text) {
+    if (level == LogLevel::Warning) warnings.emplace_back(text);
+  });
+  Add(InfoOf(item, Type::Download), true);
+  ASSERT_TRUE(StepUntil([&] { return !reported.empty(); }, 60));
+  Logger::RemoveListener(id);
+  EXPECT_EQ(server.requests(), (std::vector<std::string>{"/a/ui", "/a/ui"}));
+  EXPECT_EQ(Stored("ui"), plain);
+  EXPECT_TRUE(env->boxes.empty());
+  EXPECT_TRUE(env->analytics.empty());
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].starts_with("The resumed download of ui is not the listed version")) << warnings[0];
+  EXPECT_TRUE(fs::is_empty(dir / "tmp/resume"));
 }

@@ -203,6 +203,35 @@ TEST_F(UiDrawTest, APanelLooksAtItsWidgetsOnlyWhenSomethingUnderItOrAboveItMoved
   EXPECT_EQ(list->counters().widgetsPlaced, before.widgetsPlaced + 3);
 }
 
+TEST_F(UiDrawTest, WidgetsThatSayTheyChangedAreFoundAfterTheirOrderChangesAndOnceTheListIsGone) {
+  auto* a = Sprite("a", "dot", {-40, 0}, {16, 16}, 0);
+  auto* b = Sprite("b", "dot", {0, 0}, {16, 16}, 1);
+  auto* c = Sprite("c", "dot", {40, 0}, {16, 16}, 2);
+  world.Step(0.02f);
+  PanelDrawList* list = panel->drawList();
+  ASSERT_NE(list, nullptr);
+  // Nothing moves: an update looks at the one widget that changed, not at the others.
+  auto before = list->counters();
+  b->SetColor({1, 0, 0, 1});
+  world.Step(0.02f);
+  EXPECT_EQ(list->counters().widgetsFilled, before.widgetsFilled + 1);
+  EXPECT_EQ(list->counters().widgetsPlaced, before.widgetsPlaced + 1);
+  // a now draws last: the list's order changes, and a later change of c still reaches c.
+  a->SetDepth(5);
+  world.Step(0.02f);
+  c->SetColor({0, 0, 1, 1});
+  world.Step(0.02f);
+  auto pixels = Screen();
+  auto at = [&](int x) { return pixels[static_cast<size_t>(64) * kSize + 64 + x]; };
+  EXPECT_EQ(at(-40), Color32(255, 255, 255, 255));
+  EXPECT_EQ(at(0), Color32(255, 0, 0, 255));
+  EXPECT_EQ(at(40), Color32(0, 0, 255, 255));
+  // The panel goes with its list; its widgets stay and may still change.
+  world.DestroyImmediate(panel);
+  b->SetColor({0, 1, 0, 1});
+  world.Step(0.02f);
+}
+
 TEST_F(UiDrawTest, ATextureWidgetShowsItsTextureTintedAndFaded) {
   auto* go = world.CreateGameObject("picture", panelObject->transform());
   auto* picture = go->AddComponent<TextureWidget>();
