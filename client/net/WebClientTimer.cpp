@@ -110,15 +110,11 @@ bool WebClientTimer::keepWaiting() {
     Finish();
     return false;
   }
-<<<<<<< HEAD
+  CountReceived();
   if (const auto frame = engine::Time::frameCount(); frame != countedFrame_) {
     countedFrame_ = frame;
     elapsed_ += engine::Time::deltaTime();
   }
-=======
-  CountReceived();
-  elapsed_ += engine::Time::deltaTime();
->>>>>>> main
   if (elapsed_ > timeout_) {
     CountReceived();
     client_->CancelAsync();

@@ -373,12 +373,9 @@ void DownloadOpenningBundles::RegisterPending() {
 }
 
 void DownloadOpenningBundles::Finish(bool remove) {
-<<<<<<< HEAD
   if (manifestDirty_) WriteCurrentManifest();
-=======
   UpdateProgress::Required().download.Settle();
   UpdateProgress::Required().unpack.Settle();
->>>>>>> main
   phaseStep_.Raise(Phase::DownloadSuccess, std::optional<std::string>());
   if (onFinished_) {
     const FullManifest& source = newManifest_ ? *newManifest_ : UpdateEnvironment::Current().GetCurrentManifest();
