@@ -221,11 +221,7 @@ void RoutineScheduler::RunFrameWaits() {
     } else if (!PollAndStay(i)) {
       continue;
     }
-    if (keep != i) {
-      promise.slot = static_cast<uint32_t>(keep);
-      frameWaiters_[keep] = handle;
-    }
-    ++keep;
+    KeepAt(keep++, handle);
   }
   passing_ = nullptr;
   Shift(frameWaiters_, n, keep);
@@ -241,14 +237,10 @@ size_t RoutineScheduler::RunWakeups() {
   for (size_t i = 0; i < n; ++i) {
     Handle handle = frameWaiters_[i];
     if (!handle) continue;
-    Promise& promise = handle.promise();
-    const bool wakeable = promise.status.wait == WaitKind::Predicate && promise.awaiter->offThread;
-    if (wakeable && !PollAndStay(i, &resumed)) continue;
-    if (keep != i) {
-      promise.slot = static_cast<uint32_t>(keep);
-      frameWaiters_[keep] = handle;
-    }
-    ++keep;
+    const Promise& promise = handle.promise();
+    if (promise.status.wait == WaitKind::Predicate && promise.awaiter->offThread && !PollAndStay(i, &resumed))
+      continue;
+    KeepAt(keep++, handle);
     if (i < settled) settledKept = keep;
   }
   Shift(frameWaiters_, n, keep);

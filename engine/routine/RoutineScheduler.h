@@ -58,6 +58,11 @@ class RoutineScheduler {
   }
   bool Ready(const Promise& promise) const;
   bool PollAndStay(size_t i, size_t* resumed = nullptr);
+  // Files a waiting routine at `slot` of the frame list during a compacting pass.
+  void KeepAt(size_t slot, Routine::Handle handle) {
+    handle.promise().slot = static_cast<uint32_t>(slot);
+    frameWaiters_[slot] = handle;
+  }
   bool StaysAfterResume(Promise& promise);
   void ReportError(const char* what, const std::exception_ptr& error);
   static void Shift(std::vector<Routine::Handle>& list, size_t from, size_t to);
