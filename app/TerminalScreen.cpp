@@ -21,6 +21,7 @@ TerminalScreen::TerminalScreen(std::vector<int> answers, std::FILE* out, bool cl
   observer.onOpen = [this](MessageBox& box) {
     Describe(box, "[prompt]");
     offered_ = &box;
+    offeredAt_ = engine::Time::unscaledTime();
   };
   observer.onToast = [this](const std::string& text) {
     EndProgressLine();

@@ -144,6 +144,12 @@ int main(int argc, char** argv) {
   }
   ClientWiring::RegisterComponentTypes();
   ClientWiring::ConnectSubsystems();
+  // Made before the world, so it runs after the world is gone (its objects' last script calls
+  // done): closing the script state frees what scripts still hold in their tables (a path line),
+  // where the leak checker sees it, instead of leaving it to the end of the process.
+  struct CloseScriptsLast {
+    ~CloseScriptsLast() { LuaManager::Instance().CloseLuaState(); }
+  } closeScriptsLast;
   engine::World world;
   ClientWiring::AttachTo(world);
   if (!engine::SceneManager::LoadScene(options.firstScene, &world)) {

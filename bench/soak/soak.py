@@ -11,7 +11,7 @@ priority 100) must be stored byte for byte as built and recorded at its listed h
 must match its file, and nothing else may be left in the storage folder. Every finding is printed
 with the round's log folder, which is kept.
 
-  soak.py --bin build/bin --work DIR [--rounds 100] [--seed 1] [--content sample|large]
+  soak.py --bin build/bin --work DIR [--rounds 100] [--seed 1] [--content sample|large] [--sign]
 """
 import argparse
 import hashlib
@@ -82,16 +82,23 @@ def run(args, **kw):
     return subprocess.run(args, check=True, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kw)
 
 
-def build_content(bin_dir, work, kind):
-    """Builds versions 1, 2 and 3; returns (folder of builds, v1 package and resources)."""
+def build_content(bin_dir, work, kind, key):
+    """Builds versions 1, 2 and 3 (signed with `key` when given); returns (builds folder, dropped bundle)."""
     content = os.path.join(work, "content")
     tool = os.path.join(bin_dir, "bundletool")
     if kind == "large":
         run(["bash", os.path.join(ROOT, "scripts/content.sh"), "--large", content, tool])
-        base2 = os.path.join(content, "src/v2")
+        base1, base2 = os.path.join(content, "src/v1"), os.path.join(content, "src/v2")
     else:
         run(["bash", os.path.join(ROOT, "scripts/content.sh"), content, tool])
-        base2 = os.path.join(ROOT, "content/sample/v2")
+        base1, base2 = os.path.join(ROOT, "content/sample/v1"), os.path.join(ROOT, "content/sample/v2")
+    sign = []
+    if key:
+        # The same versions again, signed, in a folder of their own.
+        sign = ["--sign", key]
+        content = os.path.join(work, "content-signed")
+        run([tool, "build", base1, os.path.join(content, "v1")] + sign)
+        run([tool, "build", base2, os.path.join(content, "v2"), "--previous", os.path.join(content, "v1")] + sign)
     manifest2 = read_manifest(os.path.join(content, "v2/manifest"))
     listed2 = read_list(os.path.join(content, "v2/serverlist"))
     # Version 3: three scripts changed, one bundle added, one background bundle nobody needs dropped.
@@ -134,7 +141,7 @@ def build_content(bin_dir, work, kind):
             f.write('{"removed": true}\n')
     with open(os.path.join(src3, "content.json"), "w") as f:
         f.write('{"version": "3", "base": "%s"}\n' % base2)
-    out = run([tool, "build", src3, os.path.join(content, "v3"), "--previous", os.path.join(content, "v2")])
+    out = run([tool, "build", src3, os.path.join(content, "v3"), "--previous", os.path.join(content, "v2")] + sign)
     with open(os.path.join(work, "build-v3.log"), "w") as f:
         f.write(out.stdout)
     return content, dropped
@@ -155,6 +162,7 @@ class Soak:
         self.fault_counts = {}
         self.round_findings = []
         self.kill_rounds = set()
+        self.public_key = None
 
     def start_server(self, version, faults, logs):
         out = open(os.path.join(logs, "devserver.out"), "w")
@@ -179,6 +187,8 @@ class Soak:
                 "--resources", os.path.join(self.content, "v1/resources"),
                 "--sso", base + "/sso", "--answer", "2", "--until", "idle",
                 "--log", "info", "--log-file", os.path.join(logs, name + ".log")]
+        if self.public_key:
+            args += ["--set", "update.public_key=" + self.public_key]
         if self.opts.virtual_dt > 0:
             args += ["--virtual-dt", str(self.opts.virtual_dt)]
         out = open(os.path.join(logs, name + ".out"), "w")
@@ -343,9 +353,19 @@ class Soak:
         shutil.rmtree(self.data, ignore_errors=True)
         shutil.rmtree(os.path.join(self.work, "rounds"), ignore_errors=True)
         os.makedirs(self.work, exist_ok=True)
-        self.content, dropped = build_content(self.bin, self.work, self.opts.content)
-        print("soak: %d rounds of versions 1, 2, 3 (3 drops %s, adds soak_extra), seed %d, content %s" %
-              (self.opts.rounds, dropped, self.opts.seed, self.opts.content), flush=True)
+        key = None
+        if self.opts.sign:
+            key = os.path.join(self.work, "key")
+            for old in (key, key + ".pub"):
+                if os.path.exists(old):
+                    os.remove(old)
+            run([os.path.join(self.bin, "bundletool"), "keygen", key])
+            with open(key + ".pub") as f:
+                self.public_key = f.read().strip()
+        self.content, dropped = build_content(self.bin, self.work, self.opts.content, key)
+        print("soak: %d rounds of versions 1, 2, 3 (3 drops %s, adds soak_extra), seed %d, content %s%s" %
+              (self.opts.rounds, dropped, self.opts.seed, self.opts.content,
+               ", signed (the client holds the key)" if key else ""), flush=True)
         # A third of the rounds, drawn once: their first run is killed at a random moment.
         self.kill_rounds = set(self.rng.sample(range(1, self.opts.rounds + 1), round(self.opts.rounds / 3)))
         started = time.monotonic()
@@ -373,6 +393,7 @@ def main():
                    help="game seconds per frame (0: the real clock at the default frame rate)")
     p.add_argument("--limit", type=int, default=600, help="real seconds a run may take")
     p.add_argument("--keep", action="store_true", help="keep the logs of rounds without findings")
+    p.add_argument("--sign", action="store_true", help="sign every version; the client holds the public key")
     sys.exit(Soak(p.parse_args()).main())
 
 

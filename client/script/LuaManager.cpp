@@ -297,6 +297,12 @@ bool LuaManager::AddGlobalValue(const std::string& name, const std::string& valu
 
 void LuaManager::DestroyLuaState() {
   if (!state_) return;
+  CloseLuaState();
+  CreateState();
+}
+
+void LuaManager::CloseLuaState() {
+  if (!state_) return;
   functionCache.clear();
   compiled_.clear();
   if (engine::LuaStateHost* host = host_.Get()) {
@@ -305,7 +311,6 @@ void LuaManager::DestroyLuaState() {
   }
   host_ = nullptr;
   state_.reset();
-  CreateState();
   scripts.reset();
   queuedBundles.clear();
   initState = State::Unknown;

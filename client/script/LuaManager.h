@@ -60,6 +60,8 @@ class LuaManager {
   void LoadLuaBundle(const std::string& bundle);
   void LoadLuaBundles();
   void DestroyLuaState();
+  // Closes the script state for good (the program's end): what scripts still hold is released.
+  void CloseLuaState();
 
   // Scripts.
   std::optional<std::string> GetBytes(std::string_view path);

@@ -23,8 +23,14 @@ void BatchForSprite::ChangeGrid() {
   sprite_.UseOwnLocalVertices();
 }
 
+void BatchForSprite::SetStartIndex(int32_t index) {
+  const bool left = startIndex_ >= 0 && index < 0;
+  startIndex_ = index;
+  if (left) sprite_.Wake();  // out of its group (a removal, the group gone): it must rejoin
+}
+
 void BatchForSprite::Refresh() {
-  const bool changed = UpdateVertices();
+  const bool changed = ComputeWorld();
   RectsGroup* g = group_.Get();
   if (!g) {
     if (!hadGroup_) return;
@@ -37,20 +43,40 @@ void BatchForSprite::Refresh() {
   g->Update(this, changed, sprite_.uvDirty(), sprite_.colorDirty(), false);
 }
 
-bool BatchForSprite::UpdateVertices() {
+bool BatchForSprite::ComputeWorld() {
   engine::Transform* t = sprite_.transform();
   if (!t->hasChanged()) return false;
-  const glm::mat4& m = t->localToWorldMatrix();
-  const glm::vec3 c0(m[0]), c1(m[1]), c2(m[2]), c3(m[3]);
   auto& local = sprite_.localVertices();
   auto& world = sprite_.vertices();
   const size_t n = std::min(local.size(), world.size());
-  for (size_t i = 0; i < n; ++i) {
-    const glm::vec3& p = local[i];
-    world[i] = c0 * p.x + c1 * p.y + c2 * p.z + c3;
-  }
+  ToWorld(t->localToWorldMatrix(), local.data(), world.data(), n);
   t->SetHasChanged(false);
   return true;
+}
+
+bool BatchForSprite::UpdateVertices() {
+  if (ComputeWorld()) return true;
+  // The group applies moves to its own copy; the sprite's array catches up from there.
+  RectsGroup* g = group_.Get();
+  if (!g || startIndex_ < 0) return false;
+  auto& world = sprite_.vertices();
+  const auto& shared = g->vertices();
+  const size_t n = std::min(world.size(), shared.size() - std::min(shared.size(), static_cast<size_t>(startIndex_)));
+  std::copy_n(shared.begin() + startIndex_, n, world.begin());
+  return false;
+}
+
+void BatchForSprite::UpdateLocalMatrix() {
+  if (RectsGroup* g = group_.Get(); g && startIndex_ >= 0) g->RefreshLocal(this);
+}
+
+engine::Transform* BatchForSprite::FollowedTransform() const { return sprite_.transform(); }
+
+int32_t BatchForSprite::LocalPointCount() const { return static_cast<int32_t>(sprite_.localVertices().size()); }
+
+void BatchForSprite::FillLocal(std::vector<glm::vec3>& local) {
+  const auto& v = sprite_.localVertices();
+  std::copy(v.begin(), v.end(), local.begin() + startIndex_);
 }
 
 void BatchForSprite::UpdateMaterial() {

@@ -22,23 +22,29 @@ class BatchForSprite final : public RenderForSprite, public IRects {
   void ChangeGrid() override;
   void Refresh() override;
   bool UpdateVertices() override;
-  void UpdateLocalMatrix() override {}
+  void UpdateLocalMatrix() override;
   void UpdateMaterial() override;
   void Destroy() override { Leave(); }
   void Disable() override { Leave(); }
+  bool Settled() const override { return startIndex_ >= 0; }
 
   // IRects
   int32_t Segments() const override;
   int32_t StartIndex() const override { return startIndex_; }
-  void SetStartIndex(int32_t index) override { startIndex_ = index; }
+  void SetStartIndex(int32_t index) override;
   void FillVertices(std::vector<glm::vec3>& vertices) override;
   void FillUVs(std::vector<glm::vec2>& uvs) override;
   void FillUV2s(std::vector<glm::vec2>&) override {}
   void FillColor(std::vector<glm::vec4>& colors) override;
   void AddTriangles(std::vector<int>& triangles) override;
+  engine::Transform* FollowedTransform() const override;
+  int32_t LocalPointCount() const override;
+  void FillLocal(std::vector<glm::vec3>& local) override;
 
  private:
   void Leave();
+  // The world vertices from the transform when it moved; true when they changed.
+  bool ComputeWorld();
 
   MySprite& sprite_;
   int32_t startIndex_ = -1;

@@ -7,6 +7,10 @@
 
 #include <glm/glm.hpp>
 
+namespace engine {
+class Transform;
+}
+
 namespace HelpLuaCommon::Sprites {
 
 class IRects {
@@ -22,6 +26,13 @@ class IRects {
   virtual void AddTriangles(std::vector<int>& triangles) = 0;
   // What keeps the member alive while a group holds it (none for members owned elsewhere).
   virtual std::shared_ptr<void> KeepAlive() { return nullptr; }
+  // A member whose vertices are its local points carried by a transform names that transform:
+  // the group then applies the transform's moves itself, from its own copy of the local points
+  // (FillLocal, LocalPointCount of them), and no per-member call is made for a move. None: the
+  // member fills its vertices itself.
+  virtual engine::Transform* FollowedTransform() const { return nullptr; }
+  virtual int32_t LocalPointCount() const { return 0; }
+  virtual void FillLocal(std::vector<glm::vec3>& local) { (void)local; }
 
   // The slots a member reserves: a strip of Segments quads.
   int32_t SlotCount() const { return 2 * Segments() + 2; }

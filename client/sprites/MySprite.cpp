@@ -5,6 +5,7 @@
 #include "client/assets/ResManager.h"
 #include "client/sprites/BatchForSprite.h"
 #include "client/sprites/MeshForSprite.h"
+#include "client/sprites/SpritePass.h"
 #include "client/util/Logger.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
@@ -45,8 +46,18 @@ MySprite::MySprite() {
 }
 
 MySprite::~MySprite() {
+  ending_ = true;
   // A component that never woke gets no OnDestroy; its renderer must still leave its group.
   if (renderer_ && !usesMesh_) renderer_->Destroy();
+  if (passIndex_ != SpritePass::kNotQueued)
+    if (engine::World* w = world()) SpritePass::For(*w).Unqueue(this);
+}
+
+void MySprite::Wake() {
+  if (ending_ || passIndex_ != SpritePass::kNotQueued) return;
+  engine::World* w = world();
+  if (!w || !isActiveAndEnabled()) return;  // enabling queues it
+  SpritePass::For(*w).Queue(this);
 }
 
 void MySprite::RegisterComponentType() { engine::ComponentRegistry::Instance().Register<MySprite>("MySprite"); }
@@ -78,6 +89,7 @@ void MySprite::SetGrids(int32_t x, int32_t y) {
   SetColor(colour);
   renderer_->ChangeGrid();
   ApplySize();
+  Wake();
 }
 
 void MySprite::UseOwnLocalVertices() {
@@ -96,7 +108,7 @@ void MySprite::AddGridTriangles(std::vector<int>& triangles, int32_t start) cons
 
 void MySprite::SetBillboard(engine::Transform* camera) {
   billboardCamera_ = camera;
-  if (camera) UpdateBillboard(camera);
+  if (camera) UpdateBillboard(camera), Wake();
 }
 
 void MySprite::UpdateBillboard(engine::Transform* camera) {
@@ -122,6 +134,7 @@ void MySprite::SetRes(const std::shared_ptr<ImageRes>& image) {
   uvDirty_ = true;
   res_ = image;
   ApplySize();
+  Wake();
 }
 
 SpriteBounds MySprite::GetBounds() {
@@ -146,6 +159,7 @@ void MySprite::FlipX(bool on) {
   flipX_ = on;
   uvDirty_ = true;
   ApplySize();
+  Wake();
 }
 
 void MySprite::FlipY(bool on) {
@@ -153,6 +167,7 @@ void MySprite::FlipY(bool on) {
   flipY_ = on;
   uvDirty_ = true;
   ApplySize();
+  Wake();
 }
 
 void MySprite::ChangeToMesh(bool useUV2) {
@@ -163,6 +178,7 @@ void MySprite::ChangeToMesh(bool useUV2) {
   renderer_->ChangeGrid();
   ApplySize();
   uvDirty_ = colorDirty_ = materialDirty_ = true;
+  Wake();
 }
 
 void MySprite::SetAngle(float radians) {
@@ -178,18 +194,21 @@ void MySprite::SetQueueOffset(int32_t offset) {
   if (offset == queueOffset_) return;
   queueOffset_ = offset;
   materialDirty_ = true;
+  Wake();
 }
 
 void MySprite::SetShaderName(std::optional<std::string> name) {
   if (name == shaderName_) return;
   shaderName_ = std::move(name);
   materialDirty_ = true;
+  Wake();
 }
 
 void MySprite::SetColor(const glm::vec4& colour) {
   if (!colors_.empty() && SameColor(colour, colors_.front())) return;
   for (auto& c : colors_) c = colour;
   colorDirty_ = true;
+  Wake();
 }
 
 void MySprite::ApplySize() {
@@ -203,6 +222,7 @@ void MySprite::ApplySize() {
   for (size_t i = 0; i < local.size() && i < unitVertices_.size(); ++i) local[i] = unitVertices_[i] * scale + offset;
   renderer_->UpdateLocalMatrix();
   transform()->SetHasChanged(true);
+  Wake();
 }
 
 void MySprite::ComputeUVs() {
@@ -223,20 +243,28 @@ void MySprite::HandleMaterial() {
   renderer_->UpdateMaterial();
 }
 
-void MySprite::Update() {
-  if (!res_ || !sizeSetter_.IsReady()) return;
+bool MySprite::FrameUpdate() {
+  if (!res_ || !sizeSetter_.IsReady()) return true;
   if (materialDirty_) {
     HandleMaterial();
     materialDirty_ = false;
   }
-  if (engine::Transform* camera = billboardCamera_.Get()) UpdateBillboard(camera);
+  engine::Transform* camera = billboardCamera_.Get();
+  if (camera) UpdateBillboard(camera);
   if (uvDirty_) ComputeUVs();
   renderer_->Refresh();
   uvDirty_ = colorDirty_ = false;
+  return camera || !renderer_->Settled();
 }
+
+void MySprite::OnEnable() { Wake(); }
 
 void MySprite::OnDisable() { renderer_->Disable(); }
 
-void MySprite::OnDestroy() { renderer_->Destroy(); }
+void MySprite::OnDestroy() {
+  ending_ = true;
+  renderer_->Destroy();
+  if (engine::World* w = world()) SpritePass::For(*w).Unqueue(this);
+}
 
 }  // namespace HelpLuaCommon::Sprites

@@ -95,13 +95,20 @@ class MySprite : public engine::Behaviour {
   // The triangles of the grid with the first point at `start`: two per cell.
   void AddGridTriangles(std::vector<int>& triangles, int32_t start) const;
 
-  void Update() override;
+  // The per-frame update, run by the world's sprite pass while the sprite is queued; true when
+  // it has work next frame too (no image or sizing yet, a billboard, a group still to join).
+  bool FrameUpdate();
+  // Queues the per-frame update: every change that a frame must push calls it. A batched
+  // sprite that only moves is not queued; its group follows its transform.
+  void Wake();
 
  protected:
+  void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
 
  private:
+  friend class SpritePass;
   void ApplySize();
   void ComputeUVs();
   void HandleMaterial();
@@ -129,6 +136,8 @@ class MySprite : public engine::Behaviour {
   glm::vec3 billboardUp_{0, 1, 0};
   bool flipX_ = false;
   bool flipY_ = false;
+  bool ending_ = false;       // being destroyed: never queued again
+  int32_t passIndex_ = -1;    // place in the sprite pass's queue (SpritePass::kNotQueued when not queued)
 };
 
 // Colours count as equal when the squared difference of their four components is below 1e-10.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "client/assets/BundleManager.h"
+#include "client/sprites/SpritePass.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Material.h"
@@ -35,16 +36,25 @@ RectsGroup* RectsGroup::Make(std::shared_ptr<engine::Material> material, bool ow
   return group;
 }
 
+std::vector<glm::vec3>& RectsGroup::positions() {
+  if (mesh_) return mesh_->vertexStorage();
+  noPositions_.clear();
+  return noPositions_;
+}
+
+const std::vector<glm::vec3>& RectsGroup::vertices() const { return const_cast<RectsGroup*>(this)->positions(); }
+
 void RectsGroup::Awake() {
-  hook_ = world()->AddHook(engine::FramePhase::AfterUpdates, [this] { Upload(); });
+  SpritePass::For(*world()).AddGroup(this);
+  inPass_ = true;
 }
 
 void RectsGroup::OnDestroy() { Release(); }
 
 void RectsGroup::Release() {
-  if (hook_) {
-    if (engine::World* w = world()) w->RemoveHook(hook_);
-    hook_ = 0;
+  if (inPass_) {
+    if (engine::World* w = world()) SpritePass::For(*w).RemoveGroup(this);
+    inPass_ = false;
   }
   // Members go back to "in no group", so they can join another one.
   for (auto& m : members_)
@@ -88,23 +98,29 @@ void RectsGroup::Add(IRects* member) {
   if (!mesh_) MakeMesh();
   if (!member || member->Segments() <= 0 || member->StartIndex() >= 0) return;
   member->SetStartIndex(vertexCount_);
-  members_.push_back(Member{member, vertexCount_, member->KeepAlive()});
+  members_.push_back(Member{member, vertexCount_, 0, member->FollowedTransform(), member->KeepAlive()});
+  if (members_.back().follow) {
+    members_.back().points = std::min(member->LocalPointCount(), member->SlotCount());
+    if (!follows_) follows_ = true, local_.resize(positions().size());
+  }
   ++liveMembers_;
   vertexCount_ += member->SlotCount();
   member->AddTriangles(triangles_);
   trianglesChanged_ = true;
-  if (vertices_.size() < static_cast<size_t>(vertexCount_)) {
-    size_t c = vertices_.size();
+  if (positions().size() < static_cast<size_t>(vertexCount_)) {
+    size_t c = positions().size();
     while (c < static_cast<size_t>(vertexCount_)) c = 2 * std::max<size_t>(c, 1);
     Grow(c);
   }
+  if (members_.back().follow) member->FillLocal(local_);
   Update(member, true, hasUV_, hasColor_, hasUV2_);
 }
 
 void RectsGroup::Grow(size_t n) {
-  if (vertices_.size() >= n) return;
+  if (positions().size() >= n) return;
   // resize keeps the old contents at the front, as growing must.
-  vertices_.resize(n);
+  positions().resize(n);
+  if (follows_) local_.resize(n);
   if (hasUV_) uvs_.resize(n), uvsChanged_ = true;
   if (hasUV2_) uv2s_.resize(n), uv2sChanged_ = true;
   if (hasColor_) colors_.resize(n), colorsChanged_ = true;
@@ -119,6 +135,7 @@ void RectsGroup::Remove(IRects* member) {
   for (; it != members_.end() && it->start == start; ++it) {
     if (it->rects != member) continue;
     it->rects = nullptr;
+    it->follow = nullptr;
     member->SetStartIndex(-1);
     --liveMembers_;
     needsRepack_ = true;
@@ -134,10 +151,50 @@ void RectsGroup::Update(IRects* member, bool vertices, bool uvs, bool colors, bo
   }
   if (!vertices && !uvs && !colors && !uv2s) return;
   meshDirty_ = true;
-  if (vertices) member->FillVertices(vertices_);
+  if (vertices) {
+    if (const Member* m = member->FollowedTransform() ? Find(member) : nullptr; m && m->follow)
+      PlaceFollower(*m, positions().data());
+    else
+      member->FillVertices(positions());
+  }
   if (uvs && hasUV_) member->FillUVs(uvs_), uvsChanged_ = true;
   if (colors && hasColor_) member->FillColor(colors_), colorsChanged_ = true;
   if (uv2s && hasUV2_) member->FillUV2s(uv2s_), uv2sChanged_ = true;
+}
+
+RectsGroup::Member* RectsGroup::Find(IRects* member) {
+  const int32_t start = member->StartIndex();
+  if (start < 0) return nullptr;
+  if (!members_.empty() && members_.back().rects == member) return &members_.back();  // the one just added
+  auto it = std::lower_bound(members_.begin(), members_.end(), start,
+                             [](const Member& m, int32_t s) { return m.start < s; });
+  for (; it != members_.end() && it->start == start; ++it)
+    if (it->rects == member) return &*it;
+  return nullptr;
+}
+
+void RectsGroup::PlaceFollower(const Member& m, glm::vec3* positions) {
+  ToWorld(m.follow->ComputeLocalToWorldMatrix(), local_.data() + m.start, positions + m.start, static_cast<size_t>(m.points));
+  m.follow->SetHasChanged(false);
+}
+
+void RectsGroup::RefreshLocal(IRects* member) {
+  Member* m = Find(member);
+  if (!m || !m->follow) return;
+  member->FillLocal(local_);
+  m->follow->SetHasChanged(true);  // the next pass places the new shape
+}
+
+void RectsGroup::FollowMoved() {
+  if (!follows_) return;
+  glm::vec3* out = positions().data();
+  bool moved = false;
+  for (const Member& m : members_)
+    if (m.follow && m.follow->hasChanged()) {
+      PlaceFollower(m, out);
+      moved = true;
+    }
+  if (moved) meshDirty_ = true;
 }
 
 std::vector<IRects*> RectsGroup::Members() const {
@@ -176,10 +233,11 @@ void RectsGroup::Repack() {
     }
     if (dest != source) {
       const int32_t count = vertexCount_ - dest;
-      move(vertices_, source, dest, count);
+      move(positions(), source, dest, count);
       move(uvs_, source, dest, count);
       move(uv2s_, source, dest, count);
       move(colors_, source, dest, count);
+      move(local_, source, dest, count);
       uvsChanged_ = hasUV_, uv2sChanged_ = hasUV2_, colorsChanged_ = hasColor_;
     }
     i = j;
@@ -196,12 +254,12 @@ void RectsGroup::Upload() {
   meshDirty_ = false;
   if (!mesh_) return;
   ++uploads_;
-  if (vertices_.empty()) {
+  if (positions().empty()) {
     mesh_->Clear();
     return;
   }
   // The whole capacity goes up; slots past vertexCount are referenced by no triangle.
-  mesh_->SetVertices(std::span<const glm::vec3>(vertices_));
+  mesh_->MarkChanged(engine::Mesh::kPositions);  // written in the mesh's array already
   if (uvsChanged_) mesh_->SetUV(std::span<const glm::vec2>(uvs_));
   if (colorsChanged_) mesh_->SetColors(std::span<const glm::vec4>(colors_));
   if (uv2sChanged_) mesh_->SetUV2(std::span<const glm::vec2>(uv2s_));

@@ -4,6 +4,7 @@
 // frame squeezes out with one block move per run of contiguous members; the mesh is uploaded at
 // most once per frame, after all per-frame updates, and only when something changed.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,28 @@ class Mesh;
 }  // namespace engine
 
 namespace HelpLuaCommon::Sprites {
+
+// Local points carried into world space by a local-to-world matrix: c0 x + c1 y + c2 z + c3,
+// in that order, each point in one 4-lane register (the fourth lane is dropped).
+inline void ToWorld(const glm::mat4& m, const glm::vec3* local, glm::vec3* world, size_t n) {
+  using Lanes = float __attribute__((vector_size(16)));
+  Lanes c[4];
+  static_assert(sizeof(glm::mat4) == sizeof c);
+  std::memcpy(c, &m, sizeof c);
+  auto at = [&](size_t i) {
+    const glm::vec3& p = local[i];
+    return c[0] * p.x + c[1] * p.y + c[2] * p.z + c[3];
+  };
+  if (n == 0) return;
+  // All but the last point are stored as four lanes: the spare lane lands on the next point's
+  // x, which that point's own store then writes.
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const Lanes r = at(i);
+    std::memcpy(&world[i], &r, sizeof r);
+  }
+  const Lanes r = at(n - 1);
+  std::memcpy(&world[n - 1], &r, sizeof(glm::vec3));
+}
 
 class RectsGroup : public engine::Behaviour {
  public:
@@ -45,7 +68,11 @@ class RectsGroup : public engine::Behaviour {
   void Add(IRects* member);
   void Remove(IRects* member);
   void Update(IRects* member, bool vertices, bool uvs, bool colors, bool uv2s);
-  // Repacks if needed and uploads the mesh if anything changed (the after-updates hook).
+  // Members that follow a transform: their moves since the last frame, applied to their blocks.
+  void FollowMoved();
+  // A following member's local points changed (its size): the group's copy is refreshed.
+  void RefreshLocal(IRects* member);
+  // Repacks if needed and uploads the mesh if anything changed (after all per-frame updates).
   void Upload();
 
   bool hasUV() const { return hasUV_; }
@@ -53,7 +80,9 @@ class RectsGroup : public engine::Behaviour {
   bool hasColor() const { return hasColor_; }
   bool ownsMaterial() const { return ownsMaterial_; }
   int32_t vertexCount() const { return vertexCount_; }
-  const std::vector<glm::vec3>& vertices() const { return vertices_; }
+  // The positions live in the mesh's own vertex array (written in place, handed over without
+  // a copy); empty until the first Add makes the mesh.
+  const std::vector<glm::vec3>& vertices() const;
   const std::vector<glm::vec2>& uvs() const { return uvs_; }
   const std::vector<glm::vec2>& uv2s() const { return uv2s_; }
   const std::vector<glm::vec4>& colors() const { return colors_; }
@@ -74,8 +103,12 @@ class RectsGroup : public engine::Behaviour {
   struct Member {
     IRects* rects;  // none once removed (a hole until the repack)
     int32_t start;
+    int32_t points = 0;                   // local points of a following member
+    engine::Transform* follow = nullptr;  // the transform a following member's block moves with
     std::shared_ptr<void> keep;
   };
+  Member* Find(IRects* member);
+  void PlaceFollower(const Member& m, glm::vec3* positions);
   void MakeMesh();
   void Grow(size_t n);
   void Repack();
@@ -85,10 +118,13 @@ class RectsGroup : public engine::Behaviour {
   bool ownsMaterial_ = false;
   std::shared_ptr<engine::Mesh> mesh_;
   int32_t vertexCount_ = 0;
-  std::vector<glm::vec3> vertices_;
+  std::vector<glm::vec3>& positions();
+  std::vector<glm::vec3> noPositions_;  // what positions() answers before there is a mesh
   std::vector<glm::vec2> uvs_;
   std::vector<glm::vec2> uv2s_;
   std::vector<glm::vec4> colors_;
+  std::vector<glm::vec3> local_;  // following members' local points, slot for slot with vertices_
+  bool follows_ = false;          // a following member joined: local_ is kept
   std::vector<int> triangles_;
   std::vector<Member> members_;
   int liveMembers_ = 0;
@@ -98,7 +134,7 @@ class RectsGroup : public engine::Behaviour {
   bool hasNormal_ = false;
   // What changed since the last upload, so an upload hands the mesh only those arrays.
   bool uvsChanged_ = false, uv2sChanged_ = false, colorsChanged_ = false, trianglesChanged_ = false;
-  int hook_ = 0;
+  bool inPass_ = false;
   int uploads_ = 0;
 };
 

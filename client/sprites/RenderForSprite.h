@@ -14,6 +14,9 @@ class RenderForSprite {
   virtual void UpdateMaterial() = 0;
   virtual void Destroy() = 0;
   virtual void Disable() = 0;
+  // True when a frame without changes has nothing for it to do (the batched renderer has
+  // joined its group); until then the sprite's per-frame update keeps running.
+  virtual bool Settled() const { return true; }
 };
 
 }  // namespace HelpLuaCommon::Sprites

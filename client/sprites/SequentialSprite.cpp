@@ -74,7 +74,6 @@ void SequentialSprite::Show(int32_t index) {
 }
 
 void SequentialSprite::Update() {
-  MySprite::Update();
   if (!isAnimating_) return;
   phase_ += static_cast<float>(engine::Time::deltaTime()) * frameRate_;
   if (phase_ >= 1) {

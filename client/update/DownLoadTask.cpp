@@ -175,7 +175,13 @@ engine::Routine DownLoadTask::ReqWWW(DownloadBehaviour& behaviour) {
   // Shared with the prompt's "retry", which may be pressed after this routine has ended.
   auto attempt = std::make_shared<int>(0);
   for (;;) {
-    if (*attempt >= kMaxDownloadAttempts) co_return;
+    if (*attempt >= kMaxDownloadAttempts) {
+      Logger::LogWarning("Gave up on bundle " + name + " after " + std::to_string(kMaxDownloadAttempts) +
+                         " failed attempts" + (lastError_.empty() ? "" : " (last: " + lastError_ + ")") +
+                         "; the next start tries again");
+      if (abandoned) abandoned(name, Priority());
+      co_return;
+    }
     if (*attempt > 1) co_await engine::Seconds{static_cast<double>(1 << std::min(3, *attempt - 1))};
     auto network = CheckNetworkReachable();
     co_await std::move(network);

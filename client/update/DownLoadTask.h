@@ -62,6 +62,8 @@ class DownLoadTask {
 
   Info info;
   Callback callback;
+  // Called instead of `callback` when the task gives up on its bundle after its last attempt.
+  Callback abandoned;
   bool isRequired = false;
   bool done = false;
   bool verifyFailed = false;

@@ -22,7 +22,8 @@ int DownloadBehaviour::RunnerLimit() const {
   return parallelLimit_ == 0 ? 0 : parallelLimit_ + lzma::LockObj.Limit();
 }
 
-void DownloadBehaviour::AddTask(DownLoadTask::Info info, DownLoadTask::Callback callback, bool isRequired) {
+void DownloadBehaviour::AddTask(DownLoadTask::Info info, DownLoadTask::Callback callback, bool isRequired,
+                                DownLoadTask::Callback abandoned) {
   const uint32_t priority = info.item.priority;
   auto& queue = queues_[priority];
   if (!queue) {
@@ -36,7 +37,7 @@ void DownloadBehaviour::AddTask(DownLoadTask::Info info, DownLoadTask::Callback 
                            [priority](const auto& q) { return q->priority > priority; });
     queueOrder_.insert(at, queue);
   }
-  queue->AddTask(std::move(callback), std::move(info), isRequired);
+  queue->AddTask(std::move(callback), std::move(info), isRequired, std::move(abandoned));
   if (priority <= kRequiredMaxPriority) requiredTotal_ += 1;
   taskTotal_ += 1;
   SetEnabled(true);
@@ -90,7 +91,8 @@ void DownloadBehaviour::Clear() {
 }
 
 void DownloadBehaviour::Update() {
-  if (taskTotal_ == 0) return;
+  // Nothing was queued since the last clear (tasks that gave up have left taskTotal_).
+  if (queues_.empty()) return;
   // Made without a network, the component would never start a runner; look again.
   if (parallelLimit_ == 0 && engine::Reachability::IsReachable()) {
     parallelLimit_ = LimitFor(static_cast<int>(engine::Reachability::Current()));
@@ -125,6 +127,14 @@ void DownloadBehaviour::StartRunners() {
       co_await self->Run(std::move(queue));
     }(runner, candidate));
   }
+}
+
+void DownloadBehaviour::Forget(const DownLoadTask& task) {
+  const auto queue = queues_.find(task.Priority());
+  if (queue == queues_.end()) return;
+  queue->second->Forget();
+  taskTotal_ -= 1;
+  if (task.Priority() <= kRequiredMaxPriority) requiredTotal_ -= 1;
 }
 
 void DownloadBehaviour::RemoveRunner(const RunningTask* runner) {

@@ -19,7 +19,9 @@ class DownloadBehaviour : public engine::Behaviour {
 
   std::string_view TypeName() const override { return "DownloadBehaviour"; }
 
-  void AddTask(DownLoadTask::Info info, DownLoadTask::Callback callback, bool isRequired);
+  // `abandoned` hears of a task that gave up after its last attempt (it then leaves the counts).
+  void AddTask(DownLoadTask::Info info, DownLoadTask::Callback callback, bool isRequired,
+               DownLoadTask::Callback abandoned = {});
   int GetRequiredTasksCount(uint32_t maxPriority) const;
   int GetTotalTasksCount() const;
   uint32_t GetDownloadSize(uint32_t maxPriority) const;
@@ -49,6 +51,7 @@ class DownloadBehaviour : public engine::Behaviour {
   friend class RunningTask;
   void StartRunners();
   void RemoveRunner(const RunningTask* runner);
+  void Forget(const DownLoadTask& task);
 
   int parallelLimit_ = 0;
   std::shared_ptr<TransferPlace::Pool> transferPlaces_ = std::make_shared<TransferPlace::Pool>();

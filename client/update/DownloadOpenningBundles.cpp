@@ -254,9 +254,15 @@ void DownloadOpenningBundles::Queue(std::vector<DownloadInfo> plan) {
   const int run = run_;
   for (auto& info : plan) {
     const bool required = IsRequired(info.item.priority);
-    behaviour->AddTask(std::move(info), [self, run](const std::string& name, uint32_t priority) {
-      if (self && self->run_ == run) self->OnBundleDownloaded(name, priority);
-    }, required);
+    behaviour->AddTask(
+        std::move(info),
+        [self, run](const std::string& name, uint32_t priority) {
+          if (self && self->run_ == run) self->OnBundleDownloaded(name, priority);
+        },
+        required,
+        [self, run](const std::string& name, uint32_t) {
+          if (self && self->run_ == run) self->OnBundleAbandoned(name);
+        });
   }
 }
 
@@ -290,6 +296,15 @@ void DownloadOpenningBundles::OnBundleDownloaded(const std::string& name, uint32
   if (priority <= requiredMaxPriority && requiredDone_ == requiredCount_ && !mismatched_) Finish(false);
 
   totalDone_ += 1;
+  EndIfAllEnded();
+}
+
+void DownloadOpenningBundles::OnBundleAbandoned(const std::string&) {
+  totalCount_ -= 1;
+  EndIfAllEnded();
+}
+
+void DownloadOpenningBundles::EndIfAllEnded() {
   if (totalDone_ == totalCount_) {
     UpdateProgress::Background().download.Settle();
     UpdateProgress::Background().unpack.Settle();

@@ -99,6 +99,10 @@ class DownloadOpenningBundles : public engine::Behaviour {
   void StartDownload(std::vector<HelpLuaCommon::AssetsRes::DownloadInfo> plan, const std::vector<UpdateSpace::Task>& tasks);
   void AnnounceStart();
   void OnBundleDownloaded(const std::string& name, uint32_t priority);
+  // A task that gave up is no longer waited for; the bundle stays as it was stored.
+  void OnBundleAbandoned(const std::string& name);
+  // Once every queued task has ended: the manifest is saved and the flow removes itself.
+  void EndIfAllEnded();
   void ReadNewManifest();
   void Register(const std::shared_ptr<HelpLuaCommon::AssetsRes::AB>& record);
   void RegisterPending();

@@ -10,8 +10,10 @@ std::vector<std::string> DownloadQueue::TasksName() const {
   return names;
 }
 
-void DownloadQueue::AddTask(DownLoadTask::Callback callback, DownLoadTask::Info info, bool isRequired) {
+void DownloadQueue::AddTask(DownLoadTask::Callback callback, DownLoadTask::Info info, bool isRequired,
+                            DownLoadTask::Callback abandoned) {
   tasks_.push_back(std::make_shared<DownLoadTask>(std::move(callback), std::move(info), isRequired));
+  tasks_.back()->abandoned = std::move(abandoned);
   total_ += 1;
 }
 

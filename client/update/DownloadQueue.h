@@ -16,7 +16,10 @@ class DownloadQueue {
   int TotalCount() const { return total_; }
   // Bundle names of the waiting tasks, each cut to its text after the last "/".
   std::vector<std::string> TasksName() const;
-  void AddTask(DownLoadTask::Callback callback, DownLoadTask::Info info, bool isRequired);
+  void AddTask(DownLoadTask::Callback callback, DownLoadTask::Info info, bool isRequired,
+               DownLoadTask::Callback abandoned = {});
+  // A task that gave up leaves the total, so that nothing waits for it any more.
+  void Forget() { total_ -= 1; }
   std::shared_ptr<DownLoadTask> Dequeue();
   uint32_t GetDownloadSize() const;
 

@@ -12,5 +12,6 @@ engine::Routine RunningTask::Run(std::shared_ptr<DownloadQueue> queue) {
     }
     auto task = current_->ReqWWW(behaviour_);
     co_await std::move(task);
+    if (!current_->done) behaviour_.Forget(*current_);
   }
 }

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -40,6 +44,74 @@ glm::vec3 Transform::ToEuler(const glm::quat& q) {
   }
   glm::vec3 d = glm::degrees(glm::vec3(x, y, z));
   return {normaliseDegrees(d.x), normaliseDegrees(d.y), normaliseDegrees(d.z)};
+}
+
+namespace {
+
+// Fixed-size slots handed out from chunks that are never given back; freed slots are reused
+// first. Under the address sanitizer every transform is its own heap block, so it still sees
+// a use after free.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+class TransformPool {
+ public:
+  // Slots start on cache lines, so the fields a move touches share one line.
+  static constexpr size_t kLine = 64;
+  static constexpr size_t kSlot = (sizeof(Transform) + kLine - 1) / kLine * kLine;
+  static constexpr size_t kChunkSlots = 1024;
+
+  void* Take() {
+    std::lock_guard guard(lock_);
+    if (free_.empty()) {
+      chunks_.push_back(std::make_unique<Slot[]>(kChunkSlots));
+      Slot* chunk = chunks_.back().get();
+      free_.reserve(free_.size() + kChunkSlots);
+      for (size_t i = kChunkSlots; i-- > 0;) free_.push_back(&chunk[i]);  // handed out in address order
+    }
+    void* p = free_.back();
+    free_.pop_back();
+    return p;
+  }
+  void Give(void* p) {
+    std::lock_guard guard(lock_);
+    free_.push_back(static_cast<Slot*>(p));
+  }
+
+ private:
+  struct alignas(kLine) Slot {
+    unsigned char bytes[kSlot];
+  };
+  std::mutex lock_;
+  std::vector<std::unique_ptr<Slot[]>> chunks_;
+  std::vector<Slot*> free_;
+};
+
+TransformPool& pool() {
+  static TransformPool* instance = new TransformPool();  // never destroyed: transforms may outlive statics
+  return *instance;
+}
+
+}  // namespace
+
+void* Transform::operator new(std::size_t size) {
+  if (!kPooled || size != sizeof(Transform)) return ::operator new(size);
+  return pool().Take();
+}
+
+void Transform::operator delete(void* p, std::size_t size) noexcept {
+  if (!p) return;
+  if (!kPooled || size != sizeof(Transform)) return ::operator delete(p);
+  pool().Give(p);
 }
 
 namespace {
@@ -138,7 +210,8 @@ void Transform::DetachChildren() {
 }
 
 void Transform::Changed() {
-  changeCounter.fetch_add(1, std::memory_order_relaxed);
+  // Transforms change on the main thread only, so a plain increment does; other threads only read.
+  changeCounter.store(changeCounter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   dirty_ = true;
   hasChanged_ = true;
   for (Transform* child : children_) child->Changed();
@@ -171,14 +244,22 @@ void Transform::SetLocalScale(const glm::vec3& s) {
 glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(FromEuler(degrees)); }
 
+glm::mat4 Transform::ComputeLocalToWorldMatrix() const {
+  if (!dirty_) return world_;
+  // Translation * rotation * scale, composed directly: the rotation's columns scaled, the
+  // position as the last column (the same matrix without two full 4 x 4 products).
+  const glm::quat& q = localRotation_;
+  // An unturned transform (most 2D objects): the identity that the cast would give exactly.
+  const bool turned = q.w != 1.0f || q.x != 0.0f || q.y != 0.0f || q.z != 0.0f;
+  const glm::mat3 r = turned ? glm::mat3_cast(q) : glm::mat3(1.0f);
+  const glm::mat4 local(glm::vec4(r[0] * localScale_.x, 0.0f), glm::vec4(r[1] * localScale_.y, 0.0f),
+                        glm::vec4(r[2] * localScale_.z, 0.0f), glm::vec4(localPosition_, 1.0f));
+  return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
 const glm::mat4& Transform::localToWorldMatrix() const {
   if (dirty_) {
-    // Translation * rotation * scale, composed directly: the rotation's columns scaled, the
-    // position as the last column (the same matrix without two full 4 x 4 products).
-    const glm::mat3 r = glm::mat3_cast(localRotation_);
-    glm::mat4 local(glm::vec4(r[0] * localScale_.x, 0.0f), glm::vec4(r[1] * localScale_.y, 0.0f),
-                    glm::vec4(r[2] * localScale_.z, 0.0f), glm::vec4(localPosition_, 1.0f));
-    world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+    world_ = ComputeLocalToWorldMatrix();
     dirty_ = false;
   }
   return world_;

@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale in a hierarchy. World values are cached and recomputed only
 // after a change; hasChanged is set on every change to the transform or one of its parents.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,12 @@ namespace engine {
 
 class Transform : public Component {
  public:
+  // Transforms come from a pool of fixed slots, so a scene's transforms lie side by side in
+  // memory and a pass over many of them (moving, or reading their matrices) streams instead
+  // of chasing scattered heap blocks.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+
   std::string_view TypeName() const override { return "Transform"; }
   bool IsA(std::string_view typeName) const override { return typeName == "Transform" || Component::IsA(typeName); }
 
@@ -53,6 +60,9 @@ class Transform : public Component {
   void SetEulerAngles(const glm::vec3& degrees);
   glm::vec3 lossyScale() const;
   const glm::mat4& localToWorldMatrix() const;
+  // The same matrix without caching it: a pass that reads many transforms once each leaves
+  // their cached matrices untouched (and their memory unwritten).
+  glm::mat4 ComputeLocalToWorldMatrix() const;
   glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
   glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
@@ -99,16 +109,19 @@ class Transform : public Component {
   void Moved();
   void RemoveChild(Transform* child);
 
+  // What a move and a pass over moved transforms touch comes first, in two cache lines of a
+  // pooled slot (the hierarchy and the change counts; then the local values); the cached matrix
+  // last.
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  uint64_t subtreeChanges_ = 0;
+  uint64_t subtreeMoves_ = 0;
   glm::vec3 localPosition_{0.0f};
+  mutable bool dirty_ = true;
+  bool hasChanged_ = true;
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
   mutable glm::mat4 world_{1.0f};
-  mutable bool dirty_ = true;
-  bool hasChanged_ = true;
-  uint64_t subtreeChanges_ = 0;
-  uint64_t subtreeMoves_ = 0;
 };
 
 }  // namespace engine

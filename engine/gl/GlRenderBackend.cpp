@@ -148,6 +148,7 @@ void GlRenderBackend::Sweep() {
 GlRenderBackend::GpuMesh& GlRenderBackend::Upload(const Mesh& mesh) {
   GpuMesh& m = meshes_[mesh.GetInstanceID()];
   if (m.vao && m.owner == mesh.GetHandle() && m.version == mesh.version()) return m;
+  const bool fresh = !m.vao || m.owner != mesh.GetHandle();
   if (!m.vao) {
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
@@ -158,15 +159,21 @@ GlRenderBackend::GpuMesh& GlRenderBackend::Upload(const Mesh& mesh) {
   ++counters_.meshUploads;
 
   const size_t n = mesh.vertices().size();
-  m.hasUV = mesh.uv().size() == n && n > 0;
-  m.hasColour = mesh.colors32().size() == n && n > 0;
-  m.hasNormal = mesh.normals().size() == n && n > 0;
+  const bool hasUV = mesh.uv().size() == n && n > 0;
+  const bool hasColour = mesh.colors32().size() == n && n > 0;
+  const bool hasNormal = mesh.normals().size() == n && n > 0;
   const size_t posBytes = n * sizeof(glm::vec3);
-  const size_t uvBytes = m.hasUV ? n * sizeof(glm::vec2) : 0;
-  const size_t colourBytes = m.hasColour ? n * sizeof(glm::u8vec4) : 0;
-  const size_t normalBytes = m.hasNormal ? n * sizeof(glm::vec3) : 0;
+  const size_t uvBytes = hasUV ? n * sizeof(glm::vec2) : 0;
+  const size_t colourBytes = hasColour ? n * sizeof(glm::u8vec4) : 0;
+  const size_t normalBytes = hasNormal ? n * sizeof(glm::vec3) : 0;
   const size_t total = posBytes + uvBytes + colourBytes + normalBytes;
   const GLenum usage = mesh.isDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+  // While the layout (which arrays, how many vertices) stands, only the arrays that changed are
+  // sent again: a shared batch whose sprites only moved sends its positions alone.
+  const bool relayout = fresh || total != m.vboBytes || n != m.vertexCount || hasUV != m.hasUV ||
+                        hasColour != m.hasColour || hasNormal != m.hasNormal;
+  m.hasUV = hasUV, m.hasColour = hasColour, m.hasNormal = hasNormal;
+  m.vertexCount = n;
 
   glBindVertexArray(m.vao);
   glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
@@ -177,30 +184,39 @@ GlRenderBackend::GpuMesh& GlRenderBackend::Upload(const Mesh& mesh) {
   }
   size_t offset = 0;
   auto block = [&](GLuint attribute, bool present, const void* data, size_t bytes, GLint size, GLenum type,
-                   GLboolean normalise) {
+                   GLboolean normalise, int part) {
     if (!present) {
-      glDisableVertexAttribArray(attribute);
+      if (relayout) glDisableVertexAttribArray(attribute);
       return;
     }
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
-    glEnableVertexAttribArray(attribute);
-    glVertexAttribPointer(attribute, size, type, normalise, 0, reinterpret_cast<void*>(offset));
+    if (relayout || m.parts[part] != mesh.partVersion(part)) {
+      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
+      counters_.meshBytesUploaded += static_cast<long long>(bytes);
+    }
+    if (relayout) {
+      glEnableVertexAttribArray(attribute);
+      glVertexAttribPointer(attribute, size, type, normalise, 0, reinterpret_cast<void*>(offset));
+    }
     offset += bytes;
   };
-  block(kPosition, n > 0, mesh.vertices().data(), posBytes, 3, GL_FLOAT, GL_FALSE);
-  block(kUV, m.hasUV, mesh.uv().data(), uvBytes, 2, GL_FLOAT, GL_FALSE);
-  block(kColour, m.hasColour, mesh.colors32().data(), colourBytes, 4, GL_UNSIGNED_BYTE, GL_TRUE);
-  block(kNormal, m.hasNormal, mesh.normals().data(), normalBytes, 3, GL_FLOAT, GL_FALSE);
+  block(kPosition, n > 0, mesh.vertices().data(), posBytes, 3, GL_FLOAT, GL_FALSE, 0);
+  block(kUV, hasUV, mesh.uv().data(), uvBytes, 2, GL_FLOAT, GL_FALSE, 1);
+  block(kColour, hasColour, mesh.colors32().data(), colourBytes, 4, GL_UNSIGNED_BYTE, GL_TRUE, 3);
+  block(kNormal, hasNormal, mesh.normals().data(), normalBytes, 3, GL_FLOAT, GL_FALSE, 4);
 
   const auto& indices = mesh.triangles();
   const size_t indexBytes = indices.size() * sizeof(uint32_t);
+  constexpr int kIndexPart = 5;
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
   if (indexBytes != m.iboBytes) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes), indices.data(), usage);
     m.iboBytes = indexBytes;
-  } else if (indexBytes) {
+    counters_.meshBytesUploaded += static_cast<long long>(indexBytes);
+  } else if (indexBytes && (fresh || m.parts[kIndexPart] != mesh.partVersion(kIndexPart))) {
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), indices.data());
+    counters_.meshBytesUploaded += static_cast<long long>(indexBytes);
   }
+  for (int i = 0; i < Mesh::kParts; ++i) m.parts[i] = mesh.partVersion(i);
   m.indexCount = static_cast<int>(indices.size());
   glBindVertexArray(0);
   return m;

@@ -20,6 +20,7 @@ class GlRenderBackend : public RenderBackend {
     long long drawCalls = 0;
     long long blits = 0;
     long long meshUploads = 0;
+    long long meshBytesUploaded = 0;  // vertex and index bytes sent
     long long textureUploads = 0;
     long long targetsMade = 0;
     long long lastFrameDrawCalls = 0;  // draws of the last finished frame
@@ -58,6 +59,8 @@ class GlRenderBackend : public RenderBackend {
     size_t vboBytes = 0, iboBytes = 0;
     int indexCount = 0;
     bool hasUV = false, hasColour = false, hasNormal = false;
+    size_t vertexCount = 0;
+    uint64_t parts[Mesh::kParts] = {};  // the mesh's array versions last sent
   };
   struct GpuTexture {
     Handle owner;

@@ -39,6 +39,10 @@ DevServerProcess::DevServerProcess(const std::string& content, const std::vector
   SpawnOptions spawn;
   spawn.args = {"--content", content, "--port", "0"};
   spawn.args.insert(spawn.args.end(), extraArgs.begin(), extraArgs.end());
+  // The server ends with this process, even when a time-out kills the test program: this process
+  // holds the only writing end of the server's standard input.
+  spawn.args.push_back("--exit-with-stdin");
+  spawn.stdinOpen = true;
   spawn.stdoutPath = stdoutPath_;
   spawn.stderrPath = stderrPath_;
   if (!process_.Start(e2e::DevServerProgram(), spawn, &error_)) return;

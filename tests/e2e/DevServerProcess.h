@@ -24,6 +24,7 @@ class DevServerProcess {
   const std::string& error() const { return error_; }
   const std::string& baseUrl() const { return baseUrl_; }  // http://127.0.0.1:PORT
   std::string ssoUrl() const { return baseUrl_ + "/sso"; }
+  pid_t pid() const { return process_.pid(); }
 
   // Stops the server (idempotent) and returns every request it served, in its log's order.
   const std::vector<ServedRequest>& Stop();

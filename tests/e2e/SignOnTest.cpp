@@ -106,6 +106,19 @@ INSTANTIATE_TEST_SUITE_P(
                       FailingPair{"MustUpgradeWithoutAnAddress", {"--sso-error", "203"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SignOn, EachRetryPromptIsShownASecondBeforeItsAnswerPressesIt) {
+  // "retry" at every prompt, against a server that refuses: ten seconds of game time.
+  ClientRun run = Against({"http://127.0.0.1:" + std::to_string(RefusingPort()) + "/sso"}, "1");
+  run.until = "game";
+  run.frames = 100;
+  ClientOutcome out = Run(run);
+  ASSERT_EQ(out.exitCode, 3) << out.Tail();
+  size_t answered = 0;
+  for (const auto& p : out.prompts) answered += p.answer.has_value();
+  EXPECT_GE(answered, 2u) << out.Tail();
+  EXPECT_LE(answered, 10u) << out.Tail();
+}
+
 TEST_F(SignOn, AFailingFirstServerIsFollowedByTheSecondWithoutAPrompt) {
   auto failing = Serve(2, {"--sso-hang"}, "devserver-hang");
   auto good = Serve(2, {}, "devserver-good");

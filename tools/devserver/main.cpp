@@ -1,10 +1,14 @@
 // devserver: the sign-on endpoint and the content servers for one content build, on 127.0.0.1.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/GameServer.h"
@@ -60,6 +64,11 @@ Content faults (NAME is a file name such as a bundle name, or * for every file):
                           answer) after BYTES bytes of their body
   --bad-manifest2         serve a manifest2 that names another version of one bundle
   --pad NAME:MIB          NAME unpacks to MIB MiB more (blank lines; "serverlist": the sign-on list)
+
+Lifetime:
+  --exit-with-stdin       stop when standard input reaches its end: started with a pipe on its
+                          standard input, the server ends with whoever holds the other end, even
+                          when that program is killed
 )";
 
 bool ParseInt(const std::string& text, int& out) {
@@ -92,6 +101,7 @@ int Fail(const std::string& message) {
 int main(int argc, char** argv) {
   devserver::Options options;
   int gamePort = -1;  // none
+  bool exitWithStdin = false;
   std::vector<std::string> args(argv + 1, argv + argc);
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -212,6 +222,8 @@ int main(int argc, char** argv) {
       options.validators = v;
     } else if (a == "--bad-manifest2") {
       options.faults.badManifest2 = true;
+    } else if (a == "--exit-with-stdin") {
+      exitWithStdin = true;
     } else {
       return Fail("unknown option " + a);
     }
@@ -224,6 +236,18 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  if (exitWithStdin) {
+    // Started after the mask, so this thread leaves SIGTERM to the sigwait below: the end of
+    // standard input stops the server the same way a SIGTERM does.
+    std::thread([] {
+      char buffer[256];
+      for (;;) {
+        const ssize_t got = ::read(0, buffer, sizeof buffer);
+        if (got == 0 || (got < 0 && errno != EINTR)) break;
+      }
+      ::kill(::getpid(), SIGTERM);
+    }).detach();
+  }
 
   devserver::GameServer game;
   if (gamePort >= 0) {

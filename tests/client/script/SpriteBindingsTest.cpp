@@ -1,4 +1,5 @@
 // The sprite classes and the quadtree as scripts reach them.
+#include "client/sprites/PathLine.h"
 #include "client/sprites/RectsGroup.h"
 #include "client/sprites/SpriteManager.h"
 #include "tests/client/script/ScriptTestSupport.h"
@@ -89,6 +90,28 @@ TEST_F(SpriteBindingsTest, QuadtreeAndTintFromScripts) {
   EXPECT_EQ(Eval("tint.color.g"), "0");
   EXPECT_EQ(Eval("fake.HighY"), "0.89999997615814");
   EXPECT_NE(Run("QTree(0, 0, 100, 100, 0)").find("New object failed."), std::string::npos);
+}
+
+// A line a script keeps in a table outlives its group; closing the script state at the end of
+// the program frees it (before, nothing did, and the leak checker reported it at exit).
+TEST_F(SpriteBindingsTest, ClosingTheScriptStateFreesTheLinesScriptsStillHold) {
+  Start({});
+  ASSERT_EQ(Run(R"(
+    kept = { line = PathLine.Create("line.mat", 1, 1, 1) }
+    kept.line:InitiatePrepare()
+    kept.line:InitiateAdd(0, 0, 0)
+    kept.line:InitiateAdd(0, 0, 4)
+    kept.line:InitiatePush()
+  )"), "");
+  auto* group = HelpLuaCommon::Sprites::PathLine::Create("line.mat", 1, 1, 1)->Group();
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->Members().size(), 1u);
+  std::weak_ptr<HelpLuaCommon::Sprites::Rects> line =
+      static_cast<HelpLuaCommon::Sprites::Rects*>(group->Members().front())->weak_from_this();
+  world->DestroyImmediate(group->gameObject());  // the world goes first at the end
+  ASSERT_FALSE(line.expired());                 // the script's table still holds it
+  LuaManager::Instance().CloseLuaState();
+  EXPECT_TRUE(line.expired());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "client/update/ManifestSignature.h"
 #include "client/update/Md5.h"
 #include "client/update/MyDownloadingUI.h"
+#include "client/util/Logger.h"
 #include "engine/io/Preferences.h"
 #include "tests/client/update/UpdateFixture.h"
 
@@ -134,6 +135,36 @@ TEST_F(DownloadOpenningBundlesTest, OnlyABackgroundBundleChanged) {
   EXPECT_EQ(stored->GetHash("bg"), Md5::OfText("new background"));
   EXPECT_EQ(stored->GetImageLine(), std::optional<std::string>("I:ui/a.png,64,64,0,0"));
   EXPECT_FALSE(fs::exists(dir / "manifest2_@temp@"));
+}
+
+TEST_F(DownloadOpenningBundlesTest, ABackgroundBundleGivenUpLeavesTheCountAndTheFlowEnds) {
+  const Bundle ui{"ui", 0, "ui content"}, bg{"bg", 50, "background"}, other{"other", 60, "other"};
+  std::vector<std::string> warnings;
+  const int listener = Logger::AddListener([&](LogLevel level, std::string_view line) {
+    if (level == LogLevel::Warning) warnings.emplace_back(line);
+  });
+  Hold({ui});
+  Publish({ui, bg, other});
+  server.Drop("/a/bg");  // every attempt fails
+  Start();
+  ASSERT_TRUE(StepUntil([&] { return FlowRemoved(); }, 600)) << flow->totalDone() << "/" << flow->totalCount();
+  Logger::RemoveListener(listener);
+  EXPECT_EQ(finished, 1);
+  // The queues empty themselves on the next frame; what `--until idle` waits for.
+  world.Step(0.05);
+  EXPECT_EQ(behaviour->GetTotalTasksCount(), 0);
+  EXPECT_EQ(env->registered, (std::vector<std::string>{"ui", "other"}));
+  EXPECT_EQ(ReadFile(dir / "other"), "other");
+  EXPECT_FALSE(fs::exists(dir / "bg"));
+  ASSERT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                          [](const std::string& w) { return w.starts_with("Gave up on bundle bg after 20 failed attempts"); }),
+            1)
+      << ::testing::PrintToString(warnings);
+  // The stored manifest describes only what was stored.
+  auto stored = FullManifest::Read((dir / "manifest_").string());
+  ASSERT_TRUE(stored);
+  EXPECT_FALSE(stored->GetHash("bg"));
+  EXPECT_EQ(stored->GetHash("other"), Md5::OfText("other"));
 }
 
 TEST_F(DownloadOpenningBundlesTest, ABundleBeforeTheNewManifestIsHeldAndRegisteredWithIt) {

@@ -178,6 +178,31 @@ TEST_F(GlBackendTest, NothingIsUploadedWhenNothingChangedAndGoneObjectsAreReleas
   EXPECT_EQ(backend_->residentCount(), before - 2);
 }
 
+TEST_F(GlBackendTest, AMeshWhosePositionsAloneChangedSendsOnlyThem) {
+  World world;
+  orthoCamera(world, "camera", 0, {0, 0, 0, 1});
+  auto material = std::make_shared<Material>(Shader::Find("Unlit/Texture"));
+  material->SetMainTexture(solid(Color32(255, 127, 0, 255)));
+  auto mesh = quadMesh();
+  addQuad(world, "quad", mesh, material, {0, 0, 0}, 0.5f);
+  world.Step(0.02f);
+  backend_->ResetCounters();
+  auto moved = mesh->vertices();
+  for (auto& v : moved) v.x += 1;  // half a screen to the right, at scale 0.5
+  mesh->SetVertices(moved);
+  world.Step(0.02f);
+  EXPECT_EQ(backend_->counters().meshUploads, 1);
+  EXPECT_EQ(backend_->counters().meshBytesUploaded, static_cast<long long>(4 * sizeof(glm::vec3)));
+  auto pixels = Screen();
+  EXPECT_EQ(pixels[static_cast<size_t>(kSize / 2) * kSize + kSize * 3 / 4], Color32(255, 127, 0, 255));  // moved there
+  EXPECT_EQ(pixels[static_cast<size_t>(kSize / 2) * kSize + kSize / 2], Color32(0, 0, 0, 255));         // gone from here
+  // A new triangle list goes up alone too.
+  backend_->ResetCounters();
+  EXPECT_TRUE(mesh->SetTriangles({0, 2, 1, 0, 3, 2}));
+  world.Step(0.02f);
+  EXPECT_EQ(backend_->counters().meshBytesUploaded, static_cast<long long>(6 * sizeof(uint32_t)));
+}
+
 TEST_F(GlBackendTest, RenderTexturesFromThePoolAndReadPixels) {
   World world;
   auto target = RenderTexture::GetTemporary(32, 16, 24);
