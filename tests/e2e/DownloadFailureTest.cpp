@@ -71,11 +71,13 @@ TEST_P(BackgroundFailure, NeverPromptsAndIsAbandonedAfterTwentyAttempts) {
   ClientRun run;
   run.ssoUrls = {server->ssoUrl()};
   run.answers = "1";
-  run.until = "game";
-  // Game time for every pause of twenty attempts; it stands still while a request is out.
-  run.extraArgs = {"--linger", "300"};
+  // Idle comes once the bundle is given up: it no longer counts among the downloads. The frame
+  // cap (600 s of game time, well past twenty attempts' pauses) turns a wait for it into exit 3.
+  run.until = "idle";
+  run.frames = 6000;
   ClientOutcome out = Run(run);
   ASSERT_EQ(out.exitCode, 0) << out.Tail();
+  EXPECT_EQ(out.Count("Gave up on bundle " + name + " after 20 failed attempts"), 1u) << out.Tail();
   EXPECT_TRUE(out.GameStarted()) << out.Tail();
   EXPECT_TRUE(out.prompts.empty()) << out.prompts.front().text;
   EXPECT_EQ(server->RequestsTo("/cdn/android/" + name).size(), 20u);

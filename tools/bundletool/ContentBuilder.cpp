@@ -66,12 +66,39 @@ std::optional<json> readJson(const fs::path& path, std::string* error) {
     *error = "cannot read " + path.string();
     return std::nullopt;
   }
-  json j = json::parse(in, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    *error = path.string() + " is not a JSON object";
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  json j;
+  try {
+    j = json::parse(text);
+  } catch (const json::parse_error& e) {
+    // The parser counts bytes; people count lines.
+    const size_t at = std::min<size_t>(e.byte, text.size());
+    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at > 0 ? at - 1 : 0), '\n');
+    *error = path.string() + ":" + std::to_string(line) + ": not valid JSON (" +
+             (at >= text.size() ? std::string("it ends too early: a missing } or ]?") : "look for a missing comma, quote or bracket") + ")";
+    return std::nullopt;
+  }
+  if (!j.is_object()) {
+    *error = path.string() + " is not a JSON object: write it as { \"key\": value, ... }";
     return std::nullopt;
   }
   return j;
+}
+
+// What is wrong with a content folder's content.json, as checkBundleDescription does for a bundle.
+std::optional<std::string> checkContentDescription(const json& j) {
+  static const char* const kKeys = "version, platform, base, resources, images, videos, fonts";
+  for (auto& [key, value] : j.items()) {
+    const std::string quoted = "\"" + key + "\"";
+    if (key == "version" || key == "platform" || key == "base" || key == "resources") {
+      if (!value.is_string()) return quoted + " must be a text in quotes, not " + value.dump();
+    } else if (key == "images" || key == "videos" || key == "fonts") {
+      if (!value.is_object()) return quoted + " must be an object of file names, not " + value.dump();
+    } else {
+      return "unknown key " + quoted + "; the keys are " + kKeys;
+    }
+  }
+  return std::nullopt;
 }
 
 std::vector<std::string> strings(const json& j, const char* key) {
@@ -139,8 +166,18 @@ std::optional<Content> loadContent(const fs::path& folder, std::string* error) {
       *error = "content bases nested too deep";
       return std::nullopt;
     }
+    std::error_code ec;
+    if (depth > 0 && !fs::is_regular_file(at / "content.json", ec)) {
+      *error = (content.layers.back() / "content.json").string() + ": \"base\" names " + at.string() +
+               ", which holds no content.json; \"base\" is the folder of the version this one builds on";
+      return std::nullopt;
+    }
     auto j = readJson(at / "content.json", error);
     if (!j) return std::nullopt;
+    if (auto problem = checkContentDescription(*j)) {
+      *error = (at / "content.json").string() + ": " + *problem;
+      return std::nullopt;
+    }
     content.layers.push_back(at);
     descriptions.push_back(*j);
     auto base = j->find("base");
@@ -169,7 +206,7 @@ std::optional<Content> loadContent(const fs::path& folder, std::string* error) {
     for (auto& file : files) {
       const std::string name = file.stem().string();
       if (!safeBundleName(name)) {
-        *error = "bundle name " + name + " must be lower-case letters, digits and '_'";
+        *error = file.string() + ": the bundle name " + name + " must be lower-case letters, digits and '_'; rename the file";
         return std::nullopt;
       }
       if (HelpLuaCommon::AssetsRes::AB::IsReservedName(name)) {
@@ -230,12 +267,12 @@ std::optional<std::vector<std::string>> expandAssets(const Content& content, con
       }
       found.assign(names.begin(), names.end());
       if (found.empty()) {
-        *error = b.name + ": no files under " + entry;
+        *error = "bundle " + b.name + ": the \"assets\" entry \"" + entry + "\" names no file under any hotres/ folder";
         return std::nullopt;
       }
     } else {
       if (!findFile(content, entry)) {
-        *error = b.name + ": missing asset " + entry;
+        *error = "bundle " + b.name + ": the \"assets\" entry \"" + entry + "\" names no file under any hotres/ folder";
         return std::nullopt;
       }
       found.push_back(entry);

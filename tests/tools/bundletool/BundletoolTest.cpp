@@ -383,6 +383,13 @@ TEST(BundletoolTest, ContentMistakesAreOneLineNamingFileKeyAndFix) {
        {"bundles/a.json", "\"package\"", "true or false"}},
       {"script syntax error", "hotres/x.lua", "local a = \n\nfunction (", {"hotres/x.lua:3:", "refused"}},
       {"precompiled script", "hotres/x.lua", std::string("\x1bLJ\x02\x00", 5), {"hotres/x.lua"}},
+      {"misspelt content key", "content.json", R"({"bse":"../v1"})", {"content.json", "unknown key \"bse\"", "base"}},
+      {"version as a number", "content.json", R"({"version":3})", {"content.json", "\"version\"", "text in quotes"}},
+      {"base without content", "content.json", R"({"base":"nowhere"})", {"content.json", "\"base\" names", "nowhere"}},
+      {"broken JSON", "bundles/a.json", "{\"assets\":\n[\"x.txt\"\n\"y\"]}", {"bundles/a.json:3:", "not valid JSON"}},
+      {"unended JSON", "bundles/a.json", "{\"assets\":[\"x.txt\"]", {"bundles/a.json:1:", "ends too early"}},
+      {"asset entry naming nothing", "bundles/a.json", R"({"assets":["nothere/"]})", {"bundle a", "\"nothere/\"", "hotres/"}},
+      {"upper-case bundle name", "bundles/Mine.json", R"({"assets":["x.txt"]})", {"bundles/Mine.json", "lower-case"}},
   };
   for (const Case& c : cases) {
     auto root = tempDir("mistake");
