@@ -10,6 +10,7 @@ long long FrameClock::Run(engine::World& world, const std::function<void()>& bef
   const auto start = clock::now();
   auto last = start;
   long long frames = 0;
+  uint64_t ends = engine::WorkInFlight::Ends();
   while (!world.quitRequested()) {
     if (maxFrames_ >= 0 && frames >= maxFrames_) break;
     auto now = clock::now();
@@ -26,7 +27,14 @@ long long FrameClock::Run(engine::World& world, const std::function<void()>& bef
     last = now;
     world.Step(dt, dt);
     ++frames;
-    std::this_thread::sleep_until(now + std::chrono::duration_cast<clock::duration>(frame_));
+    // Until the next frame is due, work that ends (a transfer, a decode) is taken up at once:
+    // its routine goes on and starts the next step, so the frame rate does not pace the update.
+    const auto next = now + std::chrono::duration_cast<clock::duration>(frame_);
+    // A routine that goes on may free what another waits for (a transfer place): passes repeat
+    // until none goes on.
+    while (clock::now() < next && engine::WorkInFlight::AwaitEndUntil(next, ends))
+      while (world.RunWakeups() > 0) {
+      }
   }
   return frames;
 }

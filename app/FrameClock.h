@@ -16,6 +16,8 @@ class FrameClock {
   void SetVirtualFrameTime(double dt) { virtualDt_ = dt; }
 
   // Runs frames; `beforeFrame` runs ahead of each (input, terminal). Returns the frames run.
+  // On the real clock, work that ends between two frames resumes its routine at once
+  // (engine::World::RunWakeups) rather than at the next frame.
   long long Run(engine::World& world, const std::function<void()>& beforeFrame = {});
 
  private:

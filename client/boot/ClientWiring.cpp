@@ -120,6 +120,7 @@ void RegisterBootBindings(engine::LuaRegistrar& reg) {
 void ClientWiring::RegisterSettings() {
   Settings::Register("limits.lzma_memory_mib", 256, "memory the decoder of a packed file may use, in MiB");
   Settings::Register("limits.unpacked_file_mib", 2048, "largest file a packed file may unpack to, in MiB");
+  Settings::Register("download.decodes_at_once", 1, "packed files the update unpacks at once (1 to 16)");
   Settings::Register("audio.device", "", "the sound device to open (empty: the system's default; \"none\": play silently)");
   Settings::Register("audio.stream_seconds", 10.0, "clips longer than this many seconds stream while they play (0: none do)");
   Settings::Register("limits.unpack_ratio", 64,
@@ -148,6 +149,8 @@ std::optional<std::string> ClientWiring::ApplySettings(const Settings& settings)
   limits.memoryLimit = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.lzma_memory_mib"))) << 20;
   limits.maxOutputSize = static_cast<uint64_t>(std::max<int64_t>(1, settings.GetInt("limits.unpacked_file_mib"))) << 20;
   lzma::SetLimits(limits);
+  lzma::LockObj.SetLimit(static_cast<int>(
+      std::clamp<int64_t>(settings.GetInt("download.decodes_at_once"), 1, lzma::kMaxDecodesAtOnce)));
   engine::AudioClip::SetStreamingThreshold(settings.GetDouble("audio.stream_seconds"));
   UpdateEnvironment::Limits update;
   update.unpackRatio = static_cast<uint32_t>(std::clamp<int64_t>(settings.GetInt("limits.unpack_ratio"), 1, 1 << 20));

@@ -111,7 +111,10 @@ bool WebClientTimer::keepWaiting() {
     return false;
   }
   CountReceived();
-  elapsed_ += engine::Time::deltaTime();
+  if (const auto frame = engine::Time::frameCount(); frame != countedFrame_) {
+    countedFrame_ = frame;
+    elapsed_ += engine::Time::deltaTime();
+  }
   if (elapsed_ > timeout_) {
     CountReceived();
     client_->CancelAsync();

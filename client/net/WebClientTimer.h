@@ -39,8 +39,11 @@ class WebClientTimer {
   // Bytes of the running request: kept from before, received, expected of this answer.
   engine::WebProgress Progress() const;
 
-  // One step of the request; true while it is running.
+  // One step of the request; true while it is running. The time-out counts each frame once,
+  // however often it is asked within the frame.
   bool keepWaiting();
+  // The transfer ends on the web thread; a waiting routine goes on as soon as it has.
+  static constexpr bool kEndsOffThread = true;
 
   float process = 0;                 // 1 after success, else 0
   std::optional<std::string> error;  // none after success; "timeout" or the failure's description
@@ -63,6 +66,7 @@ class WebClientTimer {
   std::optional<std::string> filePath_;
   float timeout_;
   double elapsed_ = 0;
+  unsigned long long countedFrame_ = ~0ull;  // the frame whose time elapsed_ holds last
   Stage stage_ = Stage::NotStarted;
   std::string downloadString_;
   std::optional<engine::WebResume> resume_;

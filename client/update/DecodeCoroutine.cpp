@@ -57,7 +57,7 @@ void DecodeCoroutine::Run(State& state) {
     if (written) {
       lzma::Limits limits = lzma::GetLimits();
       if (state.maxOutput > 0) limits.maxOutputSize = std::min(limits.maxOutputSize, state.maxOutput);
-      std::lock_guard<std::mutex> hold(lzma::LockObj);
+      std::lock_guard hold(lzma::LockObj);
       state.success = lzma::LzmaUtilDecode(state.sourcePath, state.targetPath, limits, state.error, state.meter) == lzma::kSuccess;
     }
   } catch (const std::exception& e) {

@@ -5,7 +5,8 @@
 //   co_await decode;
 //   if (decode.Success()) ...
 //
-// Decodes run one at a time under lzma::LockObj. The work holds its own state, so the object
+// Decodes run under lzma::LockObj (one at a time unless the setting "download.decodes_at_once"
+// allows more). The work holds its own state, so the object
 // may be dropped before the work ends.
 #include <atomic>
 #include <cstdint>
@@ -27,6 +28,8 @@ class DecodeCoroutine {
   DecodeCoroutine(std::vector<uint8_t> bytes, std::string targetPath, uint64_t maxOutput = 0);
 
   bool keepWaiting() const { return !state_->done.load(std::memory_order_acquire); }
+  // The decode ends on a pool thread; a waiting routine goes on as soon as it has.
+  static constexpr bool kEndsOffThread = true;
   bool done() const { return !keepWaiting(); }
   // Meaningful once done.
   bool Success() const { return done() && state_->success; }

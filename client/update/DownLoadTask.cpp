@@ -12,6 +12,7 @@
 #include "client/update/DownloadBehaviour.h"
 #include "client/update/DurableFile.h"
 #include "client/update/Md5.h"
+#include "client/update/PoolJob.h"
 #include "client/update/PartialDownload.h"
 #include "client/update/UpdateEnvironment.h"
 #include "client/update/UpdateProgress.h"
@@ -99,13 +100,17 @@ engine::Routine DownLoadTask::ReqWWW(DownloadBehaviour& behaviour) {
     co_return;
   }
   auto& env = UpdateEnvironment::Current();
+  behaviour_ = engine::Ref<DownloadBehaviour>(&behaviour);
 
   if (info.type == Info::Type::Decompress) {
     const std::string staged = staging_ + name;
     bool unpacked = false;
     auto unpack = UnpackInpack(name, staged, unpacked, &UpdateProgress::For(isRequired).unpack);
     co_await std::move(unpack);
-    if (unpacked) Verify(name, staged);
+    if (unpacked) {
+      auto verify = Verify(name, staged);
+      co_await std::move(verify);
+    }
     if (done) {
       Logger::Log("Cache in streamingassets: " + name);
       co_return;
@@ -135,7 +140,9 @@ engine::Routine DownLoadTask::ReqWWW(DownloadBehaviour& behaviour) {
   // base it makes garbage, so the base is checked first and the bundle is downloaded whole when
   // it is not that version.
   if (info.type == Info::Type::Patch) {
-    const auto baseDigest = Md5::OfFile(patchBase_);
+    std::optional<std::string> baseDigest;
+    PoolJob digestJob([path = patchBase_, &baseDigest] { baseDigest = Md5::OfFile(path); });
+    co_await digestJob;
     if (!baseDigest || *baseDigest != *info.currentHash) {
       Logger::LogWarning("Patch base of " + name + " is not the version " + *info.currentHash +
                          (baseDigest ? " (its digest is " + *baseDigest + ")" : " (it cannot be read)") +
@@ -209,9 +216,12 @@ engine::Routine DownLoadTask::ReqWWW(DownloadBehaviour& behaviour) {
 engine::Routine DownLoadTask::PatchStep(std::string url, std::string name) {
   // Named after the bundle, not the hash: two bundles may share an old version.
   const std::string patchPath = staging_ + name + "_patch";
+  TransferPlace place = TakeTransferPlace();
+  co_await place;
   HelpLuaCommon::Network::WebClientTimer request(url, patchPath, kPatchTimeout);
   request.CountInto(&UpdateProgress::For(isRequired).download);
   co_await request;
+  place.Release();
   if (request.error) {
     Logger::LogError("patch error: " + url + ":" + *request.error);
     lastError_ = *request.error;
@@ -220,15 +230,20 @@ engine::Routine DownLoadTask::PatchStep(std::string url, std::string name) {
   }
   const std::string newPath = staging_ + name + "_v2";
   // The stored bundle stays untouched; a failed patch leaves no _v2.
-  auto error = BSDiffPatch::ApplyFiles(patchBase_, patchPath, newPath);
-  RemoveFile(patchPath);
+  std::optional<std::string> error;
+  PoolJob patchJob([base = patchBase_, patchPath, newPath, &error] {
+    error = BSDiffPatch::ApplyFiles(base, patchPath, newPath);
+    RemoveFile(patchPath);
+  });
+  co_await patchJob;
   if (error) {
     Logger::LogException("Patch " + name + ": " + *error);
     lastError_ = *error;
     co_return;
   }
   Logger::LogGreen("Patched:" + name);
-  Verify(name, newPath);
+  auto verify = Verify(name, newPath);
+  co_await std::move(verify);
 }
 
 engine::Routine DownLoadTask::DownloadStep(std::string url) {
@@ -251,10 +266,13 @@ engine::Routine DownLoadTask::DownloadStep(std::string url) {
     } else {
       if (partial.kept() > 0)
         Logger::Log("Resuming " + name + " from byte " + std::to_string(partial.kept()));
+      TransferPlace place = TakeTransferPlace();
+      co_await place;
       HelpLuaCommon::Network::WebClientTimer request(url, rawPath, kDownloadTimeout);
       request.CountInto(&UpdateProgress::For(isRequired).download);
       if (resumable) request.SetResume(partial.Resume(), partial.StartHook());
       co_await request;
+      place.Release();
       if (request.error) {
         Logger::LogError("download error: " + url + ":" + *request.error);
         lastError_ = *request.error;
@@ -295,7 +313,8 @@ engine::Routine DownLoadTask::DownloadStep(std::string url) {
     }
     // The packed bytes have served; whatever happens to the unpacked file, they are not kept.
     partial.Discard();
-    Verify(name, target, digest);
+    auto verify = Verify(name, target, digest);
+    co_await std::move(verify);
     co_return;
   }
 }
@@ -306,29 +325,37 @@ bool DownLoadTask::NeedsDigest(const std::string& name) {
                                 HelpLuaCommon::AssetsRes::FullManifest::IsLuaBundle(name));
 }
 
-void DownLoadTask::Verify(const std::string& name, const std::string& staged, std::optional<std::string> known) {
+engine::Routine DownLoadTask::Verify(std::string name, std::string staged, std::optional<std::string> digest) {
   auto& env = UpdateEnvironment::Current();
   if (name == kManifest2) {  // read from the staging folder by the flow, which checks it itself
     Finished(name);
-    return;
+    co_return;
   }
   if (NeedsDigest(name)) {
-    const auto digest = known ? known : Md5::OfFile(staged);
+    // The digest is taken off the main thread, which meanwhile serves the other bundles.
+    if (!digest) {
+      PoolJob digestJob([staged, &digest] { digest = Md5::OfFile(staged); });
+      co_await digestJob;
+    }
     if (!digest || !info.item.hash || *digest != *info.item.hash) {
       RemoveFile(staged);  // the stored version, if any, stays as it was
       if (Priority() <= DownloadBehaviour::kRequiredMaxPriority) verifyFailed = true;
       env.PostAppsFlyerData("BundleDownloadError", env.GetCdnUrl(name));
       lastError_ = "digest " + digest.value_or("unreadable") + ", listed " + info.item.hash.value_or("none");
       Logger::LogError("DownLoad Error: " + name + " (" + lastError_ + ")");
-      return;
+      co_return;
     }
   }
   if (auto error = PublishStored(name, staged)) {
     lastError_ = *error;
     Logger::LogError("Cannot store " + name + ": " + *error);
-    return;
+    co_return;
   }
   Finished(name);
+}
+
+TransferPlace DownLoadTask::TakeTransferPlace() {
+  return behaviour_ ? behaviour_->TransferPlaceFor() : TransferPlace();
 }
 
 void DownLoadTask::Finished(const std::string& name) {

@@ -18,6 +18,8 @@
 #include <string>
 
 #include "client/update/DownloadInfo.h"
+#include "client/update/TransferPlace.h"
+#include "engine/core/Object.h"
 #include "engine/routine/Routine.h"
 
 class ByteMeter;
@@ -71,15 +73,18 @@ class DownLoadTask {
   engine::Routine PatchStep(std::string url, std::string name);
   engine::Routine DownloadStep(std::string url);
   // Checks the staged new version (when the digest switch or the script rule asks for it) and
-  // puts it in place; the bundle is finished only when both worked.
-  // `digest`: the staged file's, when already computed.
-  void Verify(const std::string& name, const std::string& staged, std::optional<std::string> digest = std::nullopt);
+  // puts it in place; the bundle is finished only when both worked. A routine: the digest is
+  // taken on a pool thread. `digest`: the staged file's, when already computed.
+  engine::Routine Verify(std::string name, std::string staged, std::optional<std::string> digest = std::nullopt);
   // Whether the bundle's digest is checked: with the digest switch, and always for script bundles.
   static bool NeedsDigest(const std::string& name);
   void Finished(const std::string& name);
+  // A place among the behaviour's parallel transfers, taken right before a fetch.
+  TransferPlace TakeTransferPlace();
   void ShowFailurePrompt(DownloadBehaviour& behaviour, int& attempt);
 
   std::string staging_;    // this run's staging folder, fixed when the task is made
   std::string patchBase_;  // the file a patch applies to: the stored bundle or an in-package copy
   std::string lastError_;  // why the last attempt failed, for the prompt
+  engine::Ref<DownloadBehaviour> behaviour_;  // the behaviour running the task
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/update/lzma.h"
 #include "engine/web/Reachability.h"
 
 int DownloadBehaviour::LimitFor(int reachability) {
@@ -12,7 +13,14 @@ int DownloadBehaviour::LimitFor(int reachability) {
   }
 }
 
-void DownloadBehaviour::Awake() { parallelLimit_ = LimitFor(static_cast<int>(engine::Reachability::Current())); }
+void DownloadBehaviour::Awake() {
+  parallelLimit_ = LimitFor(static_cast<int>(engine::Reachability::Current()));
+  transferPlaces_->limit = parallelLimit_;
+}
+
+int DownloadBehaviour::RunnerLimit() const {
+  return parallelLimit_ == 0 ? 0 : parallelLimit_ + lzma::LockObj.Limit();
+}
 
 void DownloadBehaviour::AddTask(DownLoadTask::Info info, DownLoadTask::Callback callback, bool isRequired,
                                 DownLoadTask::Callback abandoned) {
@@ -86,8 +94,10 @@ void DownloadBehaviour::Update() {
   // Nothing was queued since the last clear (tasks that gave up have left taskTotal_).
   if (queues_.empty()) return;
   // Made without a network, the component would never start a runner; look again.
-  if (parallelLimit_ == 0 && engine::Reachability::IsReachable())
+  if (parallelLimit_ == 0 && engine::Reachability::IsReachable()) {
     parallelLimit_ = LimitFor(static_cast<int>(engine::Reachability::Current()));
+    transferPlaces_->limit = parallelLimit_;
+  }
   if (!queueOrder_.empty() || !runners_.empty()) {
     StartRunners();
   } else {
@@ -97,7 +107,9 @@ void DownloadBehaviour::Update() {
 }
 
 void DownloadBehaviour::StartRunners() {
-  for (int i = 0; i < parallelLimit_ - RunnerCount();) {
+  // Every free place is filled at once: the parallel limit bounds the transfers (through the
+  // transfer places), and nothing waits for a frame.
+  while (RunnerCount() < RunnerLimit()) {
     if (queueOrder_.empty()) return;
     const auto candidate = queueOrder_.front();
     if (candidate->priority > kRequiredMaxPriority && !runners_.empty()) {
@@ -110,7 +122,6 @@ void DownloadBehaviour::StartRunners() {
     }
     auto runner = std::make_shared<RunningTask>(*this);
     runners_.push_back(runner);
-    i += 1;
     // The routine keeps its runner alive: Clear() may drop the list while runners still work.
     StartCoroutine([](std::shared_ptr<RunningTask> self, std::shared_ptr<DownloadQueue> queue) -> engine::Routine {
       co_await self->Run(std::move(queue));
@@ -129,4 +140,6 @@ void DownloadBehaviour::Forget(const DownLoadTask& task) {
 void DownloadBehaviour::RemoveRunner(const RunningTask* runner) {
   auto at = std::find_if(runners_.begin(), runners_.end(), [runner](const auto& r) { return r.get() == runner; });
   if (at != runners_.end()) runners_.erase(at);
+  // The place is taken up again now, not at the next frame (unless a prompt holds the queue).
+  if (isActiveAndEnabled() && taskTotal_ > 0 && !queueOrder_.empty()) StartRunners();
 }

@@ -10,6 +10,7 @@
 #include "client/update/DownLoadTask.h"
 #include "client/update/DownloadQueue.h"
 #include "client/update/RunningTask.h"
+#include "client/update/TransferPlace.h"
 #include "engine/core/Behaviour.h"
 
 class DownloadBehaviour : public engine::Behaviour {
@@ -34,6 +35,11 @@ class DownloadBehaviour : public engine::Behaviour {
   int parallelLimit() const { return parallelLimit_; }
   static int LimitFor(int reachability);
   int RunnerCount() const { return static_cast<int>(runners_.size()); }
+  // Runners at work at most: one per transfer place, and as many more as files may decode at
+  // once, which unpack from the package, patch and check while the transfers go on.
+  int RunnerLimit() const;
+  // A place for one fetch; the parallel limit bounds the places held at once.
+  TransferPlace TransferPlaceFor() { return TransferPlace(transferPlaces_); }
   const std::vector<std::shared_ptr<RunningTask>>& runners() const { return runners_; }
 
   void Update() override;
@@ -48,6 +54,7 @@ class DownloadBehaviour : public engine::Behaviour {
   void Forget(const DownLoadTask& task);
 
   int parallelLimit_ = 0;
+  std::shared_ptr<TransferPlace::Pool> transferPlaces_ = std::make_shared<TransferPlace::Pool>();
   std::vector<std::shared_ptr<DownloadQueue>> queueOrder_;
   std::map<uint32_t, std::shared_ptr<DownloadQueue>> queues_;
   std::vector<std::shared_ptr<RunningTask>> runners_;

@@ -286,7 +286,7 @@ void DownloadOpenningBundles::OnBundleDownloaded(const std::string& name, uint32
     pendingBundles_.push_back(name);
   } else if (auto record = newManifest_->Get(name)) {
     Register(record);
-    WriteCurrentManifest();
+    WriteCurrentManifestSoon();
   } else {
     Logger::LogError("Register failed. No such bundle: " + name);
   }
@@ -309,6 +309,7 @@ void DownloadOpenningBundles::EndIfAllEnded() {
     UpdateProgress::Background().download.Settle();
     UpdateProgress::Background().unpack.Settle();
     // After a mismatch there is no new manifest to refresh from; the stored one stays as it is.
+    if (manifestDirty_) WriteCurrentManifest();
     if (newManifest_) {
       UpdateEnvironment::Current().GetCurrentManifest().RefrshSave(*newManifest_,
                                                                    UpdateEnvironment::Current().GetManifestPath());
@@ -387,6 +388,7 @@ void DownloadOpenningBundles::RegisterPending() {
 }
 
 void DownloadOpenningBundles::Finish(bool remove) {
+  if (manifestDirty_) WriteCurrentManifest();
   UpdateProgress::Required().download.Settle();
   UpdateProgress::Required().unpack.Settle();
   phaseStep_.Raise(Phase::DownloadSuccess, std::optional<std::string>());
@@ -398,7 +400,23 @@ void DownloadOpenningBundles::Finish(bool remove) {
     if (auto* w = world()) w->Destroy(this);
 }
 
+void DownloadOpenningBundles::WriteCurrentManifestSoon() {
+  if (std::chrono::steady_clock::now() - lastManifestWrite_ >= kManifestWriteGap) WriteCurrentManifest();
+  else manifestDirty_ = true;
+}
+
+void DownloadOpenningBundles::Update() {
+  if (manifestDirty_ && std::chrono::steady_clock::now() - lastManifestWrite_ >= kManifestWriteGap)
+    WriteCurrentManifest();
+}
+
+void DownloadOpenningBundles::OnDestroy() {
+  if (manifestDirty_) WriteCurrentManifest();
+}
+
 void DownloadOpenningBundles::WriteCurrentManifest() {
+  manifestDirty_ = false;
+  lastManifestWrite_ = std::chrono::steady_clock::now();
   auto& env = UpdateEnvironment::Current();
   if (!env.GetCurrentManifest().WriteTo(env.GetManifestPath()))
     Logger::LogError("Cannot write the current manifest: " + env.GetManifestPath());

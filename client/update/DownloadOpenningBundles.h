@@ -4,6 +4,7 @@
 // manifest "manifest2" first), asks before a large download on carrier data, and reports
 // progress to the progress screen. Calls back as soon as all required bundles (priority 0 to 9)
 // are present; when the last task has ended it rewrites the current manifest and removes itself.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,6 +59,9 @@ class DownloadOpenningBundles : public engine::Behaviour {
 
   // The background download component; found on the same object when not set.
   void SetDownloadBehaviour(DownloadBehaviour* behaviour) { downloadBehaviour_ = behaviour; }
+  // Writes the records gathered since the last write once the gap has passed.
+  void Update() override;
+  void OnDestroy() override;
   DownloadBehaviour* GetDownloadBehaviour();
 
   engine::Ref<MyDownloadingUI> loadingUI;
@@ -104,6 +108,12 @@ class DownloadOpenningBundles : public engine::Behaviour {
   void RegisterPending();
   void Finish(bool remove);
   void WriteCurrentManifest();
+  // Records of finished bundles reach the file at most once per kManifestWriteGap (and always
+  // at the finish and when the component goes): rewriting the whole manifest for each of
+  // hundreds of bundles took most of a large update's main-thread time. A record not yet
+  // written only makes the next start fetch that bundle again.
+  void WriteCurrentManifestSoon();
+  static constexpr std::chrono::milliseconds kManifestWriteGap{500};
   void Queue(std::vector<HelpLuaCommon::AssetsRes::DownloadInfo> plan);
   // With a signing key: none when the staged file's signature verifies, else why not.
   static std::optional<std::string> CheckSignature(const std::string& path, ManifestSignature::Kind kind);
@@ -122,6 +132,8 @@ class DownloadOpenningBundles : public engine::Behaviour {
   std::shared_ptr<HelpLuaCommon::AssetsRes::FullManifest> newManifest_;
   std::vector<std::string> pendingBundles_;
   bool mismatched_ = false;
+  bool manifestDirty_ = false;
+  std::chrono::steady_clock::time_point lastManifestWrite_{};
   // With a signing key the planned bundles wait here until "manifest2" has verified, so nothing
   // a refused manifest names is fetched.
   std::vector<HelpLuaCommon::AssetsRes::DownloadInfo> heldPlan_;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -101,7 +102,34 @@ std::string Decode(const std::string& source, const std::string& partPath, const
 
 }  // namespace
 
-std::mutex lzma::LockObj;
+lzma::DecodeLock lzma::LockObj;
+
+void lzma::DecodeLock::lock() {
+  std::unique_lock hold(mutex_);
+  freed_.wait(hold, [this] { return held_ < limit_; });
+  ++held_;
+}
+
+void lzma::DecodeLock::unlock() {
+  {
+    std::lock_guard hold(mutex_);
+    --held_;
+  }
+  freed_.notify_all();
+}
+
+void lzma::DecodeLock::SetLimit(int limit) {
+  {
+    std::lock_guard hold(mutex_);
+    limit_ = std::clamp(limit, 1, kMaxDecodesAtOnce);
+  }
+  freed_.notify_all();
+}
+
+int lzma::DecodeLock::Limit() const {
+  std::lock_guard hold(mutex_);
+  return limit_;
+}
 
 void lzma::SetLimits(const Limits& value) {
   std::lock_guard<std::mutex> hold(limitsLock);

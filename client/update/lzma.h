@@ -3,7 +3,8 @@
 // little-endian uncompressed size, then the LZMA stream). The size may also be "unknown"
 // (all bits set), in which case the stream must end with an end marker.
 //
-// Every decode in the process runs under LockObj, one at a time.
+// Every decode in the process runs under LockObj: one at a time unless more are allowed.
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -25,8 +26,26 @@ class lzma {
   static void SetLimits(const Limits& limits);
   static Limits GetLimits();
 
-  // Serialises all decoding in the process.
-  static std::mutex LockObj;
+  // Lets a bounded number of holders in at once; a lock for std::lock_guard.
+  class DecodeLock {
+   public:
+    void lock();
+    void unlock();
+    // How many may hold it at once (at least 1); lowering it lets running holders finish.
+    void SetLimit(int limit);
+    int Limit() const;
+
+   private:
+    mutable std::mutex mutex_;
+    std::condition_variable freed_;
+    int limit_ = 1;
+    int held_ = 0;
+  };
+  static constexpr int kMaxDecodesAtOnce = 16;  // the pool's worker threads
+
+  // Bounds all decoding in the process: one decode at a time by default (setting
+  // "download.decodes_at_once").
+  static DecodeLock LockObj;
 
   // Decodes `source` into `target`: kSuccess (1), or kFailure (-5) for a missing or unreadable
   // source, a short header, bad properties, corrupt or truncated data, a size other than the

@@ -12,6 +12,7 @@ struct State {
   std::condition_variable changed;
   int count = 0;
   uint64_t moves = 0;  // grows with every begin, move and end
+  uint64_t ends = 0;
 };
 
 // Never destroyed: pool and web threads may still end their work during exit.
@@ -26,6 +27,7 @@ void Change(int delta) {
     std::lock_guard lock(s.mutex);
     s.count += delta;
     ++s.moves;
+    if (delta < 0) ++s.ends;
   }
   s.changed.notify_all();
 }
@@ -49,6 +51,20 @@ bool WorkInFlight::AwaitClock(std::chrono::milliseconds quiet) {
     const uint64_t seen = s.moves;
     if (!s.changed.wait_for(lock, quiet, [&] { return s.count == 0 || s.moves != seen; })) return false;
   }
+  return true;
+}
+
+uint64_t WorkInFlight::Ends() {
+  State& s = TheState();
+  std::lock_guard lock(s.mutex);
+  return s.ends;
+}
+
+bool WorkInFlight::AwaitEndUntil(std::chrono::steady_clock::time_point deadline, uint64_t& seen) {
+  State& s = TheState();
+  std::unique_lock lock(s.mutex);
+  if (!s.changed.wait_until(lock, deadline, [&] { return s.ends != seen; })) return false;
+  seen = s.ends;
   return true;
 }
 

@@ -10,6 +10,7 @@
 //   WorkInFlight::End();        // on the worker, once the result is where the main thread looks
 //   WorkInFlight::AwaitClock();  // on the main thread, before a frame of virtual time
 #include <chrono>
+#include <cstdint>
 
 namespace engine {
 
@@ -26,6 +27,13 @@ class WorkInFlight {
   // ended for `quiet` of real time (false). A frame of a stalled exchange then costs `quiet`.
   static constexpr std::chrono::milliseconds kDefaultQuiet{10};
   static bool AwaitClock(std::chrono::milliseconds quiet = kDefaultQuiet);
+
+  // Pieces of work ended since the process started.
+  static uint64_t Ends();
+  // Waits until more than `seen` pieces of work have ended (true, and `seen` becomes the count)
+  // or until `deadline` (false). A real-time frame loop sleeps here between frames, so work that
+  // ends in between is taken up at once instead of at the next frame.
+  static bool AwaitEndUntil(std::chrono::steady_clock::time_point deadline, uint64_t& seen);
 
   // Begins on construction and ends on destruction, for work that runs within one scope.
   class Scope {

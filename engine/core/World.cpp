@@ -282,6 +282,11 @@ void World::Step(double deltaTime, double unscaledDeltaTime) {
   graveyard_.clear();
 }
 
+size_t World::RunWakeups() {
+  MakeCurrent();
+  return routines_.RunWakeups();
+}
+
 void World::SendApplicationPause(bool paused) {
   std::vector<Ref<Behaviour>> targets;
   for (auto& go : objects_)

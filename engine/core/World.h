@@ -77,6 +77,9 @@ class World {
   int BeginScene(std::string name);  // destroys the previous scene's objects; returns the new id
   void Step(double deltaTime);
   void Step(double deltaTime, double unscaledDeltaTime);
+  // Between frames, on the main thread: routines whose off-thread work has ended go on now
+  // (RoutineScheduler::RunWakeups), with the clock of the last frame. Returns how many went on.
+  size_t RunWakeups();
   TimeState& time() { return time_; }
   const TimeState& time() const { return time_; }
   RoutineScheduler& routines() { return routines_; }

@@ -37,6 +37,13 @@ struct While { std::function<bool()> predicate; };
 template <class T>
 concept WaitObject = requires(T& t) { { t.keepWaiting() } -> std::convertible_to<bool>; };
 
+// A wait object whose wait ends when work on another thread ends (a transfer, a decode) and
+// that says so with `static constexpr bool kEndsOffThread = true`. Besides the frame's pass, it is
+// polled whenever such work ends between frames (World::RunWakeups), so the routine goes on at
+// once rather than at the next frame. Its keepWaiting() may then run more than once a frame.
+template <class T>
+concept OffThreadWait = WaitObject<T> && requires { requires std::remove_cvref_t<T>::kEndsOffThread; };
+
 // What a suspended routine waits for. Frame, Time, Realtime and Predicate waits are polled by the
 // frame-list pass; EndOfFrame waits run after rendering; a Nested wait is woken by its child.
 enum class WaitKind : uint8_t { None, Frame, Time, Realtime, Predicate, EndOfFrame, Nested };
@@ -149,6 +156,7 @@ struct Routine::Awaiter {
   double seconds = 0;  // Time and Realtime: the length, then (once filed) the time the wait ends
   std::function<bool()> predicate = {};
   Coroutine child = {};  // Nested
+  bool offThread = false;  // Predicate: also polled when work ends between frames
 
   bool KeepWaiting() const { return predicate() != until; }
   bool await_ready() const;
@@ -163,15 +171,24 @@ struct Routine::Awaiter {
 template <WaitObject T>
 Routine::Awaiter Routine::promise_type::await_transform(T&& object) {
   // The object (a temporary lives to the end of the co_await expression) outlasts the wait.
-  return await_transform(std::function<bool()>([&object] { return static_cast<bool>(object.keepWaiting()); }));
+  Awaiter awaiter =
+      await_transform(std::function<bool()>([&object] { return static_cast<bool>(object.keepWaiting()); }));
+  awaiter.offThread = OffThreadWait<T>;
+  return awaiter;
 }
 template <WaitObject T>
 Routine::Awaiter Routine::promise_type::await_transform(const std::shared_ptr<T>& object) {
-  return await_transform(std::function<bool()>([object] { return static_cast<bool>(object->keepWaiting()); }));
+  Awaiter awaiter =
+      await_transform(std::function<bool()>([object] { return static_cast<bool>(object->keepWaiting()); }));
+  awaiter.offThread = OffThreadWait<T>;
+  return awaiter;
 }
 template <WaitObject T>
 Routine::Awaiter Routine::promise_type::await_transform(T* object) {
-  return await_transform(std::function<bool()>([object] { return static_cast<bool>(object->keepWaiting()); }));
+  Awaiter awaiter =
+      await_transform(std::function<bool()>([object] { return static_cast<bool>(object->keepWaiting()); }));
+  awaiter.offThread = OffThreadWait<T>;
+  return awaiter;
 }
 
 }  // namespace engine

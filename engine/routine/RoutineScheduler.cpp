@@ -221,20 +221,36 @@ void RoutineScheduler::RunFrameWaits() {
     } else if (!PollAndStay(i)) {
       continue;
     }
-    if (keep != i) {
-      promise.slot = static_cast<uint32_t>(keep);
-      frameWaiters_[keep] = handle;
-    }
-    ++keep;
+    KeepAt(keep++, handle);
   }
   passing_ = nullptr;
   Shift(frameWaiters_, n, keep);
   settled_ = 0;  // what is on the list now has waited through no frame since
 }
 
+size_t RoutineScheduler::RunWakeups() {
+  // The same in-place pass as the frame's, over the entries filed so far, touching only waits on
+  // off-thread work. The entries before settled_ stay before it, so one-frame waits keep their turn.
+  size_t keep = 0, resumed = 0, settledKept = 0;
+  const size_t n = frameWaiters_.size();
+  const size_t settled = settled_;
+  for (size_t i = 0; i < n; ++i) {
+    Handle handle = frameWaiters_[i];
+    if (!handle) continue;
+    const Promise& promise = handle.promise();
+    if (promise.status.wait == WaitKind::Predicate && promise.awaiter->offThread && !PollAndStay(i, &resumed))
+      continue;
+    KeepAt(keep++, handle);
+    if (i < settled) settledKept = keep;
+  }
+  Shift(frameWaiters_, n, keep);
+  settled_ = settledKept;
+  return resumed;
+}
+
 // The longer waits in the frame list: polled, and resumed when they are over. Whether the
 // routine still waits in its slot afterwards.
-bool RoutineScheduler::PollAndStay(size_t i) {
+bool RoutineScheduler::PollAndStay(size_t i, size_t* resumed) {
   passing_ = nullptr;
   Handle handle = frameWaiters_[i];
   Promise& promise = handle.promise();
@@ -248,6 +264,7 @@ bool RoutineScheduler::PollAndStay(size_t i) {
   }
   if (!frameWaiters_[i]) return false;  // its predicate stopped it
   if (!ready) return true;
+  if (resumed) ++*resumed;
   promise.status = kResuming;
   handle.resume();
   return StaysAfterResume(promise);

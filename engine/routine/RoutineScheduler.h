@@ -33,6 +33,9 @@ class RoutineScheduler {
 
   void RunFrameWaits();
   void RunEndOfFrame();
+  // Between frames: resumes the routines whose wait on off-thread work is over (see
+  // OffThreadWait); every other wait stays for the next frame. Returns how many went on.
+  size_t RunWakeups();
 
   // Where an exception that escapes a routine is reported (the routine then ends).
   void SetErrorSink(ErrorSink sink) { errorSink_ = std::move(sink); }
@@ -54,7 +57,12 @@ class RoutineScheduler {
       promise.awaiter->seconds += realtime_;
   }
   bool Ready(const Promise& promise) const;
-  bool PollAndStay(size_t i);
+  bool PollAndStay(size_t i, size_t* resumed = nullptr);
+  // Files a waiting routine at `slot` of the frame list during a compacting pass.
+  void KeepAt(size_t slot, Routine::Handle handle) {
+    handle.promise().slot = static_cast<uint32_t>(slot);
+    frameWaiters_[slot] = handle;
+  }
   bool StaysAfterResume(Promise& promise);
   void ReportError(const char* what, const std::exception_ptr& error);
   static void Shift(std::vector<Routine::Handle>& list, size_t from, size_t to);

@@ -40,13 +40,14 @@ TEST_F(DownloadBehaviourTest, RequiredQueuesGoFirstAndBackgroundWaitsBehindTheFi
   EXPECT_EQ(b->GetTotalTasksCount(), 4);
   EXPECT_EQ(b->GetDownloadSize(9), 300u);
   EXPECT_FLOAT_EQ(b->WholeProcess(), 0.0f);
-  world.Step(0.05);
-  EXPECT_EQ(RunningPriorities(b), (std::vector<uint32_t>{0, 0}));
+  // Every free place is filled in the first frame; the background queue still waits.
   world.Step(0.05);
   EXPECT_EQ(RunningPriorities(b), (std::vector<uint32_t>{0, 0, 5}));
-  // The priority-0 queue has left the order; 5 and 40 are still outstanding.
-  EXPECT_FLOAT_EQ(b->RequiredProcess(), 1.0f - 1.0f / 3.0f);
-  EXPECT_FLOAT_EQ(b->WholeProcess(), 0.5f);
+  world.Step(0.05);
+  EXPECT_EQ(RunningPriorities(b), (std::vector<uint32_t>{0, 0, 5}));
+  // The required queues have left the order; only 40 is still outstanding.
+  EXPECT_FLOAT_EQ(b->RequiredProcess(), 1.0f);
+  EXPECT_FLOAT_EQ(b->WholeProcess(), 0.75f);
   world.Step(0.05);
   EXPECT_EQ(b->RunnerCount(), 3);
 }
@@ -113,6 +114,23 @@ TEST_F(DownloadBehaviourTest, QueueNamesAndSizes) {
   EXPECT_EQ(queue.TotalCount(), 2);
   queue.Dequeue();
   EXPECT_EQ(queue.Dequeue(), nullptr);
+}
+
+TEST_F(DownloadBehaviourTest, TransferPlacesBoundTheFetchesNotTheRunners) {
+  auto* b = MakeBehaviour();
+  ASSERT_EQ(b->parallelLimit(), 3);
+  // One runner per place and one per file that may decode at once (one by default).
+  EXPECT_EQ(b->RunnerLimit(), 4);
+  std::vector<TransferPlace> places;
+  for (int i = 0; i < 4; ++i) places.push_back(b->TransferPlaceFor());
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(places[i].keepWaiting()) << i;
+  EXPECT_TRUE(places[3].keepWaiting());
+  places[1].Release();
+  EXPECT_FALSE(places[3].keepWaiting());
+  EXPECT_TRUE(places[3].held());
+  places.clear();  // destruction gives the places back
+  TransferPlace again = b->TransferPlaceFor();
+  EXPECT_FALSE(again.keepWaiting());
 }
 
 TEST_F(DownloadBehaviourTest, LimitFollowsTheNetwork) {

@@ -188,4 +188,21 @@ TEST_F(DecodeCoroutineTest, DecodesStartedTogetherBothFinish) {
   EXPECT_EQ(ReadFile(dir / "b"), b);
 }
 
+TEST_F(DecodeCoroutineTest, MoreFilesDecodeAtOnceWhenTheSettingAllowsIt) {
+  const std::string plain = Sample(100000, 8);
+  WriteFile(dir / "c.lzma", LzmaAloneWriter::Encode(plain).value());
+  lzma::LockObj.SetLimit(2);
+  lzma::LockObj.lock();  // one place is taken; the decode gets the other
+  HelpLuaCommon::DecodeCoroutine decode(Path("c.lzma"), Path("c"));
+  StepUntil([&] { return decode.done(); });
+  lzma::LockObj.unlock();
+  EXPECT_TRUE(decode.Success());
+  EXPECT_EQ(ReadFile(dir / "c"), plain);
+  lzma::LockObj.SetLimit(0);
+  EXPECT_EQ(lzma::LockObj.Limit(), 1);
+  lzma::LockObj.SetLimit(1000);
+  EXPECT_EQ(lzma::LockObj.Limit(), lzma::kMaxDecodesAtOnce);
+  lzma::LockObj.SetLimit(1);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -427,3 +428,57 @@ TEST_F(RoutineHandleTest, RoutinesStartedInUpdateWaitTheirFrameButNotTheirTime) 
 }
 
 }  // namespace
+
+// Work that ends off the main thread: between frames only its waiters go on.
+struct OffThreadFlag {
+  bool wait = true;
+  bool keepWaiting() const { return wait; }
+  static constexpr bool kEndsOffThread = true;
+};
+
+TEST_F(RoutineTest, BetweenFramesOnlyWaitsOnOffThreadWorkGoOn) {
+  OffThreadFlag work;
+  Flag plain;
+  auto onWork = [&]() -> Routine {
+    co_await work;
+    steps.push_back("work");
+    co_await NextFrame{};  // a one-frame wait after a wake-up still takes the next frame
+    steps.push_back("next frame");
+  };
+  auto onPlain = [&]() -> Routine {
+    co_await plain;
+    steps.push_back("plain");
+  };
+  host->StartCoroutine(onWork());
+  host->StartCoroutine(onPlain());
+  world.Step(0.016);
+  EXPECT_EQ(world.RunWakeups(), 0u);  // nothing has ended
+  work.wait = false;
+  plain.wait = false;
+  const auto frame = world.time().frameCount;
+  EXPECT_EQ(world.RunWakeups(), 1u);
+  EXPECT_EQ(steps, (std::vector<std::string>{"work"}));
+  EXPECT_EQ(world.time().frameCount, frame);  // no frame ran
+  EXPECT_EQ(world.RunWakeups(), 0u);
+  world.Step(0.016);
+  std::sort(steps.begin() + 1, steps.end());
+  EXPECT_EQ(steps, (std::vector<std::string>{"work", "next frame", "plain"}));
+}
+
+TEST_F(RoutineTest, AWakeUpEndsNestedRoutinesAndTheirParentsGoOn) {
+  OffThreadFlag work;
+  auto inner = [&]() -> Routine {
+    co_await work;
+    steps.push_back("inner");
+  };
+  auto outer = [&]() -> Routine {
+    co_await inner();
+    steps.push_back("outer");
+  };
+  auto c = host->StartCoroutine(outer());
+  world.Step(0.016);
+  work.wait = false;
+  world.RunWakeups();
+  EXPECT_EQ(steps, (std::vector<std::string>{"inner", "outer"}));
+  EXPECT_FALSE(c.IsRunning());
+}
