@@ -73,10 +73,12 @@ std::optional<std::string> AppOptions::CheckFolders() const {
     if (!fs::is_directory(parent, ec))
       return "--data: " + dataFolder + " cannot be made: its parent folder " + parent.string() + " does not exist";
   }
-  // Found out before the run, not after it when the picture cannot be written.
-  if (!screenshotFile.empty()) {
-    const fs::path parent = fs::absolute(screenshotFile, ec).parent_path();
-    if (!fs::is_directory(parent, ec)) return "--screenshot: no folder " + parent.string() + " to write " + screenshotFile + " in";
+  // Found out before the run, not after it when the file cannot be written; the log library
+  // would make any missing folders of a log file's path, which a mistyped path must not do.
+  for (auto [option, file] : {std::pair{"--screenshot", &screenshotFile}, std::pair{"--log-file", &logFile}}) {
+    if (file->empty()) continue;
+    const fs::path parent = fs::absolute(*file, ec).parent_path();
+    if (!fs::is_directory(parent, ec)) return std::string(option) + ": no folder " + parent.string() + " to write " + *file + " in";
   }
   return std::nullopt;
 }

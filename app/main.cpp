@@ -93,8 +93,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "client: unknown log level %s; see 'client --help'\n", options.logLevel.c_str());
     return kExitBadOptions;
   }
-  if (!options.logFile.empty() && !Logger::AddFile(options.logFile))
-    std::fprintf(stderr, "client: cannot write the log file %s\n", options.logFile.c_str());
   // The engine's own lines join the client's log: they show only when logging is asked for.
   engine::EngineLog::SetEchoToStderr(false);
   engine::EngineLog::AddHandler([](const std::string& text, const std::string&, engine::LogType type) {
@@ -107,6 +105,10 @@ int main(int argc, char** argv) {
 
   if (auto error = options.CheckFolders()) {
     std::fprintf(stderr, "client: %s\n", error->c_str());
+    return kExitBadOptions;
+  }
+  if (!options.logFile.empty() && !Logger::AddFile(options.logFile)) {
+    std::fprintf(stderr, "client: --log-file: cannot write %s\n", options.logFile.c_str());
     return kExitBadOptions;
   }
 

@@ -45,6 +45,7 @@ TEST_F(CommandLine, BadOptionsAndFoldersAreOneLineNamingWhatIsWrong) {
       {{"--resources", missing}, "--resources: no folder " + missing},
       {{"--data", missing + "/deeper/data"}, "its parent folder " + missing + "/deeper does not exist"},
       {{"--screenshot", missing + "/end.png"}, "--screenshot: no folder " + missing + " to write"},
+      {{"--log-file", missing + "/client.log"}, "--log-file: no folder " + missing + " to write"},
       {{"--fps", "fast"}, "--fps needs a number"},
       {{"--lang", "xx"}, "--lang: no string table for the language xx (one of zh_CN, en, "},
       {{"--no-such-option", "1"}, "unknown option --no-such-option"},
