@@ -73,6 +73,11 @@ std::optional<std::string> AppOptions::CheckFolders() const {
     if (!fs::is_directory(parent, ec))
       return "--data: " + dataFolder + " cannot be made: its parent folder " + parent.string() + " does not exist";
   }
+  // Found out before the run, not after it when the picture cannot be written.
+  if (!screenshotFile.empty()) {
+    const fs::path parent = fs::absolute(screenshotFile, ec).parent_path();
+    if (!fs::is_directory(parent, ec)) return "--screenshot: no folder " + parent.string() + " to write " + screenshotFile + " in";
+  }
   return std::nullopt;
 }
 

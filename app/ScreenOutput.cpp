@@ -160,7 +160,7 @@ void ScreenOutput::Shoot(const std::string& what) {
   Save((std::filesystem::path(options_.screenshotDir) / (std::string(number) + "-" + what + ".png")).string());
 }
 
-void ScreenOutput::Finish(engine::World& world) {
+bool ScreenOutput::Finish(engine::World& world) {
   if (backend_) {
     const auto& c = backend_->counters();
     Logger::Log("drawn: " + std::to_string(c.frames) + " frames, " + std::to_string(c.drawCalls) +
@@ -172,5 +172,5 @@ void ScreenOutput::Finish(engine::World& world) {
     if (!gameShot_ && GameProgress::GameStarted(world)) Shoot("game-started");
     Shoot("end");
   }
-  if (!options_.screenshotFile.empty()) Save(options_.screenshotFile);
+  return options_.screenshotFile.empty() || Save(options_.screenshotFile);
 }

@@ -34,8 +34,9 @@ class ScreenOutput {
   // Once per frame before the world steps: the window's events, and pictures of what the last
   // frame drew when it was a moment worth keeping.
   void BeforeFrame(engine::World& world);
-  // After the last frame: the end picture and the --screenshot file.
-  void Finish(engine::World& world);
+  // After the last frame: the end picture and the --screenshot file; false when that file could
+  // not be written.
+  bool Finish(engine::World& world);
   const std::vector<std::string>& written() const { return written_; }
 
  private:

@@ -179,10 +179,14 @@ int main(int argc, char** argv) {
     if (progress.Done(world)) world.Quit(0);
     if (screen.unanswerable() && !world.quitRequested()) world.Quit(kExitUnanswered);
   });
-  output->Finish(world);
+  const bool saved = output->Finish(world);
   Logger::Log("ran " + std::to_string(frames) + " frames");
   AudioOutput::Close();
   int code = world.exitCode();
+  if (!saved) {
+    std::fprintf(stderr, "client: cannot write the screenshot %s\n", options.screenshotFile.c_str());
+    if (code == 0) code = kExitCannotStart;
+  }
   if (screen.unanswerable() && code == kExitUnanswered)
     std::fprintf(stderr, "client: a prompt waits for an answer, but standard input has ended; give --answer N\n");
   if (screen.playerLeft() && code == 0) {

@@ -44,6 +44,7 @@ TEST_F(CommandLine, BadOptionsAndFoldersAreOneLineNamingWhatIsWrong) {
       {{"--package", missing}, "--package: no folder " + missing},
       {{"--resources", missing}, "--resources: no folder " + missing},
       {{"--data", missing + "/deeper/data"}, "its parent folder " + missing + "/deeper does not exist"},
+      {{"--screenshot", missing + "/end.png"}, "--screenshot: no folder " + missing + " to write"},
       {{"--fps", "fast"}, "--fps needs a number"},
       {{"--lang", "xx"}, "--lang: no string table for the language xx (one of zh_CN, en, "},
       {{"--no-such-option", "1"}, "unknown option --no-such-option"},

@@ -440,6 +440,9 @@ std::optional<std::string> ContentBuilder::Build(const Options& options, std::os
   const fs::path out(options.out);
   std::error_code ec;
   if (!options.previous.empty() && fs::equivalent(options.previous, options.out, ec)) return "--previous must differ from OUT";
+  // Checked before OUT is cleared, so that a mistyped folder costs nothing already built.
+  if (!options.previous.empty() && !fs::is_regular_file(fs::path(options.previous) / "manifest", ec))
+    return "--previous " + options.previous + " holds no manifest: give the OUT folder of an earlier bundletool build";
   for (const char* sub : {"cdn", "package", "bundles", "resources"}) fs::remove_all(out / sub, ec);
   const fs::path cdn = out / "cdn" / content->platform;
   for (const fs::path& dir : {cdn / "Patches", out / "package", out / "bundles"}) {

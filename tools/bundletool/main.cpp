@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     options.content = args[1];
     options.out = args[2];
     for (size_t i = 3; i < args.size(); i += 2) {
+      if (args[i] != "--previous" && args[i] != "--sign") return usage("unknown build option " + args[i]);
       if (i + 1 >= args.size()) return usage(args[i] + " needs a value");
       if (args[i] == "--previous") options.previous = args[i + 1];
       else if (args[i] == "--sign") options.signKey = args[i + 1];

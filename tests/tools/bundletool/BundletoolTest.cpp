@@ -406,6 +406,25 @@ TEST(BundletoolTest, ContentMistakesAreOneLineNamingFileKeyAndFix) {
   }
 }
 
+TEST(BundletoolTest, ABadPreviousBuildOrOptionIsRefusedBeforeOutIsTouched) {
+  auto root = tempDir("previous");
+  writeFile(root / "content.json", "{}");
+  writeFile(root / "hotres/x.txt", "x");
+  writeFile(root / "bundles/a.json", R"({"assets":["x.txt"]})");
+  const std::string out = (root / "out").string();
+  ASSERT_EQ(tool({"build", root.string(), out}).code, 0);
+  const std::string manifest = readFile(root / "out/manifest");
+  auto r = tool({"build", root.string(), out, "--previous", (root / "nowhere").string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("--previous " + (root / "nowhere").string() + " holds no manifest"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.out.empty()) << r.out;
+  EXPECT_EQ(readFile(root / "out/manifest"), manifest);
+  EXPECT_TRUE(std::filesystem::exists(root / "out/bundles/a"));
+  auto unknown = tool({"build", root.string(), out, "--prevous"});
+  EXPECT_EQ(unknown.code, 2);
+  EXPECT_NE(unknown.err.find("unknown build option --prevous"), std::string::npos) << unknown.err;
+}
+
 TEST(BundletoolTest, InspectingTheWrongKindOfFileSaysWhatItIs) {
   auto dir = tempDir("inspect");
   writeFile(dir / "notes.txt", "just some words\nand more words\n");
