@@ -16,6 +16,7 @@ long long FrameClock::Run(engine::World& world, const std::function<void()>& bef
     auto now = clock::now();
     if (maxSeconds_ >= 0 && std::chrono::duration<double>(now - start).count() >= maxSeconds_) break;
     if (beforeFrame) beforeFrame();
+    if (world.quitRequested()) break;  // asked for ahead of the frame (the run's goal was met)
     if (virtualDt_ > 0) {
       engine::WorkInFlight::AwaitClock();
       world.Step(virtualDt_, virtualDt_);

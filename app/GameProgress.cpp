@@ -37,10 +37,13 @@ bool GameProgress::GameStarted(engine::World& world) { return world.Find("DontDe
 bool GameProgress::DownloadsEnded(engine::World& world) {
   engine::GameObject* main = world.Find("Main");
   if (!main) return false;
-  // The update flow removes itself once the last download has ended and the manifest is written.
-  if (main->GetComponent<DownloadOpenningBundles>()) return false;
+  // The update flow removes itself once the last download has ended and the manifest is written;
+  // marked for removal counts, as does a download behaviour with no runner and nothing waiting
+  // (it clears its totals a frame later), so the end is seen without waiting for more frames.
+  if (auto* flow = main->GetComponent<DownloadOpenningBundles>(); flow && !flow->IsDestroyed()) return false;
   auto* downloads = main->GetComponent<DownloadBehaviour>();
-  return !downloads || downloads->GetTotalTasksCount() == 0;
+  return !downloads || downloads->GetTotalTasksCount() == 0 ||
+         (downloads->RunnerCount() == 0 && downloads->WholeProcess() >= 1.0f);
 }
 
 bool GameProgress::Done(engine::World& world) {
