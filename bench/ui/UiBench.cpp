@@ -110,87 +110,71 @@ ThousandWidgets& widgets() {
   return w;
 }
 
-void Frame(ThousandWidgets& w) {
+void Update(ThousandWidgets& w) {
   w.panel->UpdateDrawList();
   benchmark::DoNotOptimize(w.panel->drawList()->calls().data());
 }
 
-void BM_UiMoveAllWidgets(benchmark::State& state) {
-  auto& w = widgets();
-  int frame = 0;
-  for (auto _ : state) {
-    const glm::vec3 step(static_cast<float>(++frame & 1), 0, 0);
-    for (size_t i = 0; i < w.all.size(); ++i) w.all[i]->transform()->SetLocalPosition(w.places[i] + step);
-    Frame(w);
-  }
+// One frame of each kind: the changes, then the draw list brought up to date. Kept out of line
+// so that an instruction count (valgrind --tool=callgrind --toggle-collect='*Frame*') sees
+// exactly the frames.
+[[gnu::noinline]] void MoveFrame(ThousandWidgets& w, int frame) {
+  const glm::vec3 step(static_cast<float>(frame & 1), 0, 0);
+  for (size_t i = 0; i < w.all.size(); ++i) w.all[i]->transform()->SetLocalPosition(w.places[i] + step);
+  Update(w);
 }
-BENCHMARK(BM_UiMoveAllWidgets);
 
-void BM_UiRecolourAllWidgets(benchmark::State& state) {
-  auto& w = widgets();
-  const glm::vec4 colours[2] = {{1, 1, 1, 1}, {1, 0.8f, 0.5f, 0.9f}};
-  int frame = 0;
-  for (auto _ : state) {
-    const glm::vec4& c = colours[++frame & 1];
-    for (Widget* widget : w.all) widget->SetColor(c);
-    Frame(w);
-  }
-}
-BENCHMARK(BM_UiRecolourAllWidgets);
+const glm::vec4 kColours[2] = {{1, 1, 1, 1}, {1, 0.8f, 0.5f, 0.9f}};
 
-void BM_UiRegenerateAllWidgets(benchmark::State& state) {
-  auto& w = widgets();
-  for (auto _ : state) {
-    for (Widget* widget : w.all) widget->MarkAsChanged();
-    Frame(w);
-  }
+[[gnu::noinline]] void RecolourFrame(ThousandWidgets& w, int frame) {
+  for (Widget* widget : w.all) widget->SetColor(kColours[frame & 1]);
+  Update(w);
 }
-BENCHMARK(BM_UiRegenerateAllWidgets);
 
-void BM_UiResizeAllWidgets(benchmark::State& state) {
-  auto& w = widgets();
-  int frame = 0;
-  for (auto _ : state) {
-    const int grow = ++frame & 1;
-    for (AtlasSprite* s : w.sprites) s->SetDimensions(12 + grow, 12);
-    for (TextLabel* l : w.labels) l->SetDimensions(76 + grow, 14);
-    Frame(w);
-  }
+[[gnu::noinline]] void RegenerateFrame(ThousandWidgets& w, int) {
+  for (Widget* widget : w.all) widget->MarkAsChanged();
+  Update(w);
 }
-BENCHMARK(BM_UiResizeAllWidgets);
 
-void BM_UiNewTextInAllLabels(benchmark::State& state) {
-  auto& w = widgets();
-  int frame = 0;
-  for (auto _ : state) {
-    const auto& texts = w.texts[++frame & 1];
-    for (size_t i = 0; i < w.labels.size(); ++i) w.labels[i]->SetText(texts[i]);
-    Frame(w);
-  }
-  // Left as the other benches expect it.
-  for (size_t i = 0; i < w.labels.size(); ++i) w.labels[i]->SetText(w.texts[0][i]);
-  Frame(w);
+[[gnu::noinline]] void ResizeFrame(ThousandWidgets& w, int frame) {
+  const int grow = frame & 1;
+  for (AtlasSprite* s : w.sprites) s->SetDimensions(12 + grow, 12);
+  for (TextLabel* l : w.labels) l->SetDimensions(76 + grow, 14);
+  Update(w);
 }
-BENCHMARK(BM_UiNewTextInAllLabels);
+
+[[gnu::noinline]] void NewTextFrame(ThousandWidgets& w, int frame) {
+  const auto& texts = w.texts[frame & 1];
+  for (size_t i = 0; i < w.labels.size(); ++i) w.labels[i]->SetText(texts[i]);
+  Update(w);
+}
 
 // Ten of the thousand widgets changed colour (every hundredth): only they are refilled and
 // written over; the meshes keep the rest.
-void BM_UiRecolourTenWidgets(benchmark::State& state) {
-  auto& w = widgets();
-  const glm::vec4 colours[2] = {{1, 1, 1, 1}, {1, 0.8f, 0.5f, 0.9f}};
-  int frame = 0;
-  for (auto _ : state) {
-    const glm::vec4& c = colours[++frame & 1];
-    for (size_t i = 0; i < w.all.size(); i += 100) w.all[i]->SetColor(c);
-    Frame(w);
-  }
+[[gnu::noinline]] void RecolourTenFrame(ThousandWidgets& w, int frame) {
+  for (size_t i = 0; i < w.all.size(); i += 100) w.all[i]->SetColor(kColours[frame & 1]);
+  Update(w);
 }
-BENCHMARK(BM_UiRecolourTenWidgets);
+
+template <void (*frameOf)(ThousandWidgets&, int)>
+void BM_Frames(benchmark::State& state) {
+  auto& w = widgets();
+  int frame = 0;
+  for (auto _ : state) frameOf(w, ++frame);
+  // Back as the other benches expect it (the first texts, the first colour, the first places).
+  if (frame & 1) frameOf(w, ++frame);
+}
+BENCHMARK(BM_Frames<MoveFrame>)->Name("BM_UiMoveAllWidgets");
+BENCHMARK(BM_Frames<RecolourFrame>)->Name("BM_UiRecolourAllWidgets");
+BENCHMARK(BM_Frames<RegenerateFrame>)->Name("BM_UiRegenerateAllWidgets");
+BENCHMARK(BM_Frames<ResizeFrame>)->Name("BM_UiResizeAllWidgets");
+BENCHMARK(BM_Frames<NewTextFrame>)->Name("BM_UiNewTextInAllLabels");
+BENCHMARK(BM_Frames<RecolourTenFrame>)->Name("BM_UiRecolourTenWidgets");
 
 void BM_UiNothingChanged(benchmark::State& state) {
   auto& w = widgets();
-  Frame(w);
-  for (auto _ : state) Frame(w);
+  Update(w);
+  for (auto _ : state) Update(w);
 }
 BENCHMARK(BM_UiNothingChanged);
 
@@ -201,7 +185,7 @@ void BM_UiNothingChangedInThePanelWhileOthersMove(benchmark::State& state) {
   float x = 0;
   for (auto _ : state) {
     mover->transform()->SetLocalPosition({x += 1.0f, 0, 0});
-    Frame(w);
+    Update(w);
   }
 }
 BENCHMARK(BM_UiNothingChangedInThePanelWhileOthersMove);
