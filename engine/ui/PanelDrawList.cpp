@@ -62,24 +62,32 @@ struct Placement {
   // takes one multiply and one add, the numbers the full product gives (the terms it adds are
   // zeros), four vertices at a time.
   bool AxisAligned() const {
-    return (x.y == 0) & (x.z == 0) & (y.x == 0) & (y.z == 0) & (z.x == 0) & (z.y == 0);
+    // Bit patterns, so that -0 counts as 0 and one test covers all six.
+    uint32_t b[6];
+    const float off[6] = {x.y, x.z, y.x, y.z, z.x, z.y};
+    std::memcpy(b, off, sizeof b);
+    return ((b[0] | b[1] | b[2] | b[3] | b[4] | b[5]) << 1) == 0;
   }
   void ScaleAndMove(const glm::vec3* in, size_t n, glm::vec3* out) const {
     using Lanes = float __attribute__((vector_size(16)));
     static_assert(sizeof(glm::vec3) == 3 * sizeof(float), "positions are packed floats");
     // Twelve floats (four vertices) are three lanes of four, with the axes repeating across them.
-    const Lanes scale[3] = {{x.x, y.y, z.z, x.x}, {y.y, z.z, x.x, y.y}, {z.z, x.x, y.y, z.z}};
-    const Lanes move[3] = {{w.x, w.y, w.z, w.x}, {w.y, w.z, w.x, w.y}, {w.z, w.x, w.y, w.z}};
+    const Lanes s0 = {x.x, y.y, z.z, x.x}, s1 = {y.y, z.z, x.x, y.y}, s2 = {z.z, x.x, y.y, z.z};
+    const Lanes m0 = {w.x, w.y, w.z, w.x}, m1 = {w.y, w.z, w.x, w.y}, m2 = {w.z, w.x, w.y, w.z};
     const float* from = &in[0].x;
     float* to = &out[0].x;
     size_t v = 0;
     for (; v + 4 <= n; v += 4, from += 12, to += 12) {
-      for (int k = 0; k < 3; ++k) {
-        Lanes lane;
-        std::memcpy(&lane, from + 4 * k, sizeof lane);
-        lane = lane * scale[k] + move[k];
-        std::memcpy(to + 4 * k, &lane, sizeof lane);
-      }
+      Lanes a, b, c;
+      std::memcpy(&a, from, sizeof a);
+      std::memcpy(&b, from + 4, sizeof b);
+      std::memcpy(&c, from + 8, sizeof c);
+      a = a * s0 + m0;
+      b = b * s1 + m1;
+      c = c * s2 + m2;
+      std::memcpy(to, &a, sizeof a);
+      std::memcpy(to + 4, &b, sizeof b);
+      std::memcpy(to + 8, &c, sizeof c);
     }
     for (; v < n; ++v, from += 3, to += 3) {
       to[0] = from[0] * x.x + w.x;
@@ -180,24 +188,28 @@ void PanelDrawList::Place(const Quads& in, const glm::mat4& toPanel, WidgetGeome
   }
 }
 
-void PanelDrawList::PlaceInto(const Quads& in, const glm::mat4& toPanel, const Edit& at, uint32_t first) const {
+void PanelDrawList::PlaceInto(const Quads& in, const glm::mat4& toPanel, uint32_t run, uint32_t first, unsigned parts) {
   const size_t n = in.count;
-  glm::vec3* positions = at.positions + first;
-  const Placement place(toPanel);
-  if (place.AxisAligned()) {
-    place.ScaleAndMove(in.positions, n, positions);
-  } else {
-    for (size_t v = 0; v < n; ++v) positions[v] = place(in.positions[v]);
-  }
-  copyVertices(in.uvs, n, at.uvs + first);
-  glm::u8vec4* colors = at.colors + first;
-  if (alpha_ < 1.0f) {
-    for (size_t v = 0; v < n; ++v) {
-      colors[v] = in.colors[v];
-      colors[v].a = static_cast<uint8_t>(in.colors[v].a * alpha_ + 0.5f);
+  if (parts & kPositionsPart) {
+    glm::vec3* positions = EditRun(run, kPositionsPart).positions + first;
+    const Placement place(toPanel);
+    if (place.AxisAligned()) {
+      place.ScaleAndMove(in.positions, n, positions);
+    } else {
+      for (size_t v = 0; v < n; ++v) positions[v] = place(in.positions[v]);
     }
-  } else {
-    copyVertices(in.colors, n, colors);
+  }
+  if (parts & kUVsPart) copyVertices(in.uvs, n, EditRun(run, kUVsPart).uvs + first);
+  if (parts & kColorsPart) {
+    glm::u8vec4* colors = EditRun(run, kColorsPart).colors + first;
+    if (alpha_ < 1.0f) {
+      for (size_t v = 0; v < n; ++v) {
+        colors[v] = in.colors[v];
+        colors[v].a = static_cast<uint8_t>(in.colors[v].a * alpha_ + 0.5f);
+      }
+    } else {
+      copyVertices(in.colors, n, colors);
+    }
   }
 }
 
@@ -208,12 +220,16 @@ void PanelDrawList::CopyRange(const WidgetGeometry& from, const Edit& to, uint32
   copyVertices(from.colors.data(), n, to.colors + first);
 }
 
-PanelDrawList::Edit& PanelDrawList::EditRun(uint32_t run) {
+PanelDrawList::Edit& PanelDrawList::EditRun(uint32_t run, unsigned parts) {
   Edit& e = edits_[run];
-  if (!e.positions) {
+  if ((e.parts & parts) != parts) {
+    // Only the arrays written count as changed, so a backend sends only those.
     Mesh& mesh = *calls_[run].mesh;
-    e = {mesh.EditVertices().data(), mesh.EditUV().data(), mesh.EditColors32().data()};
-    ++editedRuns_;
+    if (!e.parts) ++editedRuns_;
+    if ((parts & kPositionsPart) && !e.positions) e.positions = mesh.EditVertices().data();
+    if ((parts & kUVsPart) && !e.uvs) e.uvs = mesh.EditUV().data();
+    if ((parts & kColorsPart) && !e.colors) e.colors = mesh.EditColors32().data();
+    e.parts |= parts;
   }
   return e;
 }
@@ -410,8 +426,9 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     lookAtAll = true;
   }
 
-  // The panel moving, fading or clipping anew places every widget again, from what it filled.
-  bool placeAll = false;
+  // The panel moving places every widget's positions again, from what it filled; fading or
+  // clipping anew rewrites all of each widget's vertices.
+  bool placeAll = false, restyle = false;
   const glm::mat4& panelWorld = panel.transform()->localToWorldMatrix();
   if (panelWorld != panelWorld_) {
     panelWorld_ = panelWorld;
@@ -424,7 +441,7 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     alpha_ = panelAlpha;
     clip_ = clip;
     clipRect_ = clipRect;
-    placeAll = true;
+    placeAll = restyle = true;
   }
   lookAtAll |= placeAll;
 
@@ -437,20 +454,34 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     if (!lookAtAll && !s.queued) continue;
     s.queued = false;
     Widget* w = s.widget;
-    const unsigned version = w->version();
     const glm::mat4& world = s.transform->localToWorldMatrix();
-    const bool refill = version != s.version || refillAll;
+    bool refill = refillAll || w->geometryVersion() != s.geometryVersion;
+    const bool recolour = !refill && w->version() != s.version;
     // Bit for bit: a matrix that only looks equal is placed again, which costs nothing but time.
-    if (!refill && !placeAll && std::memcmp(&world, &worlds_[i], sizeof world) == 0) continue;
-    Quads quads;
+    const bool moved = placeAll || std::memcmp(&world, &worlds_[i], sizeof world) != 0;
+    if (!refill && !recolour && !moved) continue;
+    // What the placement rewrites: a move alone leaves the texture coordinates and colours as
+    // they are, a change of the colour alone the positions and texture coordinates.
+    unsigned parts = restyle ? unsigned{kAllParts} : (moved ? unsigned{kPositionsPart} : 0u) | (recolour ? unsigned{kColorsPart} : 0u);
+    if (recolour) {
+      s.version = w->version();
+      ++counters_.widgetsFilled;
+      // Over the kept quads; a widget that cannot tell is filled again.
+      refill = s.localCount && !w->FillColors(local_.colors.data() + s.local, s.localCount);
+    }
+    Quads quads{local_.positions.data() + s.local, local_.uvs.data() + s.local, local_.colors.data() + s.local,
+                s.localCount};
     if (refill) {
-      if (version != s.version) {
+      parts = kAllParts;
+      const unsigned version = w->version();
+      if (w->geometryVersion() != s.geometryVersion) {
         const int depth = w->depth();
         reorder |= depth != s.depth;
         s.depth = depth;
       }
+      if (!recolour) ++counters_.widgetsFilled;
       s.version = version;
-      ++counters_.widgetsFilled;
+      s.geometryVersion = w->geometryVersion();
       filled_.Clear();
       w->FillGeometry(filled_);
       const Material* material = filled_.material ? filled_.material : defaultMaterial;
@@ -475,19 +506,14 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
       } else if (n) {
         CopyRange(filled_, {local_.positions.data(), local_.uvs.data(), local_.colors.data()}, s.local);
       }
-    } else {
-      const bool fresh = s.localPending != kNone;
-      const WidgetGeometry& from = fresh ? localPending_ : local_;
-      const uint32_t at = fresh ? s.localPending : s.local;
-      quads = {from.positions.data() + at, from.uvs.data() + at, from.colors.data() + at, s.localCount};
     }
-    worlds_[i] = world;
+    if (moved) worlds_[i] = world;
     ++counters_.widgetsPlaced;
     glm::mat4 product;
     const glm::mat4& toPanel = panelAtOrigin_ ? world : (product = toPanel_ * world);
     // Nothing to cut and as many vertices as before: straight over its own range.
     if (!clip_ && quads.count == s.count && s.run != kNone) {
-      PlaceInto(quads, toPanel, EditRun(s.run), s.first);
+      PlaceInto(quads, toPanel, s.run, s.first, parts);
       continue;
     }
     placed_.Clear();

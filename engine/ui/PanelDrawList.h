@@ -63,7 +63,8 @@ class PanelDrawList {
     const Transform* transform = nullptr;
     const Texture* texture = nullptr;
     const Material* material = nullptr;  // the default UI material when the widget names none
-    unsigned version = ~0u;
+    unsigned version = ~0u;          // the widget's at the last fill
+    unsigned geometryVersion = ~0u;  // and its geometry's
     int depth = 0;
     uint32_t run = kNone;  // the call whose mesh holds the placed quads
     uint32_t first = 0;    // their first vertex there
@@ -91,11 +92,14 @@ class PanelDrawList {
     const glm::u8vec4* colors;
     uint32_t count;
   };
-  // Where a run's mesh is rewritten in place during one update.
+  // Which of a widget's vertex arrays a placement writes.
+  enum Part : unsigned { kPositionsPart = 1, kUVsPart = 2, kColorsPart = 4, kAllParts = 7 };
+  // Where a run's mesh is rewritten in place during one update: the arrays taken for writing.
   struct Edit {
     glm::vec3* positions = nullptr;
     glm::vec2* uvs = nullptr;
     glm::u8vec4* colors = nullptr;
+    unsigned parts = 0;
   };
 
   void Gather(const WidgetPanel& panel);
@@ -105,13 +109,14 @@ class PanelDrawList {
   void Order();
   void Relayout();
   void RelayoutLocal();
-  Edit& EditRun(uint32_t run);
+  Edit& EditRun(uint32_t run, unsigned parts = kAllParts);
   // Writes all of `from` over the vertices from `first` on.
   static void CopyRange(const WidgetGeometry& from, const Edit& to, uint32_t first);
   // Places a widget's quads in panel space, fades and clips them, appending to `out`.
   void Place(const Quads& in, const glm::mat4& toPanel, WidgetGeometry& out) const;
-  // The same without clipping, written over the range from `first` of a run's mesh.
-  void PlaceInto(const Quads& in, const glm::mat4& toPanel, const Edit& at, uint32_t first) const;
+  // The same without clipping, written over the range from `first` of a run's mesh: only the
+  // parts named (the others hold what the same quads made before).
+  void PlaceInto(const Quads& in, const glm::mat4& toPanel, uint32_t run, uint32_t first, unsigned parts);
   std::shared_ptr<Material> MaterialFor(const std::shared_ptr<Material>& base, const std::shared_ptr<Texture>& texture);
 
   std::vector<Slot> slots_;

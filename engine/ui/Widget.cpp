@@ -37,7 +37,8 @@ void Widget::SetPivot(Pivot pivot) {
 void Widget::SetColor(const glm::vec4& color) {
   if (color_ == color) return;
   color_ = color;
-  MarkAsChanged();
+  colorBytes_ = WidgetGeometry::ToBytes(color);
+  Notify();
 }
 
 void Widget::SetAlpha(float alpha) { SetColor({color_.r, color_.g, color_.b, alpha}); }
@@ -76,6 +77,11 @@ void Widget::HierarchyChanged() {
 }
 
 void Widget::MarkAsChanged() {
+  ++geometryVersion_;
+  Notify();
+}
+
+void Widget::Notify() {
   ++version_;
   ++changes_;
   // Lets the panel above see the change in its own subtree count, without looking at each widget.
@@ -92,6 +98,7 @@ void Widget::OnDisable() { HierarchyChanged(); }
 
 // A plain widget draws nothing of its own.
 void Widget::FillGeometry(WidgetGeometry&) const {}
+bool Widget::FillColors(glm::u8vec4*, size_t) const { return false; }
 
 int Widget::CompareDepth(const Widget* a, const Widget* b) {
   WidgetPanel* pa = a->panel();

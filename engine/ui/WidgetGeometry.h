@@ -44,8 +44,17 @@ class WidgetGeometry {
     glm::u8vec4* c = colors.Append(4);
     c[0] = c[1] = c[2] = c[3] = colour;
   }
-  // Any four corners (a triangle repeats its last corner).
-  void AddQuad(const glm::vec2 (&corners)[4], const glm::vec2 (&uv)[4], glm::u8vec4 colour);
+  // Any four corners (a triangle repeats its last corner). Inline too: a label adds one a glyph.
+  void AddQuad(const glm::vec2 (&corners)[4], const glm::vec2 (&uv)[4], glm::u8vec4 colour) {
+    glm::vec3* p = positions.Append(4);
+    glm::vec2* t = uvs.Append(4);
+    glm::u8vec4* c = colors.Append(4);
+    for (int i = 0; i < 4; ++i) {
+      p[i] = glm::vec3(corners[i], 0.0f);
+      t[i] = uv[i];
+      c[i] = colour;
+    }
+  }
 
   size_t vertexCount() const { return positions.size(); }
   size_t quadCount() const { return positions.size() / 4; }
