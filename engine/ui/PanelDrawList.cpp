@@ -245,6 +245,7 @@ void PanelDrawList::Gather(const WidgetPanel& panel) {
   for (size_t i = 0; i < cold_.size(); ++i) byWidget[key(cold_[i].widget)] = i;
   std::vector<Slot> slots(widgets.size());
   std::vector<glm::mat4> worlds(widgets.size(), glm::mat4(0.0f));
+  std::vector<WidgetGeometry> kept(widgets.size());
   std::vector<Cold> cold(widgets.size());
   bool same = widgets.size() == slots_.size();
   for (size_t i = 0; i < widgets.size(); ++i) {
@@ -253,6 +254,7 @@ void PanelDrawList::Gather(const WidgetPanel& panel) {
     if (auto it = byWidget.find(key(h)); it != byWidget.end()) {
       slots[i] = slots_[it->second];
       worlds[i] = worlds_[it->second];
+      kept[i] = std::move(kept_[it->second]);
       cold[i] = std::move(cold_[it->second]);
     } else {
       slots[i].widget = w;
@@ -270,12 +272,12 @@ void PanelDrawList::Gather(const WidgetPanel& panel) {
   }
   slots_ = std::move(slots);
   worlds_ = std::move(worlds);
+  kept_ = std::move(kept);
   cold_ = std::move(cold);
   Order();
   Enlist();
   for (size_t i = 0; i < cold_.size() && same; ++i) same = cold_[i].widget == before[i];
-  // Widgets that left keep vertices in local_ until it is laid out again.
-  if (!same) layoutStale_ = localStale_ = true;
+  if (!same) layoutStale_ = true;
 }
 
 void PanelDrawList::Order() {
@@ -291,14 +293,17 @@ void PanelDrawList::Order() {
   if (sorted) return;
   std::vector<Slot> slots(slots_.size());
   std::vector<glm::mat4> worlds(slots_.size());
+  std::vector<WidgetGeometry> kept(slots_.size());
   std::vector<Cold> cold(slots_.size());
   for (size_t i = 0; i < order.size(); ++i) {
     slots[i] = slots_[order[i]];
     worlds[i] = worlds_[order[i]];
+    kept[i] = std::move(kept_[order[i]]);
     cold[i] = std::move(cold_[order[i]]);
   }
   slots_ = std::move(slots);
   worlds_ = std::move(worlds);
+  kept_ = std::move(kept);
   cold_ = std::move(cold);
   Enlist();
   layoutStale_ = true;
@@ -383,22 +388,6 @@ void PanelDrawList::Relayout() {
   }
 }
 
-void PanelDrawList::RelayoutLocal() {
-  localStale_ = false;
-  WidgetGeometry next;
-  for (Slot& s : slots_) {
-    const bool fresh = s.localPending != kNone;
-    const WidgetGeometry& from = fresh ? localPending_ : local_;
-    const uint32_t at = fresh ? s.localPending : s.local;
-    const uint32_t first = static_cast<uint32_t>(next.vertexCount());
-    appendRange(next, from, at, s.localCount);
-    s.local = first;
-    s.localPending = kNone;
-  }
-  local_ = std::move(next);
-  localPending_.Clear();
-}
-
 void PanelDrawList::Update(const WidgetPanel& panel) {
   const uint64_t stamp = Widget::hierarchyStamp();
   const float panelAlpha = panel.finalAlpha();
@@ -454,6 +443,7 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     if (!lookAtAll && !s.queued) continue;
     s.queued = false;
     Widget* w = s.widget;
+    WidgetGeometry& kept = kept_[i];
     const glm::mat4& world = s.transform->localToWorldMatrix();
     bool refill = refillAll || w->geometryVersion() != s.geometryVersion;
     const bool recolour = !refill && w->version() != s.version;
@@ -467,10 +457,8 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
       s.version = w->version();
       ++counters_.widgetsFilled;
       // Over the kept quads; a widget that cannot tell is filled again.
-      refill = s.localCount && !w->FillColors(local_.colors.data() + s.local, s.localCount);
+      refill = !kept.empty() && !w->FillColors(kept.colors.data(), kept.vertexCount());
     }
-    Quads quads{local_.positions.data() + s.local, local_.uvs.data() + s.local, local_.colors.data() + s.local,
-                s.localCount};
     if (refill) {
       parts = kAllParts;
       const unsigned version = w->version();
@@ -482,31 +470,22 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
       if (!recolour) ++counters_.widgetsFilled;
       s.version = version;
       s.geometryVersion = w->geometryVersion();
-      filled_.Clear();
-      w->FillGeometry(filled_);
-      const Material* material = filled_.material ? filled_.material : defaultMaterial;
+      kept.Clear();
+      w->FillGeometry(kept);
+      const Material* material = kept.material ? kept.material : defaultMaterial;
       // A new texture or material only moves the widget to another run; a hold is taken of it
       // here, once, not at every refill.
-      if (filled_.texture != s.texture || material != s.material) {
+      if (kept.texture != s.texture || material != s.material) {
         Cold& c = cold_[i];
-        s.texture = filled_.texture;
+        s.texture = kept.texture;
         s.material = material;
-        c.texture = filled_.texture ? filled_.texture->weak_from_this().lock() : nullptr;
-        c.material = filled_.material ? filled_.material->weak_from_this().lock() : nullptr;
+        c.texture = kept.texture ? kept.texture->weak_from_this().lock() : nullptr;
+        c.material = kept.material ? kept.material->weak_from_this().lock() : nullptr;
         layoutStale_ = true;
       }
-      const uint32_t n = static_cast<uint32_t>(filled_.vertexCount());
-      quads = {filled_.positions.data(), filled_.uvs.data(), filled_.colors.data(), n};
-      // Kept over its old range, or aside until local_ is laid out again.
-      if (n != s.localCount || (n && s.local == kNone)) {
-        s.localPending = static_cast<uint32_t>(localPending_.vertexCount());
-        s.localCount = n;
-        appendRange(localPending_, filled_, 0, n);
-        localStale_ = true;
-      } else if (n) {
-        CopyRange(filled_, {local_.positions.data(), local_.uvs.data(), local_.colors.data()}, s.local);
-      }
     }
+    const Quads quads{kept.positions.data(), kept.uvs.data(), kept.colors.data(),
+                      static_cast<uint32_t>(kept.vertexCount())};
     if (moved) worlds_[i] = world;
     ++counters_.widgetsPlaced;
     glm::mat4 product;
@@ -530,7 +509,6 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     appendRange(pending_, placed_, 0, m);
     layoutStale_ = true;
   }
-  if (localStale_) RelayoutLocal();
   if (reorder) Order();
   if (layoutStale_) Relayout();
   else counters_.meshesBuilt += editedRuns_;

@@ -71,10 +71,6 @@ class PanelDrawList {
     uint32_t count = 0;    // and how many
     uint32_t pending = kNone;  // placed anew with another count: first vertex in pending_
     uint32_t pendingCount = 0;
-    // Its quads as it filled them, kept for placing again without a refill: a range of local_.
-    uint32_t local = kNone;
-    uint32_t localCount = 0;
-    uint32_t localPending = kNone;  // filled anew with another count: first vertex in localPending_
     bool queued = false;            // the widget said it changed since the last update
   };
   // What only a change of the widgets, their order or their run needs, by slot.
@@ -108,7 +104,6 @@ class PanelDrawList {
   void Dismiss();
   void Order();
   void Relayout();
-  void RelayoutLocal();
   Edit& EditRun(uint32_t run, unsigned parts = kAllParts);
   // Writes all of `from` over the vertices from `first` on.
   static void CopyRange(const WidgetGeometry& from, const Edit& to, uint32_t first);
@@ -124,13 +119,12 @@ class PanelDrawList {
   std::vector<Cold> cold_;
   std::vector<Edit> edits_;        // by run, during an update
   size_t editedRuns_ = 0;
-  WidgetGeometry filled_;          // scratch for one widget's fill
   WidgetGeometry placed_;          // scratch for one widget's clipped quads
   WidgetGeometry pending_;         // quads placed with a new count, until the layout takes them
-  WidgetGeometry local_;           // every widget's quads as filled, a range each
-  WidgetGeometry localPending_;    // quads filled with a new count, until local_ is laid out anew
+  // Each widget's quads as it filled them, by slot: filled in place, and kept for placing again
+  // after a move, or for new colours, without a refill.
+  std::vector<WidgetGeometry> kept_;
   bool layoutStale_ = true;
-  bool localStale_ = false;
   uint64_t widgetsStamp_ = ~0ull;
   uint64_t moves_ = ~0ull;  // the panel's subtree moves at the last update
   const WidgetPanel* widgetsOf_ = nullptr;

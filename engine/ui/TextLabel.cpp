@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "engine/assets/Resources.h"
@@ -69,12 +70,15 @@ glm::u8vec4 Tint(glm::u8vec4 c, const glm::vec4& tint, bool rgb) {
 // The glyphs of a label mostly share one colour: the last tint is kept for the next glyph.
 struct TintCache {
   const glm::vec4& tint;
-  glm::u8vec4 in{0}, out{0};
+  uint32_t in = 0;
+  glm::u8vec4 out{0};
   bool rgb = false, held = false;
   explicit TintCache(const glm::vec4& t) : tint(t) {}
   glm::u8vec4 operator()(glm::u8vec4 c, bool tinted) {
-    if (!held || c != in || tinted != rgb) {
-      in = c;
+    uint32_t bits;
+    std::memcpy(&bits, &c, sizeof bits);
+    if (!held || bits != in || tinted != rgb) {
+      in = bits;
       rgb = tinted;
       out = Tint(c, tint, tinted);
       held = true;
@@ -330,9 +334,11 @@ void TextLabel::FillGeometry(WidgetGeometry& out) const {
   if (!drawFont() || text_.empty()) return;
   const Layout& layout = EnsureLayout();
   TintCache tint(color());
-  for (size_t i = 0; i < layout.mesh.quads.size(); ++i) {
-    const TextQuad& q = layout.mesh.quads[i];
-    out.AddQuad(q.corners, q.uv, tint(q.color, i >= layout.mesh.effectQuads && q.tinted));
+  const std::vector<TextQuad>& quads = layout.mesh.quads;
+  WidgetGeometry::QuadsAt at = out.AppendQuads(quads.size());
+  for (size_t i = 0; i < quads.size(); ++i, at.positions += 4, at.uvs += 4, at.colors += 4) {
+    const TextQuad& q = quads[i];
+    WidgetGeometry::WriteQuad(at, q.corners, q.uv, tint(q.color, i >= layout.mesh.effectQuads && q.tinted));
   }
   filledFrom_ = layout.serial;
 }
@@ -342,11 +348,12 @@ bool TextLabel::FillColors(glm::u8vec4* colors, size_t count) const {
   if (!filledFrom_ || !layout_ || layout_->serial != filledFrom_ || layout_->geometryVersion != geometryVersion() ||
       layout_->key.sources != sourcesRevision || layout_->atlasGeneration != GlyphAtlas::Shared().generation())
     return false;
-  const std::vector<TextQuad>& quads = layout_->mesh.quads;
-  if (quads.size() * 4 != count) return false;
+  const TextQuad* quads = layout_->mesh.quads.data();
+  const size_t n = layout_->mesh.quads.size(), effects = layout_->mesh.effectQuads;
+  if (n * 4 != count) return false;
   TintCache tint(color());
-  for (size_t i = 0; i < quads.size(); ++i, colors += 4)
-    colors[0] = colors[1] = colors[2] = colors[3] = tint(quads[i].color, i >= layout_->mesh.effectQuads && quads[i].tinted);
+  for (size_t i = 0; i < n; ++i, colors += 4)
+    colors[0] = colors[1] = colors[2] = colors[3] = tint(quads[i].color, i >= effects && quads[i].tinted);
   return true;
 }
 
