@@ -134,7 +134,7 @@ void addRadial(WidgetGeometry& out, const glm::vec4& rect, const glm::vec4& uv, 
 
 // Every vertex a sprite makes has its colour.
 bool AtlasSprite::FillColors(glm::u8vec4* colors, size_t count) const {
-  std::fill(colors, colors + count, colorBytes());
+  WidgetGeometry::FillColor(colors, count, colorBytes());
   return true;
 }
 

@@ -410,9 +410,10 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     Gather(panel);
     lookAtAll = true;
   }
+  bool lookAtMatrices = lookAtAll;
   if (const uint64_t moves = panel.transform()->subtreeMoveCount(); moves != moves_) {
     moves_ = moves;
-    lookAtAll = true;
+    lookAtAll = lookAtMatrices = true;
   }
 
   // The panel moving places every widget's positions again, from what it filled; fading or
@@ -444,11 +445,16 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     s.queued = false;
     Widget* w = s.widget;
     WidgetGeometry& kept = kept_[i];
-    const glm::mat4& world = s.transform->localToWorldMatrix();
     bool refill = refillAll || w->geometryVersion() != s.geometryVersion;
     const bool recolour = !refill && w->version() != s.version;
-    // Bit for bit: a matrix that only looks equal is placed again, which costs nothing but time.
-    const bool moved = placeAll || std::memcmp(&world, &worlds_[i], sizeof world) != 0;
+    // While nothing under the panel moved, no widget's matrix can have changed. Bit for bit: a
+    // matrix that only looks equal is placed again, which costs nothing but time.
+    const glm::mat4* world = nullptr;
+    bool moved = placeAll;
+    if (lookAtMatrices) {
+      world = &s.transform->localToWorldMatrix();
+      moved |= std::memcmp(world, &worlds_[i], sizeof *world) != 0;
+    }
     if (!refill && !recolour && !moved) continue;
     // What the placement rewrites: a move alone leaves the texture coordinates and colours as
     // they are, a change of the colour alone the positions and texture coordinates.
@@ -486,12 +492,19 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     }
     const Quads quads{kept.positions.data(), kept.uvs.data(), kept.colors.data(),
                       static_cast<uint32_t>(kept.vertexCount())};
-    if (moved) worlds_[i] = world;
     ++counters_.widgetsPlaced;
+    // Nothing to cut and as many vertices as before: straight over its own range, and without
+    // the matrix when only the colours are written.
+    const bool inPlace = !clip_ && quads.count == s.count && s.run != kNone;
+    if (inPlace && parts == kColorsPart) {
+      PlaceInto(quads, worlds_[i], s.run, s.first, parts);
+      continue;
+    }
+    if (!world) world = &s.transform->localToWorldMatrix();
+    worlds_[i] = *world;
     glm::mat4 product;
-    const glm::mat4& toPanel = panelAtOrigin_ ? world : (product = toPanel_ * world);
-    // Nothing to cut and as many vertices as before: straight over its own range.
-    if (!clip_ && quads.count == s.count && s.run != kNone) {
+    const glm::mat4& toPanel = panelAtOrigin_ ? *world : (product = toPanel_ * *world);
+    if (inPlace) {
       PlaceInto(quads, toPanel, s.run, s.first, parts);
       continue;
     }

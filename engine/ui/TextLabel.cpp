@@ -296,6 +296,11 @@ const TextLabel::Layout& TextLabel::EnsureLayout() const {
     if (layout.mesh.atlasGeneration != 0) break;
   }
   layout.atlasGeneration = layout.mesh.atlasGeneration;
+  const std::vector<TextQuad>& quads = layout.mesh.quads;
+  layout.uniform = layout.mesh.effectQuads == 0 && !quads.empty() &&
+                   std::all_of(quads.begin(), quads.end(), [&](const TextQuad& q) {
+                     return q.color == quads[0].color && q.tinted == quads[0].tinted;
+                   });
   static uint64_t serials = 0;
   layout.serial = ++serials;
   layout.geometryVersion = geometryVersion();
@@ -352,8 +357,12 @@ bool TextLabel::FillColors(glm::u8vec4* colors, size_t count) const {
   const size_t n = layout_->mesh.quads.size(), effects = layout_->mesh.effectQuads;
   if (n * 4 != count) return false;
   TintCache tint(color());
+  if (layout_->uniform) {
+    WidgetGeometry::FillColor(colors, count, tint(quads[0].color, quads[0].tinted));
+    return true;
+  }
   for (size_t i = 0; i < n; ++i, colors += 4)
-    colors[0] = colors[1] = colors[2] = colors[3] = tint(quads[i].color, i >= effects && quads[i].tinted);
+    WidgetGeometry::FillColor(colors, 4, tint(quads[i].color, i >= effects && quads[i].tinted));
   return true;
 }
 

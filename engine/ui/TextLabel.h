@@ -156,6 +156,7 @@ class TextLabel : public Widget {
     TextMesh mesh;
     int pixelSize = 0;
     size_t effectQuads = 0;
+    bool uniform = false;           // every quad has the same colour and is tinted alike
     uint64_t serial = 0;            // which layout this is, among all labels' (0: none)
     unsigned geometryVersion = 0;   // the widget's when the layout was last found current
   };

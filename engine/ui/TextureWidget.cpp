@@ -25,7 +25,7 @@ void TextureWidget::FillGeometry(WidgetGeometry& out) const {
 }
 
 bool TextureWidget::FillColors(glm::u8vec4* colors, size_t count) const {
-  std::fill(colors, colors + count, colorBytes());
+  WidgetGeometry::FillColor(colors, count, colorBytes());
   return true;
 }
 

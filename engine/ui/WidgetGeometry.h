@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include <glm/glm.hpp>
 
@@ -63,6 +64,14 @@ class WidgetGeometry {
   }
   void AddQuad(const glm::vec2 (&corners)[4], const glm::vec2 (&uv)[4], glm::u8vec4 colour) {
     WriteQuad(AppendQuads(1), corners, uv, colour);
+  }
+
+  // `n` colours of one value, a quad (16 bytes) at a time while four or more are left.
+  static void FillColor(glm::u8vec4* at, size_t n, glm::u8vec4 colour) {
+    const glm::u8vec4 quad[4] = {colour, colour, colour, colour};
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) std::memcpy(at + i, quad, sizeof quad);
+    for (; i < n; ++i) at[i] = colour;
   }
 
   size_t vertexCount() const { return positions.size(); }
