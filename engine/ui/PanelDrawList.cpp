@@ -50,10 +50,10 @@ void appendQuad(WidgetGeometry& g, const ClipVertex& a, const ClipVertex& b, con
 
 uint64_t key(Handle h) { return (uint64_t(h.index) << 32) | h.generation; }
 
-// A matrix's columns without the fourth row nobody reads, held apart from the vertices written.
+// Reads a placement where it lies (the caller's copy, apart from the vertices written).
 struct Placement {
-  glm::vec3 x, y, z, w;
-  explicit Placement(const glm::mat4& m) : x(m[0]), y(m[1]), z(m[2]), w(m[3]) {}
+  const glm::vec3 &x, &y, &z, &w;
+  explicit Placement(const PanelPlacement& m) : x(m.x), y(m.y), z(m.z), w(m.w) {}
   // A point of a widget's plane in panel space: the columns summed as the full product sums
   // them, so the result is the same.
   glm::vec3 operator()(const glm::vec3& p) const { return (x * p.x + y * p.y) + (z * p.z + w); }
@@ -63,10 +63,12 @@ struct Placement {
   // zeros), four vertices at a time.
   bool AxisAligned() const {
     // Bit patterns, so that -0 counts as 0 and one test covers all six.
-    uint32_t b[6];
-    const float off[6] = {x.y, x.z, y.x, y.z, z.x, z.y};
-    std::memcpy(b, off, sizeof b);
-    return ((b[0] | b[1] | b[2] | b[3] | b[4] | b[5]) << 1) == 0;
+    auto bits = [](const float& f) {
+      uint32_t b;
+      std::memcpy(&b, &f, sizeof b);
+      return b;
+    };
+    return ((bits(x.y) | bits(x.z) | bits(y.x) | bits(y.z) | bits(z.x) | bits(z.y)) << 1) == 0;
   }
   void ScaleAndMove(const glm::vec3* in, size_t n, glm::vec3* out) const {
     using Lanes = float __attribute__((vector_size(16)));
@@ -148,7 +150,7 @@ std::shared_ptr<Material> PanelDrawList::MaterialFor(const std::shared_ptr<Mater
   return material;
 }
 
-void PanelDrawList::Place(const Quads& in, const glm::mat4& toPanel, WidgetGeometry& out) const {
+void PanelDrawList::Place(const Quads& in, const PanelPlacement& toPanel, WidgetGeometry& out) const {
   const size_t n = in.count;
   const Placement place(toPanel);
   const bool fadeAlpha = alpha_ < 1.0f;
@@ -188,11 +190,29 @@ void PanelDrawList::Place(const Quads& in, const glm::mat4& toPanel, WidgetGeome
   }
 }
 
-void PanelDrawList::PlaceInto(const Quads& in, const glm::mat4& toPanel, uint32_t run, uint32_t first, unsigned parts) {
+PanelPlacement PanelDrawList::PlacementOf(const Slot& s) const {
+  const Transform* t = s.transform;
+  // A widget right below the panel and not turned lies in the panel's space by its own position
+  // and scale: its matrix is not needed (nor made). The numbers are those the matrices give when
+  // the panel stands at the origin.
+  if (t->parent() == panelTransform_) {
+    const glm::quat& r = t->localRotation();
+    if (r.w == 1.0f && r.x == 0.0f && r.y == 0.0f && r.z == 0.0f) {
+      const glm::vec3& k = t->localScale();
+      return {{k.x, 0.0f, 0.0f}, {0.0f, k.y, 0.0f}, {0.0f, 0.0f, k.z}, t->localPosition()};
+    }
+  }
+  const glm::mat4& world = t->localToWorldMatrix();
+  const glm::mat4 m = panelAtOrigin_ ? world : toPanel_ * world;
+  return {m[0], m[1], m[2], m[3]};
+}
+
+void PanelDrawList::PlaceInto(const Quads& in, const PanelPlacement& toPanel, uint32_t run, uint32_t first, unsigned parts) {
   const size_t n = in.count;
   if (parts & kPositionsPart) {
     glm::vec3* positions = EditRun(run, kPositionsPart).positions + first;
-    const Placement place(toPanel);
+    const PanelPlacement at = toPanel;  // not read again through the vertices written
+    const Placement place(at);
     if (place.AxisAligned()) {
       place.ScaleAndMove(in.positions, n, positions);
     } else {
@@ -244,7 +264,7 @@ void PanelDrawList::Gather(const WidgetPanel& panel) {
   byWidget.reserve(cold_.size());
   for (size_t i = 0; i < cold_.size(); ++i) byWidget[key(cold_[i].widget)] = i;
   std::vector<Slot> slots(widgets.size());
-  std::vector<glm::mat4> worlds(widgets.size(), glm::mat4(0.0f));
+  std::vector<PanelPlacement> placements(widgets.size());
   std::vector<WidgetGeometry> kept(widgets.size());
   std::vector<Cold> cold(widgets.size());
   bool same = widgets.size() == slots_.size();
@@ -253,7 +273,7 @@ void PanelDrawList::Gather(const WidgetPanel& panel) {
     const Handle h = w->GetHandle();
     if (auto it = byWidget.find(key(h)); it != byWidget.end()) {
       slots[i] = slots_[it->second];
-      worlds[i] = worlds_[it->second];
+      placements[i] = placements_[it->second];
       kept[i] = std::move(kept_[it->second]);
       cold[i] = std::move(cold_[it->second]);
     } else {
@@ -271,7 +291,7 @@ void PanelDrawList::Gather(const WidgetPanel& panel) {
     for (const Cold& c : cold_) before.push_back(c.widget);
   }
   slots_ = std::move(slots);
-  worlds_ = std::move(worlds);
+  placements_ = std::move(placements);
   kept_ = std::move(kept);
   cold_ = std::move(cold);
   Order();
@@ -292,17 +312,17 @@ void PanelDrawList::Order() {
   for (uint32_t i = 0; i < order.size() && sorted; ++i) sorted = order[i] == i;
   if (sorted) return;
   std::vector<Slot> slots(slots_.size());
-  std::vector<glm::mat4> worlds(slots_.size());
+  std::vector<PanelPlacement> placements(slots_.size());
   std::vector<WidgetGeometry> kept(slots_.size());
   std::vector<Cold> cold(slots_.size());
   for (size_t i = 0; i < order.size(); ++i) {
     slots[i] = slots_[order[i]];
-    worlds[i] = worlds_[order[i]];
+    placements[i] = placements_[order[i]];
     kept[i] = std::move(kept_[order[i]]);
     cold[i] = std::move(cold_[order[i]]);
   }
   slots_ = std::move(slots);
-  worlds_ = std::move(worlds);
+  placements_ = std::move(placements);
   kept_ = std::move(kept);
   cold_ = std::move(cold);
   Enlist();
@@ -435,6 +455,7 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
   }
   lookAtAll |= placeAll;
 
+  panelTransform_ = panel.transform();
   edits_.assign(calls_.size(), Edit{});
   editedRuns_ = 0;
   bool reorder = false;
@@ -449,11 +470,12 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     const bool recolour = !refill && w->version() != s.version;
     // While nothing under the panel moved, no widget's matrix can have changed. Bit for bit: a
     // matrix that only looks equal is placed again, which costs nothing but time.
-    const glm::mat4* world = nullptr;
-    bool moved = placeAll;
+    PanelPlacement placement;
+    bool placed = false, moved = placeAll;
     if (lookAtMatrices) {
-      world = &s.transform->localToWorldMatrix();
-      moved |= std::memcmp(world, &worlds_[i], sizeof *world) != 0;
+      placement = PlacementOf(s);
+      placed = true;
+      moved |= std::memcmp(&placement, &placements_[i], sizeof placement) != 0;
     }
     if (!refill && !recolour && !moved) continue;
     // What the placement rewrites: a move alone leaves the texture coordinates and colours as
@@ -497,13 +519,11 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     // the matrix when only the colours are written.
     const bool inPlace = !clip_ && quads.count == s.count && s.run != kNone;
     if (inPlace && parts == kColorsPart) {
-      PlaceInto(quads, worlds_[i], s.run, s.first, parts);
+      PlaceInto(quads, placements_[i], s.run, s.first, parts);
       continue;
     }
-    if (!world) world = &s.transform->localToWorldMatrix();
-    worlds_[i] = *world;
-    glm::mat4 product;
-    const glm::mat4& toPanel = panelAtOrigin_ ? *world : (product = toPanel_ * *world);
+    if (!placed) placement = PlacementOf(s);
+    const PanelPlacement& toPanel = placements_[i] = placement;
     if (inPlace) {
       PlaceInto(quads, toPanel, s.run, s.first, parts);
       continue;

@@ -24,6 +24,12 @@ class Transform;
 class WidgetPanel;
 class Widget;
 
+// Where a widget's plane lies in its panel's space: the columns of the matrix from one to the
+// other, without the fourth row nobody reads.
+struct PanelPlacement {
+  glm::vec3 x, y, z, w;  // value-initialised (zeros) in a new slot
+};
+
 struct PanelDrawCall {
   std::shared_ptr<Mesh> mesh;          // in the panel's space: draw with the panel's matrix
   std::shared_ptr<Material> material;  // the widgets' material with their texture as its main texture
@@ -108,14 +114,16 @@ class PanelDrawList {
   // Writes all of `from` over the vertices from `first` on.
   static void CopyRange(const WidgetGeometry& from, const Edit& to, uint32_t first);
   // Places a widget's quads in panel space, fades and clips them, appending to `out`.
-  void Place(const Quads& in, const glm::mat4& toPanel, WidgetGeometry& out) const;
+  void Place(const Quads& in, const PanelPlacement& toPanel, WidgetGeometry& out) const;
   // The same without clipping, written over the range from `first` of a run's mesh: only the
   // parts named (the others hold what the same quads made before).
-  void PlaceInto(const Quads& in, const glm::mat4& toPanel, uint32_t run, uint32_t first, unsigned parts);
+  void PlaceInto(const Quads& in, const PanelPlacement& toPanel, uint32_t run, uint32_t first, unsigned parts);
+  // Where the slot's widget lies in the panel's space now.
+  PanelPlacement PlacementOf(const Slot& s) const;
   std::shared_ptr<Material> MaterialFor(const std::shared_ptr<Material>& base, const std::shared_ptr<Texture>& texture);
 
   std::vector<Slot> slots_;
-  std::vector<glm::mat4> worlds_;  // each widget's world matrix when last placed
+  std::vector<PanelPlacement> placements_;  // each widget's when last placed
   std::vector<Cold> cold_;
   std::vector<Edit> edits_;        // by run, during an update
   size_t editedRuns_ = 0;
@@ -131,6 +139,7 @@ class PanelDrawList {
   std::vector<PanelDrawCall> calls_;
   glm::mat4 panelWorld_{0.0f};
   glm::mat4 toPanel_{1.0f};
+  const Transform* panelTransform_ = nullptr;
   bool panelAtOrigin_ = true;  // toPanel_ is the identity: widget matrices are used as they are
   // The panel's state the placed quads were made with.
   float alpha_ = 1.0f;
