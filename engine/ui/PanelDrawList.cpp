@@ -240,17 +240,14 @@ void PanelDrawList::CopyRange(const WidgetGeometry& from, const Edit& to, uint32
   copyVertices(from.colors.data(), n, to.colors + first);
 }
 
-PanelDrawList::Edit& PanelDrawList::EditRun(uint32_t run, unsigned parts) {
-  Edit& e = edits_[run];
-  if ((e.parts & parts) != parts) {
-    // Only the arrays written count as changed, so a backend sends only those.
-    Mesh& mesh = *calls_[run].mesh;
-    if (!e.parts) ++editedRuns_;
-    if ((parts & kPositionsPart) && !e.positions) e.positions = mesh.EditVertices().data();
-    if ((parts & kUVsPart) && !e.uvs) e.uvs = mesh.EditUV().data();
-    if ((parts & kColorsPart) && !e.colors) e.colors = mesh.EditColors32().data();
-    e.parts |= parts;
-  }
+PanelDrawList::Edit& PanelDrawList::TakeArrays(Edit& e, uint32_t run, unsigned parts) {
+  // Only the arrays written count as changed, so a backend sends only those.
+  Mesh& mesh = *calls_[run].mesh;
+  if (!e.parts) ++editedRuns_;
+  if ((parts & kPositionsPart) && !e.positions) e.positions = mesh.EditVertices().data();
+  if ((parts & kUVsPart) && !e.uvs) e.uvs = mesh.EditUV().data();
+  if ((parts & kColorsPart) && !e.colors) e.colors = mesh.EditColors32().data();
+  e.parts |= parts;
   return e;
 }
 
@@ -280,6 +277,7 @@ void PanelDrawList::Gather(const WidgetPanel& panel) {
       slots[i].widget = w;
       slots[i].transform = w->transform();
       slots[i].depth = w->depth();
+      slots[i].queued = true;  // to be filled
       cold[i].widget = h;
       same = false;
     }
@@ -417,7 +415,8 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
                   panel.transform()->localToWorldMatrix()};
   // No widget or transform under the panel changed, the panel did not move and no atlas changed:
   // the calls stand as they are.
-  if (seen == seen_ && widgetsOf_ == &panel) return;
+  if (seen == seen_ && widgetsOf_ == &panel && !queued_) return;
+  queued_ = false;
   // What widgets draw from changed (an atlas): every widget is asked again.
   const bool refillAll = seen.sources != seen_.sources;
   seen_ = seen;
@@ -462,12 +461,15 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
   const Material* defaultMaterial = DefaultMaterial().get();
   for (size_t i = 0; i < slots_.size(); ++i) {
     Slot& s = slots_[i];
-    if (!lookAtAll && !s.queued) continue;
+    // A widget that did not say it changed is as it was (every change of a widget in the list
+    // tells the list): only its matrix is looked at.
+    const bool queued = s.queued || refillAll;
+    if (!lookAtAll && !queued) continue;
     s.queued = false;
     Widget* w = s.widget;
     WidgetGeometry& kept = kept_[i];
-    bool refill = refillAll || w->geometryVersion() != s.geometryVersion;
-    const bool recolour = !refill && w->version() != s.version;
+    bool refill = refillAll || (queued && w->geometryVersion() != s.geometryVersion);
+    const bool recolour = !refill && queued && w->version() != s.version;
     // While nothing under the panel moved, no widget's matrix can have changed. Bit for bit: a
     // matrix that only looks equal is placed again, which costs nothing but time.
     PanelPlacement placement;

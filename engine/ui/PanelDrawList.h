@@ -53,7 +53,7 @@ class PanelDrawList {
   // A widget of the list marked itself changed (Widget::MarkAsChanged): while nothing under the
   // panel moves, an update looks only at the widgets that said so.
   void WidgetChanged(uint32_t slot) {
-    if (slot < slots_.size()) slots_[slot].queued = true;
+    if (slot < slots_.size()) slots_[slot].queued = queued_ = true;
   }
   const std::vector<PanelDrawCall>& calls() const { return calls_; }
   const Counters& counters() const { return counters_; }
@@ -110,7 +110,11 @@ class PanelDrawList {
   void Dismiss();
   void Order();
   void Relayout();
-  Edit& EditRun(uint32_t run, unsigned parts = kAllParts);
+  Edit& EditRun(uint32_t run, unsigned parts = kAllParts) {
+    Edit& e = edits_[run];
+    return (e.parts & parts) == parts ? e : TakeArrays(e, run, parts);
+  }
+  Edit& TakeArrays(Edit& e, uint32_t run, unsigned parts);
   // Writes all of `from` over the vertices from `first` on.
   static void CopyRange(const WidgetGeometry& from, const Edit& to, uint32_t first);
   // Places a widget's quads in panel space, fades and clips them, appending to `out`.
@@ -133,6 +137,7 @@ class PanelDrawList {
   // after a move, or for new colours, without a refill.
   std::vector<WidgetGeometry> kept_;
   bool layoutStale_ = true;
+  bool queued_ = false;  // some widget said it changed since the last update
   uint64_t widgetsStamp_ = ~0ull;
   uint64_t moves_ = ~0ull;  // the panel's subtree moves at the last update
   const WidgetPanel* widgetsOf_ = nullptr;

@@ -84,9 +84,10 @@ void Widget::MarkAsChanged() {
 void Widget::Notify() {
   ++version_;
   ++changes_;
-  // Lets the panel above see the change in its own subtree count, without looking at each widget.
-  if (gameObject()) transform()->MarkSubtreeChanged();
+  // The draw list holding the widget hears of it directly; one that does not hold it yet sees the
+  // change in its panel's subtree count, without looking at each widget.
   if (drawList_) drawList_->WidgetChanged(drawSlot_);
+  else if (gameObject()) transform()->MarkSubtreeChanged();
 }
 
 void Widget::OnEnable() {
