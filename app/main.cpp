@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
     if (demoInput) demoInput->Frame(world);
     if (progress.Done(world)) world.Quit(0);
     if (screen.unanswerable() && !world.quitRequested()) world.Quit(kExitUnanswered);
-  });
+  }, [&] { return progress.Done(world); });
   const bool saved = output->Finish(world);
   Logger::Log("ran " + std::to_string(frames) + " frames");
   AudioOutput::Close();
