@@ -175,6 +175,7 @@ int main(int argc, char** argv) {
   FrameClock clock(options.fps, options.frames, options.seconds);
   if (options.virtualDt > 0) clock.SetVirtualFrameTime(options.virtualDt);
   long long frames = clock.Run(world, [&] {
+    AudioOutput::TakeOpened();
     output->BeforeFrame(world);
     screen.Frame(world);
     if (demoInput) demoInput->Frame(world);
