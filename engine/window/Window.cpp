@@ -1,11 +1,11 @@
 #include "engine/window/Window.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <mutex>
 
 #include "engine/core/World.h"
+#include "engine/io/SharedLibrary.h"
 #include "engine/render/Screen.h"
 
 namespace engine {
@@ -40,19 +40,11 @@ struct SdlApi {
 
 SdlApi LoadSdl() {
   SdlApi api;
-  constexpr const char* kFile = "libSDL2-2.0.so.0";
-  void* handle = dlopen(kFile, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = dlerror();
-    api.error = std::string("cannot load ") + kFile + (why ? std::string(": ") + why : std::string());
-    return api;
-  }
-#define WINDOW_SDL_FIND(name)                                                 \
-  api.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));       \
-  if (!api.name) {                                                            \
-    api.error = std::string(kFile) + " has no " #name;                        \
-    return api;                                                               \
-  }
+  const std::string file = "libSDL2-2.0.so.0";
+  void* handle = SharedLibrary::Open(file, api.error);
+  if (!handle) return api;
+#define WINDOW_SDL_FIND(name) \
+  if (!SharedLibrary::Find(handle, file, #name, api.name, api.error)) return api;
   WINDOW_SDL_FUNCTIONS(WINDOW_SDL_FIND)
 #undef WINDOW_SDL_FIND
   return api;  // the library stays loaded for the rest of the process
