@@ -269,6 +269,8 @@ void DownloadOpenningBundles::Queue(std::vector<DownloadInfo> plan) {
 void DownloadOpenningBundles::AnnounceStart() {
   Logger::LogYellow("Start download new bundles, bunlde number: " + std::to_string(requiredCount_));
   downloading_.Raise(requiredDone_, requiredCount_, std::string("StartDownload"));
+  // The transfers begin now, not at the download behaviour's next update a frame later.
+  GetDownloadBehaviour()->StartQueued();
 }
 
 void DownloadOpenningBundles::OnBundleDownloaded(const std::string& name, uint32_t priority) {
@@ -343,6 +345,7 @@ void DownloadOpenningBundles::ReadNewManifest() {
     newManifest_ = manifest;
     RegisterPending();
     Queue(std::exchange(heldPlan_, {}));
+    GetDownloadBehaviour()->StartQueued();
     return;
   }
   heldPlan_.clear();
