@@ -483,11 +483,26 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     // What the placement rewrites: a move alone leaves the texture coordinates and colours as
     // they are, a change of the colour alone the positions and texture coordinates.
     unsigned parts = restyle ? unsigned{kAllParts} : (moved ? unsigned{kPositionsPart} : 0u) | (recolour ? unsigned{kColorsPart} : 0u);
+    const uint32_t count = static_cast<uint32_t>(kept.vertexCount());
+    const bool inPlace = !clip_ && count == s.count && s.run != kNone;
     if (recolour) {
       s.version = w->version();
       ++counters_.widgetsFilled;
-      // Over the kept quads; a widget that cannot tell is filled again.
-      refill = !kept.empty() && !w->FillColors(kept.colors.data(), kept.vertexCount());
+      if (inPlace && !restyle && alpha_ >= 1.0f) {
+        // Straight into the mesh, as they are drawn; the kept quads' colours are made again only
+        // when something reads them.
+        refill = !w->FillColors(EditRun(s.run, kColorsPart).colors + s.first, count);
+        s.keptColorsStale = !refill;
+        parts &= ~unsigned{kColorsPart};
+      } else {
+        // Over the kept quads; a widget that cannot tell is filled again.
+        refill = count && !w->FillColors(kept.colors.data(), count);
+        s.keptColorsStale = false;
+      }
+    }
+    if (s.keptColorsStale && !refill && ((parts & kColorsPart) || !inPlace)) {
+      refill = !w->FillColors(kept.colors.data(), count);
+      s.keptColorsStale = false;
     }
     if (refill) {
       parts = kAllParts;
@@ -500,6 +515,7 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
       if (!recolour) ++counters_.widgetsFilled;
       s.version = version;
       s.geometryVersion = w->geometryVersion();
+      s.keptColorsStale = false;
       kept.Clear();
       w->FillGeometry(kept);
       const Material* material = kept.material ? kept.material : defaultMaterial;
@@ -519,14 +535,13 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     ++counters_.widgetsPlaced;
     // Nothing to cut and as many vertices as before: straight over its own range, and without
     // the matrix when only the colours are written.
-    const bool inPlace = !clip_ && quads.count == s.count && s.run != kNone;
-    if (inPlace && parts == kColorsPart) {
-      PlaceInto(quads, placements_[i], s.run, s.first, parts);
+    if (inPlace && quads.count == count && !(parts & kPositionsPart)) {
+      if (parts) PlaceInto(quads, placements_[i], s.run, s.first, parts);
       continue;
     }
     if (!placed) placement = PlacementOf(s);
     const PanelPlacement& toPanel = placements_[i] = placement;
-    if (inPlace) {
+    if (inPlace && quads.count == count) {
       PlaceInto(quads, toPanel, s.run, s.first, parts);
       continue;
     }

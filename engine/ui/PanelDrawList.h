@@ -78,6 +78,7 @@ class PanelDrawList {
     uint32_t pending = kNone;  // placed anew with another count: first vertex in pending_
     uint32_t pendingCount = 0;
     bool queued = false;            // the widget said it changed since the last update
+    bool keptColorsStale = false;   // its new colours went straight into the mesh
   };
   // What only a change of the widgets, their order or their run needs, by slot.
   struct Cold {
