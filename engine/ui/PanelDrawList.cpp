@@ -406,6 +406,107 @@ void PanelDrawList::Relayout() {
   }
 }
 
+inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass) {
+  Slot& s = slots_[i];
+  // A widget that did not say it changed is as it was (every change of a widget in the list
+  // tells the list): only its matrix is looked at.
+  const bool queued = s.queued || pass.refillAll;
+  if (!pass.lookAtAll && !queued) return;
+  s.queued = false;
+  Widget* w = s.widget;
+  WidgetGeometry& kept = kept_[i];
+  bool refill = pass.refillAll || (queued && w->geometryVersion() != s.geometryVersion);
+  const bool recolour = !refill && queued && w->version() != s.version;
+  // While nothing under the panel moved, no widget's matrix can have changed. Bit for bit: a
+  // matrix that only looks equal is placed again, which costs nothing but time.
+  PanelPlacement placement;
+  bool placed = false, moved = pass.placeAll;
+  if (pass.lookAtMatrices) {
+    placement = PlacementOf(s);
+    placed = true;
+    moved |= std::memcmp(&placement, &placements_[i], sizeof placement) != 0;
+  }
+  if (!refill && !recolour && !moved) return;
+  // What the placement rewrites: a move alone leaves the texture coordinates and colours as
+  // they are, a change of the colour alone the positions and texture coordinates.
+  unsigned parts = pass.restyle ? unsigned{kAllParts} : (moved ? unsigned{kPositionsPart} : 0u) | (recolour ? unsigned{kColorsPart} : 0u);
+  const uint32_t count = static_cast<uint32_t>(kept.vertexCount());
+  const bool inPlace = !clip_ && count == s.count && s.run != kNone;
+  if (recolour) {
+    s.version = w->version();
+    ++counters_.widgetsFilled;
+    if (inPlace && !pass.restyle && alpha_ >= 1.0f) {
+      // Straight into the mesh, as they are drawn; the kept quads' colours are made again only
+      // when something reads them.
+      refill = !w->FillColors(EditRun(s.run, kColorsPart).colors + s.first, count);
+      s.keptColorsStale = !refill;
+      parts &= ~unsigned{kColorsPart};
+    } else {
+      // Over the kept quads; a widget that cannot tell is filled again.
+      refill = count && !w->FillColors(kept.colors.data(), count);
+      s.keptColorsStale = false;
+    }
+  }
+  if (s.keptColorsStale && !refill && ((parts & kColorsPart) || !inPlace)) {
+    refill = !w->FillColors(kept.colors.data(), count);
+    s.keptColorsStale = false;
+  }
+  if (refill) {
+    parts = kAllParts;
+    const unsigned version = w->version();
+    if (w->geometryVersion() != s.geometryVersion) {
+      const int depth = w->depth();
+      pass.reorder |= depth != s.depth;
+      s.depth = depth;
+    }
+    if (!recolour) ++counters_.widgetsFilled;
+    s.version = version;
+    s.geometryVersion = w->geometryVersion();
+    s.keptColorsStale = false;
+    kept.Clear();
+    w->FillGeometry(kept);
+    const Material* material = kept.material ? kept.material : pass.defaultMaterial;
+    // A new texture or material only moves the widget to another run; a hold is taken of it
+    // here, once, not at every refill.
+    if (kept.texture != s.texture || material != s.material) {
+      Cold& c = cold_[i];
+      s.texture = kept.texture;
+      s.material = material;
+      c.texture = kept.texture ? kept.texture->weak_from_this().lock() : nullptr;
+      c.material = kept.material ? kept.material->weak_from_this().lock() : nullptr;
+      layoutStale_ = true;
+    }
+  }
+  const Quads quads{kept.positions.data(), kept.uvs.data(), kept.colors.data(),
+                    static_cast<uint32_t>(kept.vertexCount())};
+  ++counters_.widgetsPlaced;
+  // Nothing to cut and as many vertices as before: straight over its own range, and without
+  // the matrix when only the colours are written.
+  if (inPlace && quads.count == count && !(parts & kPositionsPart)) {
+    if (parts) PlaceInto(quads, placements_[i], s.run, s.first, parts);
+    return;
+  }
+  if (!placed) placement = PlacementOf(s);
+  const PanelPlacement& toPanel = placements_[i] = placement;
+  if (inPlace && quads.count == count) {
+    PlaceInto(quads, toPanel, s.run, s.first, parts);
+    return;
+  }
+  placed_.Clear();
+  Place(quads, toPanel, placed_);
+  const uint32_t m = static_cast<uint32_t>(placed_.vertexCount());
+  if (m == s.count && (m == 0 || s.run != kNone)) {
+    if (m) {
+      CopyRange(placed_, EditRun(s.run), s.first);
+    }
+    return;
+  }
+  s.pending = static_cast<uint32_t>(pending_.vertexCount());
+  s.pendingCount = m;
+  appendRange(pending_, placed_, 0, m);
+  layoutStale_ = true;
+}
+
 void PanelDrawList::Update(const WidgetPanel& panel) {
   const uint64_t stamp = Widget::hierarchyStamp();
   const float panelAlpha = panel.finalAlpha();
@@ -457,109 +558,35 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
   panelTransform_ = panel.transform();
   edits_.assign(calls_.size(), Edit{});
   editedRuns_ = 0;
-  bool reorder = false;
-  const Material* defaultMaterial = DefaultMaterial().get();
-  for (size_t i = 0; i < slots_.size(); ++i) {
-    Slot& s = slots_[i];
-    // A widget that did not say it changed is as it was (every change of a widget in the list
-    // tells the list): only its matrix is looked at.
-    const bool queued = s.queued || refillAll;
-    if (!lookAtAll && !queued) continue;
-    s.queued = false;
-    Widget* w = s.widget;
-    WidgetGeometry& kept = kept_[i];
-    bool refill = refillAll || (queued && w->geometryVersion() != s.geometryVersion);
-    const bool recolour = !refill && queued && w->version() != s.version;
-    // While nothing under the panel moved, no widget's matrix can have changed. Bit for bit: a
-    // matrix that only looks equal is placed again, which costs nothing but time.
-    PanelPlacement placement;
-    bool placed = false, moved = placeAll;
-    if (lookAtMatrices) {
-      placement = PlacementOf(s);
-      placed = true;
-      moved |= std::memcmp(&placement, &placements_[i], sizeof placement) != 0;
-    }
-    if (!refill && !recolour && !moved) continue;
-    // What the placement rewrites: a move alone leaves the texture coordinates and colours as
-    // they are, a change of the colour alone the positions and texture coordinates.
-    unsigned parts = restyle ? unsigned{kAllParts} : (moved ? unsigned{kPositionsPart} : 0u) | (recolour ? unsigned{kColorsPart} : 0u);
-    const uint32_t count = static_cast<uint32_t>(kept.vertexCount());
-    const bool inPlace = !clip_ && count == s.count && s.run != kNone;
-    if (recolour) {
-      s.version = w->version();
-      ++counters_.widgetsFilled;
-      if (inPlace && !restyle && alpha_ >= 1.0f) {
-        // Straight into the mesh, as they are drawn; the kept quads' colours are made again only
-        // when something reads them.
-        refill = !w->FillColors(EditRun(s.run, kColorsPart).colors + s.first, count);
-        s.keptColorsStale = !refill;
-        parts &= ~unsigned{kColorsPart};
-      } else {
-        // Over the kept quads; a widget that cannot tell is filled again.
-        refill = count && !w->FillColors(kept.colors.data(), count);
-        s.keptColorsStale = false;
+  Pass pass{refillAll, lookAtAll, lookAtMatrices, placeAll, restyle, DefaultMaterial().get()};
+  if (!lookAtAll && !clip_ && alpha_ >= 1.0f) {
+    // Nothing moved, faded or cut anew: only widgets that said they changed are looked at, and
+    // one whose colour alone changed writes its colours straight into the mesh.
+    for (size_t i = 0; i < slots_.size(); ++i) {
+      Slot& s = slots_[i];
+      if (!s.queued) continue;
+      Widget* w = s.widget;
+      const bool colourOnly =
+          w->geometryVersion() == s.geometryVersion && s.run != kNone && kept_[i].vertexCount() == s.count;
+      if (colourOnly && w->version() == s.version) {
+        s.queued = false;
+        continue;
       }
-    }
-    if (s.keptColorsStale && !refill && ((parts & kColorsPart) || !inPlace)) {
-      refill = !w->FillColors(kept.colors.data(), count);
-      s.keptColorsStale = false;
-    }
-    if (refill) {
-      parts = kAllParts;
-      const unsigned version = w->version();
-      if (w->geometryVersion() != s.geometryVersion) {
-        const int depth = w->depth();
-        reorder |= depth != s.depth;
-        s.depth = depth;
+      if (colourOnly && w->FillColors(EditRun(s.run, kColorsPart).colors + s.first, s.count)) {
+        s.queued = false;
+        s.version = w->version();
+        s.keptColorsStale = true;
+        ++counters_.widgetsFilled;
+        ++counters_.widgetsPlaced;
+        continue;
       }
-      if (!recolour) ++counters_.widgetsFilled;
-      s.version = version;
-      s.geometryVersion = w->geometryVersion();
-      s.keptColorsStale = false;
-      kept.Clear();
-      w->FillGeometry(kept);
-      const Material* material = kept.material ? kept.material : defaultMaterial;
-      // A new texture or material only moves the widget to another run; a hold is taken of it
-      // here, once, not at every refill.
-      if (kept.texture != s.texture || material != s.material) {
-        Cold& c = cold_[i];
-        s.texture = kept.texture;
-        s.material = material;
-        c.texture = kept.texture ? kept.texture->weak_from_this().lock() : nullptr;
-        c.material = kept.material ? kept.material->weak_from_this().lock() : nullptr;
-        layoutStale_ = true;
-      }
+      // Anything else, or a widget that cannot tell its colours apart from its geometry.
+      UpdateSlot(i, pass);
     }
-    const Quads quads{kept.positions.data(), kept.uvs.data(), kept.colors.data(),
-                      static_cast<uint32_t>(kept.vertexCount())};
-    ++counters_.widgetsPlaced;
-    // Nothing to cut and as many vertices as before: straight over its own range, and without
-    // the matrix when only the colours are written.
-    if (inPlace && quads.count == count && !(parts & kPositionsPart)) {
-      if (parts) PlaceInto(quads, placements_[i], s.run, s.first, parts);
-      continue;
-    }
-    if (!placed) placement = PlacementOf(s);
-    const PanelPlacement& toPanel = placements_[i] = placement;
-    if (inPlace && quads.count == count) {
-      PlaceInto(quads, toPanel, s.run, s.first, parts);
-      continue;
-    }
-    placed_.Clear();
-    Place(quads, toPanel, placed_);
-    const uint32_t m = static_cast<uint32_t>(placed_.vertexCount());
-    if (m == s.count && (m == 0 || s.run != kNone)) {
-      if (m) {
-        CopyRange(placed_, EditRun(s.run), s.first);
-      }
-      continue;
-    }
-    s.pending = static_cast<uint32_t>(pending_.vertexCount());
-    s.pendingCount = m;
-    appendRange(pending_, placed_, 0, m);
-    layoutStale_ = true;
+  } else {
+    for (size_t i = 0; i < slots_.size(); ++i) UpdateSlot(i, pass);
   }
-  if (reorder) Order();
+  if (pass.reorder) Order();
   if (layoutStale_) Relayout();
   else counters_.meshesBuilt += editedRuns_;
 }

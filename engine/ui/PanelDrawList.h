@@ -105,6 +105,15 @@ class PanelDrawList {
     unsigned parts = 0;
   };
 
+  // What an update found, for each slot.
+  struct Pass {
+    bool refillAll, lookAtAll, lookAtMatrices, placeAll, restyle;
+    const Material* defaultMaterial;
+    bool reorder = false;
+  };
+  // Brings one widget's vertices up to date.
+  // (Inlined into both of the update's loops: its flags stay in registers.)
+  [[gnu::always_inline]] inline void UpdateSlot(size_t slot, Pass& pass);
   void Gather(const WidgetPanel& panel);
   // Tells each widget where it stands in the list (or that it left it).
   void Enlist();
