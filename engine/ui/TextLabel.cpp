@@ -46,12 +46,16 @@ std::shared_ptr<TrueTypeFont> BuiltinFont(const char* name) {
     std::string folder;
     std::shared_ptr<TrueTypeFont> font;
   };
-  static std::unordered_map<std::string, Entry> cache;
-  Entry& e = cache[name];
-  std::string folder = Resources::folder();
+  // Asked on every layout check: a fixed entry for each built-in name, no map lookup.
+  static Entry font, fallback;
+  static std::unordered_map<std::string, Entry> others;
+  Entry& e = name == TextLabel::kBuiltinFontName           ? font
+             : name == TextLabel::kBuiltinFallbackFontName ? fallback
+                                                           : others[name];
+  const std::string folder = Resources::folder();
   if (!e.looked || e.folder != folder) {
     e.looked = true;
-    e.folder = std::move(folder);
+    e.folder = folder;
     e.font = Resources::Locate(name).empty() ? nullptr : Resources::GetBuiltinFont(name);
   }
   return e.font;
@@ -219,11 +223,16 @@ void TextLabel::SetEffectDistance(const glm::vec2& distance) {
 
 std::shared_ptr<TrueTypeFont> TextLabel::drawFont() const { return trueTypeFont_ ? trueTypeFont_ : defaultFont(); }
 
-TextLabel::LayoutKey TextLabel::CurrentKey() const {
-  LayoutKey k;
+void TextLabel::CurrentKey(LayoutKey& k) const {
+  // Into a key held for it, so that a check of an unchanged label allocates nothing.
   k.text = text_;
-  k.font = drawFont().get();
-  for (const auto& f : fallbackFonts()) k.fallbacks.push_back(f.get());
+  k.font = trueTypeFont_ ? trueTypeFont_.get() : defaultFont().get();
+  k.fallbacks.clear();
+  if (const auto& fonts = fallbackSlot()) {
+    for (const auto& f : *fonts) k.fallbacks.push_back(f.get());
+  } else if (auto builtIn = BuiltinFont(kBuiltinFallbackFontName)) {
+    k.fallbacks.push_back(builtIn.get());
+  }
   k.fontSize = fontSize_;
   k.width = width();
   k.height = height();
@@ -240,7 +249,6 @@ TextLabel::LayoutKey TextLabel::CurrentKey() const {
   k.effectColor = effectColor_;
   k.effectDistance = effectDistance_;
   k.sources = sourcesRevision;
-  return k;
 }
 
 TextSettings TextLabel::Settings() const {
@@ -275,14 +283,15 @@ TextSettings TextLabel::Settings() const {
 }
 
 const TextLabel::Layout& TextLabel::EnsureLayout() const {
-  LayoutKey key = CurrentKey();
+  LayoutKey& key = checkedKey_;
+  CurrentKey(key);
   GlyphAtlas& atlas = GlyphAtlas::Shared();
   if (layout_ && layout_->key == key && layout_->atlasGeneration == atlas.generation()) {
     layout_->geometryVersion = geometryVersion();
     return *layout_;
   }
   Layout layout;
-  layout.key = std::move(key);
+  layout.key = key;
   TextSettings settings = Settings();
   WrappedText wrapped = TextLayout::Wrap(unicode::Utf8ToUtf32(text_), settings);
   std::string wrappedText = unicode::Utf32ToUtf8(wrapped.text);
@@ -328,7 +337,8 @@ void TextLabel::ProcessText() {
 
 void TextLabel::Update() {
   if (overflow_ != Overflow::ResizeFreely && overflow_ != Overflow::ResizeHeight) return;
-  if (layout_ && layout_->key == CurrentKey()) return;
+  CurrentKey(checkedKey_);
+  if (layout_ && layout_->key == checkedKey_) return;
   ProcessText();
 }
 

@@ -160,11 +160,12 @@ class TextLabel : public Widget {
     uint64_t serial = 0;            // which layout this is, among all labels' (0: none)
     unsigned geometryVersion = 0;   // the widget's when the layout was last found current
   };
-  LayoutKey CurrentKey() const;
+  void CurrentKey(LayoutKey& key) const;
   TextSettings Settings() const;
   // The layout for the current state, made again when anything it depends on changed.
   const Layout& EnsureLayout() const;
   mutable std::optional<Layout> layout_;
+  mutable LayoutKey checkedKey_;  // the key of the last check, kept for its storage
   // The layout the last FillGeometry drew (its serial; 0: none).
   mutable uint64_t filledFrom_ = 0;
 };

@@ -56,11 +56,12 @@ class WidgetGeometry {
   }
   // Any four corners (a triangle repeats its last corner), written at `at` (see AppendQuads).
   static void WriteQuad(const QuadsAt& at, const glm::vec2 (&corners)[4], const glm::vec2 (&uv)[4], glm::u8vec4 colour) {
-    for (int i = 0; i < 4; ++i) {
-      at.positions[i] = glm::vec3(corners[i], 0.0f);
-      at.uvs[i] = uv[i];
-      at.colors[i] = colour;
-    }
+    at.positions[0] = glm::vec3(corners[0], 0.0f);
+    at.positions[1] = glm::vec3(corners[1], 0.0f);
+    at.positions[2] = glm::vec3(corners[2], 0.0f);
+    at.positions[3] = glm::vec3(corners[3], 0.0f);
+    std::memcpy(at.uvs, uv, sizeof uv);
+    at.colors[0] = at.colors[1] = at.colors[2] = at.colors[3] = colour;
   }
   void AddQuad(const glm::vec2 (&corners)[4], const glm::vec2 (&uv)[4], glm::u8vec4 colour) {
     WriteQuad(AppendQuads(1), corners, uv, colour);
