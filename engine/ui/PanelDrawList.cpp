@@ -583,6 +583,23 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
       // Anything else, or a widget that cannot tell its colours apart from its geometry.
       UpdateSlot(i, pass);
     }
+  } else if (!refillAll && !restyle && !clip_) {
+    // Things moved (or the panel did): a widget that said nothing has only its positions placed
+    // again, and only when its placement changed.
+    for (size_t i = 0; i < slots_.size(); ++i) {
+      Slot& s = slots_[i];
+      const WidgetGeometry& kept = kept_[i];
+      if (s.queued || s.run == kNone || kept.vertexCount() != s.count) {
+        UpdateSlot(i, pass);
+        continue;
+      }
+      const PanelPlacement placement = PlacementOf(s);
+      if (!placeAll && std::memcmp(&placement, &placements_[i], sizeof placement) == 0) continue;
+      placements_[i] = placement;
+      ++counters_.widgetsPlaced;
+      PlaceInto({kept.positions.data(), kept.uvs.data(), kept.colors.data(), s.count}, placement, s.run, s.first,
+                kPositionsPart);
+    }
   } else {
     for (size_t i = 0; i < slots_.size(); ++i) UpdateSlot(i, pass);
   }

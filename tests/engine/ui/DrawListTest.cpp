@@ -99,6 +99,13 @@ const Step kSteps[] = {
        s.panel->SetClipping(WidgetPanel::Clipping::None);
        s.panel->transform()->SetLocalPosition({3, 4, 0});
      }},
+    {"the panel moved and turned", [](Scene& s) {
+       s.panel->transform()->SetLocalPosition({-2, 6, 0});
+       s.panel->transform()->SetLocalEulerAngles({0, 0, 10});
+     }},
+    {"a nested sprite moved with the panel turned", [](Scene& s) {
+       s.sprites[3]->transform()->SetLocalPosition({48, 9, 0});
+     }},
     {"a sprite drawn above the labels", [](Scene& s) { s.sprites[0]->SetDepth(20); }},
     {"a label hidden", [](Scene& s) { s.labels[0]->gameObject()->SetActive(false); }},
 };
