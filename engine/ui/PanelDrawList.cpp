@@ -99,6 +99,17 @@ struct Placement {
   }
 };
 
+// A widget's positions placed in panel space.
+inline void placePositions(const glm::vec3* in, size_t n, const PanelPlacement& toPanel, glm::vec3* out) {
+  const PanelPlacement at = toPanel;  // not read again through the vertices written
+  const Placement place(at);
+  if (place.AxisAligned()) {
+    place.ScaleAndMove(in, n, out);
+  } else {
+    for (size_t v = 0; v < n; ++v) out[v] = place(in[v]);
+  }
+}
+
 // Appends `n` vertices of `from`, starting at `first`.
 void appendRange(WidgetGeometry& to, const WidgetGeometry& from, size_t first, size_t n) {
   to.positions.append(from.positions.data() + first, n);
@@ -190,7 +201,7 @@ void PanelDrawList::Place(const Quads& in, const PanelPlacement& toPanel, Widget
   }
 }
 
-PanelPlacement PanelDrawList::PlacementOf(const Slot& s) const {
+inline PanelPlacement PanelDrawList::PlacementOf(const Slot& s) const {
   const Transform* t = s.transform;
   // A widget right below the panel and not turned lies in the panel's space by its own position
   // and scale: its matrix is not needed (nor made). The numbers are those the matrices give when
@@ -209,16 +220,7 @@ PanelPlacement PanelDrawList::PlacementOf(const Slot& s) const {
 
 void PanelDrawList::PlaceInto(const Quads& in, const PanelPlacement& toPanel, uint32_t run, uint32_t first, unsigned parts) {
   const size_t n = in.count;
-  if (parts & kPositionsPart) {
-    glm::vec3* positions = EditRun(run, kPositionsPart).positions + first;
-    const PanelPlacement at = toPanel;  // not read again through the vertices written
-    const Placement place(at);
-    if (place.AxisAligned()) {
-      place.ScaleAndMove(in.positions, n, positions);
-    } else {
-      for (size_t v = 0; v < n; ++v) positions[v] = place(in.positions[v]);
-    }
-  }
+  if (parts & kPositionsPart) placePositions(in.positions, n, toPanel, EditRun(run, kPositionsPart).positions + first);
   if (parts & kUVsPart) copyVertices(in.uvs, n, EditRun(run, kUVsPart).uvs + first);
   if (parts & kColorsPart) {
     glm::u8vec4* colors = EditRun(run, kColorsPart).colors + first;
@@ -597,8 +599,7 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
       if (!placeAll && std::memcmp(&placement, &placements_[i], sizeof placement) == 0) continue;
       placements_[i] = placement;
       ++counters_.widgetsPlaced;
-      PlaceInto({kept.positions.data(), kept.uvs.data(), kept.colors.data(), s.count}, placement, s.run, s.first,
-                kPositionsPart);
+      placePositions(kept.positions.data(), s.count, placement, EditRun(s.run, kPositionsPart).positions + s.first);
     }
   } else {
     for (size_t i = 0; i < slots_.size(); ++i) UpdateSlot(i, pass);

@@ -133,7 +133,7 @@ class PanelDrawList {
   // parts named (the others hold what the same quads made before).
   void PlaceInto(const Quads& in, const PanelPlacement& toPanel, uint32_t run, uint32_t first, unsigned parts);
   // Where the slot's widget lies in the panel's space now.
-  PanelPlacement PlacementOf(const Slot& s) const;
+  [[gnu::always_inline]] inline PanelPlacement PlacementOf(const Slot& s) const;
   std::shared_ptr<Material> MaterialFor(const std::shared_ptr<Material>& base, const std::shared_ptr<Texture>& texture);
 
   std::vector<Slot> slots_;
