@@ -99,15 +99,29 @@ struct Placement {
   }
 };
 
+// Bit for bit: a placement that only looks equal is placed again, which costs nothing but time.
+inline bool samePlacement(const PanelPlacement& a, const PanelPlacement& b) {
+  using Words = uint32_t __attribute__((vector_size(16)));
+  static_assert(sizeof(PanelPlacement) == 3 * sizeof(Words), "twelve packed floats");
+  Words x[3], y[3];
+  std::memcpy(x, &a, sizeof x);
+  std::memcpy(y, &b, sizeof y);
+  const Words differ = (x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]);
+  uint64_t folded[2];
+  std::memcpy(folded, &differ, sizeof folded);
+  return (folded[0] | folded[1]) == 0;
+}
+
 // A widget's positions placed in panel space.
 inline void placePositions(const glm::vec3* in, size_t n, const PanelPlacement& toPanel, glm::vec3* out) {
+  // The scale-and-move lanes are made before anything is written.
+  if (Placement(toPanel).AxisAligned()) {
+    Placement(toPanel).ScaleAndMove(in, n, out);
+    return;
+  }
   const PanelPlacement at = toPanel;  // not read again through the vertices written
   const Placement place(at);
-  if (place.AxisAligned()) {
-    place.ScaleAndMove(in, n, out);
-  } else {
-    for (size_t v = 0; v < n; ++v) out[v] = place(in[v]);
-  }
+  for (size_t v = 0; v < n; ++v) out[v] = place(in[v]);
 }
 
 // Appends `n` vertices of `from`, starting at `first`.
@@ -207,8 +221,14 @@ inline PanelPlacement PanelDrawList::PlacementOf(const Slot& s) const {
   // and scale: its matrix is not needed (nor made). The numbers are those the matrices give when
   // the panel stands at the origin.
   if (t->parent() == panelTransform_) {
-    const glm::quat& r = t->localRotation();
-    if (r.w == 1.0f && r.x == 0.0f && r.y == 0.0f && r.z == 0.0f) {
+    // Not turned: the identity quaternion, bit for bit (a -0 takes the general way, to the same end).
+    uint32_t r[4];
+    std::memcpy(r, &t->localRotation(), sizeof r);
+    static_assert(sizeof(glm::quat) == sizeof r, "four packed floats");
+    const glm::quat identity(1.0f, 0.0f, 0.0f, 0.0f);
+    uint32_t want[4];
+    std::memcpy(want, &identity, sizeof want);
+    if (((r[0] ^ want[0]) | (r[1] ^ want[1]) | (r[2] ^ want[2]) | (r[3] ^ want[3])) == 0) {
       const glm::vec3& k = t->localScale();
       return {{k.x, 0.0f, 0.0f}, {0.0f, k.y, 0.0f}, {0.0f, 0.0f, k.z}, t->localPosition()};
     }
@@ -426,7 +446,7 @@ inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass) {
   if (pass.lookAtMatrices) {
     placement = PlacementOf(s);
     placed = true;
-    moved |= std::memcmp(&placement, &placements_[i], sizeof placement) != 0;
+    moved |= !samePlacement(placement, placements_[i]);
   }
   if (!refill && !recolour && !moved) return;
   // What the placement rewrites: a move alone leaves the texture coordinates and colours as
@@ -596,7 +616,7 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
         continue;
       }
       const PanelPlacement placement = PlacementOf(s);
-      if (!placeAll && std::memcmp(&placement, &placements_[i], sizeof placement) == 0) continue;
+      if (!placeAll && samePlacement(placement, placements_[i])) continue;
       placements_[i] = placement;
       ++counters_.widgetsPlaced;
       placePositions(kept.positions.data(), s.count, placement, EditRun(s.run, kPositionsPart).positions + s.first);
