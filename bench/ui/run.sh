@@ -4,6 +4,7 @@
 # bytes (see UiBench.cpp for what each kind rewrites); ten of them recoloured against the same
 # copy; the same panel with nothing changed (and with only other objects moving) against a full
 # regeneration; the draw calls of the 1,000-widget panel and of the sample's login screen.
+# (bench/ui/instructions.sh counts the instructions of one frame of each kind.)
 set -euo pipefail
 out="$WORK/ui_bench.json"
 "$BIN/bench_ui" --benchmark_format=json --benchmark_min_time=0.2 --benchmark_repetitions=5 >"$out" 2>/dev/null
