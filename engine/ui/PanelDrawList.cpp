@@ -131,12 +131,15 @@ void appendRange(WidgetGeometry& to, const WidgetGeometry& from, size_t first, s
   to.colors.append(from.colors.data() + first, n);
 }
 
-// A widget's few vertices, copied a quad at a time: no library call per array and widget.
+// A widget's vertices copied: one quad inline, more by the library (its copy beats a loop of
+// quads from a few quads up).
 template <class T>
 void copyVertices(const T* from, size_t n, T* to) {
-  size_t i = 0;
-  for (; i + 4 <= n; i += 4) std::memcpy(to + i, from + i, 4 * sizeof(T));
-  for (; i < n; ++i) to[i] = from[i];
+  if (n == 4) {
+    std::memcpy(to, from, 4 * sizeof(T));
+    return;
+  }
+  std::memcpy(to, from, n * sizeof(T));
 }
 
 }  // namespace
