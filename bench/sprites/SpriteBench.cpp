@@ -50,7 +50,8 @@ struct Field {
     SpriteManager::Instance()->Clear();
     world.reset();
   }
-  void Frame() {
+  // Kept out of line so a profiler can count one frame's work alone (callgrind --toggle-collect).
+  [[gnu::noinline]] void Frame() {
     t += 1.0f / 60;
     for (int i = 0; i < kSprites; ++i)
       transforms[i]->SetLocalPosition({static_cast<float>(i % 400) * 0.1f + t, static_cast<float>(i / 400) * 0.1f, 0});

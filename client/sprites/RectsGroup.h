@@ -107,6 +107,17 @@ class RectsGroup : public engine::Behaviour {
     engine::Transform* follow = nullptr;  // the transform a following member's block moves with
     std::shared_ptr<void> keep;
   };
+  // What the per-frame pass reads for each member, kept apart from the rest so it streams: the
+  // followed transform's slot (kNoSlot for a member that fills its own vertices, or a hole).
+  struct Follower {
+    uint32_t slot;
+    int32_t start;
+    int32_t points;
+    bool quad;       // the local points are the rectangle `box`
+    float box[4];    // left, bottom, right, top
+  };
+  static constexpr uint32_t kNoSlot = UINT32_MAX;
+  Follower FollowerOf(const Member& m) const;
   Member* Find(IRects* member);
   void PlaceFollower(const Member& m, glm::vec3* positions);
   void MakeMesh();
@@ -127,6 +138,10 @@ class RectsGroup : public engine::Behaviour {
   bool follows_ = false;          // a following member joined: local_ is kept
   std::vector<int> triangles_;
   std::vector<Member> members_;
+  std::vector<Follower> followers_;  // one for each entry of members_
+  // The bounds of what the last FollowMoved placed, when it placed every live member.
+  bool boundsKnown_ = false;
+  glm::vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
   int liveMembers_ = 0;
   bool meshDirty_ = false;
   bool needsRepack_ = false;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <queue>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -114,6 +115,54 @@ void Transform::operator delete(void* p, std::size_t size) noexcept {
   pool().Give(p);
 }
 
+Transform::Slots::Chunk* Transform::Slots::table_[Transform::Slots::kMaxChunks] = {};
+
+namespace {
+
+// Slots are handed out lowest first, so a scene's transforms fill the chunks from the front
+// and a pass over them walks forward through memory.
+struct SlotAllocator {
+  std::mutex lock;
+  uint32_t next = 0;
+  std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<>> free;
+};
+
+SlotAllocator& slotAllocator() {
+  static auto* instance = new SlotAllocator();  // never destroyed: transforms may outlive statics
+  return *instance;
+}
+
+}  // namespace
+
+Transform::Transform() {
+  SlotAllocator& a = slotAllocator();
+  {
+    std::lock_guard guard(a.lock);
+    if (!a.free.empty()) {
+      slot_ = a.free.top();
+      a.free.pop();
+    } else {
+      const uint32_t chunk = a.next >> Slots::kChunkShift;
+      if (chunk >= Slots::kMaxChunks) throw std::bad_alloc();
+      if (!Slots::table_[chunk]) Slots::table_[chunk] = new Slots::Chunk;
+      slot_ = a.next++;
+    }
+  }
+  const Slots::Ref s = Slots::At(slot_);
+  s.position() = glm::vec3(0.0f);
+  s.rotation() = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+  s.scale() = glm::vec3(1.0f);
+  s.world() = glm::mat4(1.0f);
+  s.subtreeChanges() = s.subtreeMoves() = 0;
+  s.flags() = Slots::kChanged | Slots::kDirty;
+}
+
+Transform::~Transform() {
+  SlotAllocator& a = slotAllocator();
+  std::lock_guard guard(a.lock);
+  a.free.push(slot_);
+}
+
 namespace {
 std::atomic<uint64_t> hierarchyCounter{1};
 std::atomic<uint64_t> changeCounter{1};
@@ -135,11 +184,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent_) parent_->RemoveChild(this);
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  const Slots::Ref s = Slots::At(slot_);
+  s.flags() = parent_ ? s.flags() | Slots::kParented : s.flags() & ~Slots::kParented;
   if (worldPositionStays) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(pos) : pos;
-    localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * rot : rot;
+    s.position() = parent_ ? parent_->InverseTransformPoint(pos) : pos;
+    StoreRotation(parent_ ? glm::inverse(parent_->rotation()) * rot : rot);
     glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
-    localScale_ = glm::vec3(ps.x != 0 ? scale.x / ps.x : 0, ps.y != 0 ? scale.y / ps.y : 0, ps.z != 0 ? scale.z / ps.z : 0);
+    s.scale() = glm::vec3(ps.x != 0 ? scale.x / ps.x : 0, ps.y != 0 ? scale.y / ps.y : 0, ps.z != 0 ? scale.z / ps.z : 0);
   }
   Moved();
   gameObject()->RefreshActive(parent_ ? parent_->gameObject()->activeInHierarchy() : true);
@@ -212,70 +263,84 @@ void Transform::DetachChildren() {
 void Transform::Changed() {
   // Transforms change on the main thread only, so a plain increment does; other threads only read.
   changeCounter.store(changeCounter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  dirty_ = true;
-  hasChanged_ = true;
+  Slots::At(slot_).flags() |= Slots::kChanged | Slots::kDirty;
   for (Transform* child : children_) child->Changed();
 }
 
-void Transform::Moved() {
-  Changed();
-  for (Transform* t = this; t; t = t->parent_) {
-    ++t->subtreeChanges_;
-    ++t->subtreeMoves_;
+// Changed for this transform written out, so moving a leaf (most moves) calls nothing more.
+inline void Transform::Moved() {
+  changeCounter.store(changeCounter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  const Slots::Ref s = Slots::At(slot_);
+  s.flags() |= Slots::kChanged | Slots::kDirty;
+  ++s.subtreeChanges();
+  ++s.subtreeMoves();
+  for (Transform* child : children_) child->Changed();
+  for (Transform* t = parent_; t; t = t->parent_) {
+    const Slots::Ref above = Slots::At(t->slot_);
+    ++above.subtreeChanges();
+    ++above.subtreeMoves();
   }
 }
 
 void Transform::MarkSubtreeChanged() {
-  for (Transform* t = this; t; t = t->parent_) ++t->subtreeChanges_;
+  for (Transform* t = this; t; t = t->parent_) ++Slots::At(t->slot_).subtreeChanges();
+}
+
+void Transform::StoreRotation(const glm::quat& q) {
+  const Slots::Ref s = Slots::At(slot_);
+  s.rotation() = q;
+  const bool turned = q.w != 1.0f || q.x != 0.0f || q.y != 0.0f || q.z != 0.0f;
+  s.flags() = turned ? s.flags() | Slots::kTurned : s.flags() & ~Slots::kTurned;
 }
 
 void Transform::SetLocalPosition(const glm::vec3& p) {
-  localPosition_ = p;
+  Slots::At(slot_).position() = p;
   Moved();
 }
 void Transform::SetLocalRotation(const glm::quat& q) {
-  localRotation_ = glm::normalize(q);
+  StoreRotation(glm::normalize(q));
   Moved();
 }
 void Transform::SetLocalScale(const glm::vec3& s) {
-  localScale_ = s;
+  Slots::At(slot_).scale() = s;
   Moved();
 }
-glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
+glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation()); }
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(FromEuler(degrees)); }
 
 glm::mat4 Transform::ComputeLocalToWorldMatrix() const {
-  if (!dirty_) return world_;
+  if (!(Slots::At(slot_).flags() & Slots::kDirty)) return Slots::At(slot_).world();
   // Translation * rotation * scale, composed directly: the rotation's columns scaled, the
   // position as the last column (the same matrix without two full 4 x 4 products).
-  const glm::quat& q = localRotation_;
+  const Slots::Ref s = Slots::At(slot_);
   // An unturned transform (most 2D objects): the identity that the cast would give exactly.
-  const bool turned = q.w != 1.0f || q.x != 0.0f || q.y != 0.0f || q.z != 0.0f;
-  const glm::mat3 r = turned ? glm::mat3_cast(q) : glm::mat3(1.0f);
-  const glm::mat4 local(glm::vec4(r[0] * localScale_.x, 0.0f), glm::vec4(r[1] * localScale_.y, 0.0f),
-                        glm::vec4(r[2] * localScale_.z, 0.0f), glm::vec4(localPosition_, 1.0f));
+  const glm::mat3 r = (s.flags() & Slots::kTurned) ? glm::mat3_cast(s.rotation()) : glm::mat3(1.0f);
+  const glm::vec3& scale = s.scale();
+  const glm::mat4 local(glm::vec4(r[0] * scale.x, 0.0f), glm::vec4(r[1] * scale.y, 0.0f),
+                        glm::vec4(r[2] * scale.z, 0.0f), glm::vec4(s.position(), 1.0f));
   return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 
 const glm::mat4& Transform::localToWorldMatrix() const {
-  if (dirty_) {
-    world_ = ComputeLocalToWorldMatrix();
-    dirty_ = false;
+  const Slots::Ref s = Slots::At(slot_);
+  if (s.flags() & Slots::kDirty) {
+    s.world() = ComputeLocalToWorldMatrix();
+    s.flags() &= ~Slots::kDirty;
   }
-  return world_;
+  return s.world();
 }
 
 glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }
 void Transform::SetPosition(const glm::vec3& p) {
   SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
-glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation() : localRotation(); }
 void Transform::SetRotation(const glm::quat& q) {
   SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
 glm::vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
 void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(FromEuler(degrees)); }
-glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale() : localScale(); }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
   return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.0f));
@@ -293,7 +358,7 @@ void Transform::Rotate(const glm::vec3& eulerDegrees, bool worldSpace) {
   if (worldSpace)
     SetRotation(q * rotation());
   else
-    SetLocalRotation(localRotation_ * q);
+    SetLocalRotation(localRotation() * q);
 }
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {

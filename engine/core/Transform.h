@@ -15,11 +15,16 @@ namespace engine {
 
 class Transform : public Component {
  public:
-  // Transforms come from a pool of fixed slots, so a scene's transforms lie side by side in
-  // memory and a pass over many of them (moving, or reading their matrices) streams instead
-  // of chasing scattered heap blocks.
+  // Transform objects come from a pool of fixed slots, so a scene's transforms lie side by side
+  // in memory and a pass calling many of them (a script moving each) streams instead of chasing
+  // scattered heap blocks.
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
+
+  Transform();
+  ~Transform() override;
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
 
   std::string_view TypeName() const override { return "Transform"; }
   bool IsA(std::string_view typeName) const override { return typeName == "Transform" || Component::IsA(typeName); }
@@ -42,11 +47,11 @@ class Transform : public Component {
   void DetachChildren();
 
   // Local values
-  const glm::vec3& localPosition() const { return localPosition_; }
+  const glm::vec3& localPosition() const { return Slots::At(slot_).position(); }
   void SetLocalPosition(const glm::vec3& p);
-  const glm::quat& localRotation() const { return localRotation_; }
+  const glm::quat& localRotation() const { return Slots::At(slot_).rotation(); }
   void SetLocalRotation(const glm::quat& q);
-  const glm::vec3& localScale() const { return localScale_; }
+  const glm::vec3& localScale() const { return Slots::At(slot_).scale(); }
   void SetLocalScale(const glm::vec3& s);
   glm::vec3 localEulerAngles() const;  // degrees
   void SetLocalEulerAngles(const glm::vec3& degrees);
@@ -89,14 +94,65 @@ class Transform : public Component {
 
   // Grows whenever this transform or one below it moves, or something drawn below it marks
   // itself changed: a cache of a subtree (a UI panel's draw list) checks one number.
-  uint64_t subtreeChangeCount() const { return subtreeChanges_; }
+  uint64_t subtreeChangeCount() const { return Slots::At(slot_).subtreeChanges(); }
   void MarkSubtreeChanged();
   // Grows only when this transform or one below it moves: a cache that hears of every other
   // change in the subtree need not look at the transforms below while this stands.
-  uint64_t subtreeMoveCount() const { return subtreeMoves_; }
+  uint64_t subtreeMoveCount() const { return Slots::At(slot_).subtreeMoves(); }
 
-  bool hasChanged() const { return hasChanged_; }
-  void SetHasChanged(bool changed) { hasChanged_ = changed; }
+  bool hasChanged() const { return Slots::At(slot_).flags() & Slots::kChanged; }
+  void SetHasChanged(bool changed) {
+    uint8_t& f = Slots::At(slot_).flags();
+    f = changed ? f | Slots::kChanged : f & ~Slots::kChanged;
+  }
+
+  // The local values and the change flag of every transform live apart from the objects, in
+  // chunks of parallel arrays indexed by the transform's slot: a pass over many transforms (a
+  // batch following its sprites) streams a few dense arrays instead of visiting each object.
+  // Chunks are never moved or freed, so a reference to a value stays where it is while more
+  // transforms are made; a slot is reused once its transform is destroyed.
+  struct Slots {
+    static constexpr uint32_t kChunkShift = 12;
+    static constexpr uint32_t kChunkSize = 1u << kChunkShift;
+    static constexpr uint32_t kMaxChunks = 1u << 12;
+    enum Flag : uint8_t {
+      kChanged = 1,    // hasChanged
+      kParented = 2,   // has a parent: the world values need the parent's
+      kTurned = 4,     // the local rotation is not the identity
+      kDirty = 8,      // the cached world matrix is stale
+    };
+    // Each array is followed by another, so a four-lane read of a position or scale (one float
+    // past it) stays inside the chunk.
+    struct Chunk {
+      glm::vec3 positions[kChunkSize];
+      glm::quat rotations[kChunkSize];
+      glm::vec3 scales[kChunkSize];
+      glm::mat4 worlds[kChunkSize];  // the cached local-to-world matrices
+      uint64_t subtreeChanges[kChunkSize];
+      uint64_t subtreeMoves[kChunkSize];
+      uint8_t flags[kChunkSize];
+    };
+    // One transform's place: its chunk and index there.
+    struct Ref {
+      Chunk* chunk;
+      uint32_t i;
+      glm::vec3& position() const { return chunk->positions[i]; }
+      glm::quat& rotation() const { return chunk->rotations[i]; }
+      glm::vec3& scale() const { return chunk->scales[i]; }
+      glm::mat4& world() const { return chunk->worlds[i]; }
+      uint64_t& subtreeChanges() const { return chunk->subtreeChanges[i]; }
+      uint64_t& subtreeMoves() const { return chunk->subtreeMoves[i]; }
+      uint8_t& flags() const { return chunk->flags[i]; }
+    };
+    // The chunk table; entries past the chunks made so far are null.
+    static Chunk* const* Table() { return table_; }
+    static Ref At(uint32_t slot) { return {table_[slot >> kChunkShift], slot & (kChunkSize - 1)}; }
+
+   private:
+    friend class Transform;
+    static Chunk* table_[kMaxChunks];
+  };
+  uint32_t slot() const { return slot_; }
 
   // Degrees from a quaternion in the engine's convention (Z, then X, then Y).
   static glm::vec3 ToEuler(const glm::quat& q);
@@ -107,21 +163,14 @@ class Transform : public Component {
   friend class World;
   void Changed();
   void Moved();
+  // The local rotation and its kTurned flag.
+  void StoreRotation(const glm::quat& q);
   void RemoveChild(Transform* child);
 
-  // What a move and a pass over moved transforms touch comes first, in two cache lines of a
-  // pooled slot (the hierarchy and the change counts; then the local values); the cached matrix
-  // last.
+  // All a move reads in the object, in one cache line; it writes only to the slot's arrays.
+  uint32_t slot_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
-  uint64_t subtreeChanges_ = 0;
-  uint64_t subtreeMoves_ = 0;
-  glm::vec3 localPosition_{0.0f};
-  mutable bool dirty_ = true;
-  bool hasChanged_ = true;
-  glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-  glm::vec3 localScale_{1.0f};
-  mutable glm::mat4 world_{1.0f};
 };
 
 }  // namespace engine
