@@ -165,11 +165,12 @@ Transform::~Transform() {
 
 namespace {
 std::atomic<uint64_t> hierarchyCounter{1};
-std::atomic<uint64_t> changeCounter{1};
 }  // namespace
 
 uint64_t Transform::hierarchyVersion() { return hierarchyCounter.load(std::memory_order_relaxed); }
-uint64_t Transform::changeCount() { return changeCounter.load(std::memory_order_relaxed); }
+std::atomic<uint64_t> Transform::changeCounter_{1};
+
+uint64_t Transform::changeCount() { return changeCounter_.load(std::memory_order_relaxed); }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;
@@ -261,19 +262,12 @@ void Transform::DetachChildren() {
 }
 
 void Transform::Changed() {
-  // Transforms change on the main thread only, so a plain increment does; other threads only read.
-  changeCounter.store(changeCounter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  changeCounter_.store(changeCounter_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   Slots::At(slot_).flags() |= Slots::kChanged | Slots::kDirty;
   for (Transform* child : children_) child->Changed();
 }
 
-// Changed for this transform written out, so moving a leaf (most moves) calls nothing more.
-inline void Transform::Moved() {
-  changeCounter.store(changeCounter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  const Slots::Ref s = Slots::At(slot_);
-  s.flags() |= Slots::kChanged | Slots::kDirty;
-  ++s.subtreeChanges();
-  ++s.subtreeMoves();
+void Transform::MovedAround() {
   for (Transform* child : children_) child->Changed();
   for (Transform* t = parent_; t; t = t->parent_) {
     const Slots::Ref above = Slots::At(t->slot_);
@@ -293,10 +287,6 @@ void Transform::StoreRotation(const glm::quat& q) {
   s.flags() = turned ? s.flags() | Slots::kTurned : s.flags() & ~Slots::kTurned;
 }
 
-void Transform::SetLocalPosition(const glm::vec3& p) {
-  Slots::At(slot_).position() = p;
-  Moved();
-}
 void Transform::SetLocalRotation(const glm::quat& q) {
   StoreRotation(glm::normalize(q));
   Moved();

@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale in a hierarchy. World values are cached and recomputed only
 // after a change; hasChanged is set on every change to the transform or one of its parents.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -48,7 +49,12 @@ class Transform : public Component {
 
   // Local values
   const glm::vec3& localPosition() const { return Slots::At(slot_).position(); }
-  void SetLocalPosition(const glm::vec3& p);
+  // Inline: moving a transform without parent or children (most moved objects) is a few stores.
+  void SetLocalPosition(const glm::vec3& p) {
+    const Slots::Ref s = Slots::At(slot_);
+    s.position() = p;
+    Moved(s);
+  }
   const glm::quat& localRotation() const { return Slots::At(slot_).rotation(); }
   void SetLocalRotation(const glm::quat& q);
   const glm::vec3& localScale() const { return Slots::At(slot_).scale(); }
@@ -162,7 +168,19 @@ class Transform : public Component {
   friend class GameObject;
   friend class World;
   void Changed();
-  void Moved();
+  void Moved() { Moved(Slots::At(slot_)); }
+  // Changed and the move counts: this transform's own part here, its children's and parents'
+  // out of line.
+  void Moved(const Slots::Ref& s) {
+    // Transforms change on the main thread only, so a plain increment does; other threads only read.
+    changeCounter_.store(changeCounter_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    s.flags() |= Slots::kChanged | Slots::kDirty;
+    ++s.subtreeChanges();
+    ++s.subtreeMoves();
+    if (parent_ || !children_.empty()) MovedAround();
+  }
+  void MovedAround();
+  static std::atomic<uint64_t> changeCounter_;
   // The local rotation and its kTurned flag.
   void StoreRotation(const glm::quat& q);
   void RemoveChild(Transform* child);
