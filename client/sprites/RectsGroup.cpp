@@ -210,14 +210,16 @@ Lanes Max(Lanes a, Lanes b) { return a < b ? b : a; }
 }  // namespace
 
 RectsGroup::Follower RectsGroup::FollowerOf(const Member& m) const {
-  Follower f{m.follow ? m.follow->slot() : kNoSlot, m.start, m.points, false, {}};
+  Follower f{m.follow ? m.follow->slot() | kOtherShape : kNoSlot, m.start, {}};
   if (m.follow && m.points == 4) {
     // A flat rectangle in its local XY plane (a one-cell sprite): its four points are two
     // corners, kept as (left, bottom, right, top) beside the slot.
     const glm::vec3* p = local_.data() + m.start;
-    f.quad = p[0].z == 0 && p[1].z == 0 && p[2].z == 0 && p[3].z == 0 && p[0].y == p[1].y && p[2].y == p[3].y &&
-             p[0].x == p[2].x && p[1].x == p[3].x;
-    if (f.quad) f.box[0] = p[0].x, f.box[1] = p[0].y, f.box[2] = p[1].x, f.box[3] = p[2].y;
+    if (p[0].z == 0 && p[1].z == 0 && p[2].z == 0 && p[3].z == 0 && p[0].y == p[1].y && p[2].y == p[3].y &&
+        p[0].x == p[2].x && p[1].x == p[3].x) {
+      f.slot &= ~kOtherShape;
+      f.box[0] = p[0].x, f.box[1] = p[0].y, f.box[2] = p[1].x, f.box[3] = p[2].y;
+    }
   }
   return f;
 }
@@ -237,15 +239,14 @@ void RectsGroup::FollowMoved() {
   const Follower* const followers = followers_.data();
   for (size_t k = 0; k < n; ++k) {
     const Follower& f = followers[k];
-    const uint32_t slot = f.slot;
-    if (slot == kNoSlot) continue;
+    const uint32_t slot = f.slot & ~kOtherShape;
     Slots::Chunk* const chunk = table[slot >> Slots::kChunkShift];
     const uint32_t i = slot & (Slots::kChunkSize - 1);
     const uint8_t flags = chunk->flags[i];
     if (!(flags & Slots::kChanged)) continue;
     chunk->flags[i] = flags & ~Slots::kChanged;
     ++placed;
-    if (!f.quad || (flags & (Slots::kParented | Slots::kTurned))) {
+    if ((f.slot & kOtherShape) || (flags & (Slots::kParented | Slots::kTurned))) {
       PlaceFollower(members_[k], reinterpret_cast<glm::vec3*>(out));
       otherShapes = true;
       continue;

@@ -13,6 +13,7 @@
 
 #include "client/sprites/IRects.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 class Material;
@@ -108,15 +109,16 @@ class RectsGroup : public engine::Behaviour {
     std::shared_ptr<void> keep;
   };
   // What the per-frame pass reads for each member, kept apart from the rest so it streams: the
-  // followed transform's slot (kNoSlot for a member that fills its own vertices, or a hole).
+  // followed transform's slot, or kNoSlot (a slot no transform ever has) for a member that
+  // fills its own vertices or a hole; kOtherShape marks local points that are not a rectangle
+  // in the local XY plane, kept as `box` (left, bottom, right, top) when they are.
   struct Follower {
     uint32_t slot;
     int32_t start;
-    int32_t points;
-    bool quad;       // the local points are the rectangle `box`
-    float box[4];    // left, bottom, right, top
+    alignas(16) float box[4];  // on its own 16 bytes: one aligned load
   };
-  static constexpr uint32_t kNoSlot = UINT32_MAX;
+  static constexpr uint32_t kNoSlot = engine::Transform::Slots::kNone;
+  static constexpr uint32_t kOtherShape = 1u << 31;
   Follower FollowerOf(const Member& m) const;
   Member* Find(IRects* member);
   void PlaceFollower(const Member& m, glm::vec3* positions);

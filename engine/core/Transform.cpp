@@ -47,106 +47,77 @@ glm::vec3 Transform::ToEuler(const glm::quat& q) {
   return {normaliseDegrees(d.x), normaliseDegrees(d.y), normaliseDegrees(d.z)};
 }
 
-namespace {
+Transform::Slots::Chunk* Transform::Slots::table_[Transform::Slots::kMaxChunks] = {};
 
-// Fixed-size slots handed out from chunks that are never given back; freed slots are reused
-// first. Under the address sanitizer every transform is its own heap block, so it still sees
-// a use after free.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-#else
-constexpr bool kPooled = true;
-#endif
+// Slots are handed out lowest first, so a scene's transforms fill the chunks from the front
+// and a pass over them walks forward through memory. Pooled, object chunk k holds the objects
+// of slot chunk k, one object block per slot; its first block is the header naming the slot
+// chunk, so that slot is never handed out. Under the address sanitizer every transform is its
+// own heap block, so it still sees a use after free, and slots are numbered apart.
+struct TransformSlotAllocator {
+  std::mutex lock;
+  uint32_t next = 0;  // the first slot never handed out
+  std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<>> free;
+  std::vector<unsigned char*> objectChunks;
 
-class TransformPool {
- public:
-  // Slots start on cache lines, so the fields a move touches share one line.
-  static constexpr size_t kLine = 64;
-  static constexpr size_t kSlot = (sizeof(Transform) + kLine - 1) / kLine * kLine;
-  static constexpr size_t kChunkSlots = 1024;
-
-  void* Take() {
-    std::lock_guard guard(lock_);
-    if (free_.empty()) {
-      chunks_.push_back(std::make_unique<Slot[]>(kChunkSlots));
-      Slot* chunk = chunks_.back().get();
-      free_.reserve(free_.size() + kChunkSlots);
-      for (size_t i = kChunkSlots; i-- > 0;) free_.push_back(&chunk[i]);  // handed out in address order
+  uint32_t Take() {
+    if (!free.empty()) {
+      const uint32_t slot = free.top();
+      free.pop();
+      return slot;
     }
-    void* p = free_.back();
-    free_.pop_back();
-    return p;
+    const uint32_t chunk = next >> Transform::Slots::kChunkShift;
+    if ((next & (Transform::Slots::kChunkSize - 1)) == 0) {
+      if (chunk >= Transform::Slots::kMaxChunks) throw std::bad_alloc();
+      auto* slots = new Transform::Slots::Chunk;
+      Transform::Slots::table_[chunk] = slots;
+      slots->flags[0] = 0;  // the header's slot (pooled), and kNone in the first chunk
+      if (!Transform::kPooled && chunk == 0) ++next;
+      if constexpr (Transform::kPooled) {
+        auto* objects = static_cast<unsigned char*>(
+            ::operator new(Transform::kPoolChunkBytes, std::align_val_t(Transform::kPoolChunkBytes)));
+        new (objects) Transform::PoolHeader{slots, chunk};
+        objectChunks.push_back(objects);
+        ++next;  // the header's slot
+      }
+    }
+    return next++;
   }
-  void Give(void* p) {
-    std::lock_guard guard(lock_);
-    free_.push_back(static_cast<Slot*>(p));
-  }
-
- private:
-  struct alignas(kLine) Slot {
-    unsigned char bytes[kSlot];
-  };
-  std::mutex lock_;
-  std::vector<std::unique_ptr<Slot[]>> chunks_;
-  std::vector<Slot*> free_;
 };
 
-TransformPool& pool() {
-  static TransformPool* instance = new TransformPool();  // never destroyed: transforms may outlive statics
+namespace {
+
+TransformSlotAllocator& slotAllocator() {
+  static auto* instance = new TransformSlotAllocator();  // never destroyed: transforms may outlive statics
   return *instance;
 }
 
 }  // namespace
 
 void* Transform::operator new(std::size_t size) {
-  if (!kPooled || size != sizeof(Transform)) return ::operator new(size);
-  return pool().Take();
+  static_assert(sizeof(Transform) <= kObjectBytes);
+  if constexpr (!kPooled) return ::operator new(size);
+  TransformSlotAllocator& a = slotAllocator();
+  std::lock_guard guard(a.lock);
+  const uint32_t slot = a.Take();
+  return a.objectChunks[slot >> Slots::kChunkShift] + (slot & (Slots::kChunkSize - 1)) * kObjectBytes;
 }
 
-void Transform::operator delete(void* p, std::size_t size) noexcept {
+void Transform::operator delete(void* p) noexcept {
   if (!p) return;
-  if (!kPooled || size != sizeof(Transform)) return ::operator delete(p);
-  pool().Give(p);
+  if constexpr (!kPooled) return ::operator delete(p);
+  TransformSlotAllocator& a = slotAllocator();
+  std::lock_guard guard(a.lock);
+  a.free.push(SlotOfObject(p));
 }
-
-Transform::Slots::Chunk* Transform::Slots::table_[Transform::Slots::kMaxChunks] = {};
-
-namespace {
-
-// Slots are handed out lowest first, so a scene's transforms fill the chunks from the front
-// and a pass over them walks forward through memory.
-struct SlotAllocator {
-  std::mutex lock;
-  uint32_t next = 0;
-  std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<>> free;
-};
-
-SlotAllocator& slotAllocator() {
-  static auto* instance = new SlotAllocator();  // never destroyed: transforms may outlive statics
-  return *instance;
-}
-
-}  // namespace
 
 Transform::Transform() {
-  SlotAllocator& a = slotAllocator();
-  {
+  if constexpr (kPooled) {
+    slot_ = SlotOfObject(this);
+  } else {
+    TransformSlotAllocator& a = slotAllocator();
     std::lock_guard guard(a.lock);
-    if (!a.free.empty()) {
-      slot_ = a.free.top();
-      a.free.pop();
-    } else {
-      const uint32_t chunk = a.next >> Slots::kChunkShift;
-      if (chunk >= Slots::kMaxChunks) throw std::bad_alloc();
-      if (!Slots::table_[chunk]) Slots::table_[chunk] = new Slots::Chunk;
-      slot_ = a.next++;
-    }
+    slot_ = a.Take();
   }
   const Slots::Ref s = Slots::At(slot_);
   s.position() = glm::vec3(0.0f);
@@ -158,9 +129,18 @@ Transform::Transform() {
 }
 
 Transform::~Transform() {
-  SlotAllocator& a = slotAllocator();
-  std::lock_guard guard(a.lock);
-  a.free.push(slot_);
+  if constexpr (!kPooled) {
+    TransformSlotAllocator& a = slotAllocator();
+    std::lock_guard guard(a.lock);
+    a.free.push(slot_);
+  }
+}
+
+uint32_t Transform::SlotOfObject(const void* p) {
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t base = at & ~(uintptr_t{kPoolChunkBytes} - 1);
+  return (reinterpret_cast<const PoolHeader*>(base)->index << Slots::kChunkShift) |
+         static_cast<uint32_t>((at - base) / kObjectBytes);
 }
 
 namespace {
@@ -184,7 +164,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   glm::vec3 scale = lossyScale();
   if (parent_) parent_->RemoveChild(this);
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) {
+    parent_->children_.push_back(this);
+    Slots::At(parent_->slot_).flags() |= Slots::kHasChildren;
+  }
   const Slots::Ref s = Slots::At(slot_);
   s.flags() = parent_ ? s.flags() | Slots::kParented : s.flags() & ~Slots::kParented;
   if (worldPositionStays) {
@@ -200,6 +183,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 void Transform::RemoveChild(Transform* child) {
   auto it = std::find(children_.begin(), children_.end(), child);
   if (it != children_.end()) children_.erase(it);
+  if (children_.empty()) Slots::At(slot_).flags() &= ~Slots::kHasChildren;
 }
 
 Transform* Transform::GetChild(int index) const {

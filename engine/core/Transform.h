@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -14,15 +15,30 @@
 
 namespace engine {
 
-class Transform : public Component {
- public:
-  // Transform objects come from a pool of fixed slots, so a scene's transforms lie side by side
-  // in memory and a pass calling many of them (a script moving each) streams instead of chasing
-  // scattered heap blocks.
-  static void* operator new(std::size_t size);
-  static void operator delete(void* p, std::size_t size) noexcept;
+struct TransformSlotAllocator;
 
-  Transform();
+// Made by GameObject only (every object has one).
+class Transform final : public Component {
+ public:
+  // Pooled, a transform object lives in the object chunk that matches its slot's chunk, at the
+  // slot's index, so a move finds its slot from the object's address without reading the
+  // object. Under the address sanitizer every transform is its own heap block, so it still
+  // sees a use after free.
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  static constexpr bool kPooled = false;
+#else
+  static constexpr bool kPooled = true;
+#endif
+#else
+  static constexpr bool kPooled = true;
+#endif
+  static constexpr size_t kObjectBytes = 128;
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p) noexcept;
+
   ~Transform() override;
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
@@ -51,7 +67,7 @@ class Transform : public Component {
   const glm::vec3& localPosition() const { return Slots::At(slot_).position(); }
   // Inline: moving a transform without parent or children (most moved objects) is a few stores.
   void SetLocalPosition(const glm::vec3& p) {
-    const Slots::Ref s = Slots::At(slot_);
+    const Slots::Ref s = Here();
     s.position() = p;
     Moved(s);
   }
@@ -121,11 +137,14 @@ class Transform : public Component {
     static constexpr uint32_t kChunkShift = 12;
     static constexpr uint32_t kChunkSize = 1u << kChunkShift;
     static constexpr uint32_t kMaxChunks = 1u << 12;
+    // A slot no transform ever takes: its flags stay clear, so a pass can point holes at it.
+    static constexpr uint32_t kNone = 0;
     enum Flag : uint8_t {
       kChanged = 1,    // hasChanged
       kParented = 2,   // has a parent: the world values need the parent's
       kTurned = 4,     // the local rotation is not the identity
       kDirty = 8,      // the cached world matrix is stale
+      kHasChildren = 16,
     };
     // Each array is followed by another, so a four-lane read of a position or scale (one float
     // past it) stays inside the chunk.
@@ -134,8 +153,7 @@ class Transform : public Component {
       glm::quat rotations[kChunkSize];
       glm::vec3 scales[kChunkSize];
       glm::mat4 worlds[kChunkSize];  // the cached local-to-world matrices
-      uint64_t subtreeChanges[kChunkSize];
-      uint64_t subtreeMoves[kChunkSize];
+      struct { uint64_t changes, moves; } subtreeCounts[kChunkSize];  // side by side: a move bumps both
       uint8_t flags[kChunkSize];
     };
     // One transform's place: its chunk and index there.
@@ -146,8 +164,8 @@ class Transform : public Component {
       glm::quat& rotation() const { return chunk->rotations[i]; }
       glm::vec3& scale() const { return chunk->scales[i]; }
       glm::mat4& world() const { return chunk->worlds[i]; }
-      uint64_t& subtreeChanges() const { return chunk->subtreeChanges[i]; }
-      uint64_t& subtreeMoves() const { return chunk->subtreeMoves[i]; }
+      uint64_t& subtreeChanges() const { return chunk->subtreeCounts[i].changes; }
+      uint64_t& subtreeMoves() const { return chunk->subtreeCounts[i].moves; }
       uint8_t& flags() const { return chunk->flags[i]; }
     };
     // The chunk table; entries past the chunks made so far are null.
@@ -155,10 +173,11 @@ class Transform : public Component {
     static Ref At(uint32_t slot) { return {table_[slot >> kChunkShift], slot & (kChunkSize - 1)}; }
 
    private:
-    friend class Transform;
+    friend struct TransformSlotAllocator;
     static Chunk* table_[kMaxChunks];
   };
   uint32_t slot() const { return slot_; }
+  static constexpr size_t kPoolChunkBytes = kObjectBytes * Slots::kChunkSize;
 
   // Degrees from a quaternion in the engine's convention (Z, then X, then Y).
   static glm::vec3 ToEuler(const glm::quat& q);
@@ -167,6 +186,24 @@ class Transform : public Component {
  private:
   friend class GameObject;
   friend class World;
+  friend struct TransformSlotAllocator;
+  Transform();
+  // The object chunk's first block names its slot chunk and that chunk's number.
+  struct PoolHeader {
+    Slots::Chunk* chunk;
+    uint32_t index;
+  };
+  // This transform's place in the slot arrays: pooled, from its address and its object chunk's
+  // header (one line for thousands of transforms) instead of from the object.
+  Slots::Ref Here() const {
+    if constexpr (kPooled) {
+      const auto at = reinterpret_cast<uintptr_t>(this);
+      const uintptr_t base = at & ~(uintptr_t{kPoolChunkBytes} - 1);
+      return {reinterpret_cast<const PoolHeader*>(base)->chunk, static_cast<uint32_t>((at - base) / kObjectBytes)};
+    }
+    return Slots::At(slot_);
+  }
+  static uint32_t SlotOfObject(const void* p);
   void Changed();
   void Moved() { Moved(Slots::At(slot_)); }
   // Changed and the move counts: this transform's own part here, its children's and parents'
@@ -177,7 +214,7 @@ class Transform : public Component {
     s.flags() |= Slots::kChanged | Slots::kDirty;
     ++s.subtreeChanges();
     ++s.subtreeMoves();
-    if (parent_ || !children_.empty()) MovedAround();
+    if (s.flags() & (Slots::kParented | Slots::kHasChildren)) MovedAround();
   }
   void MovedAround();
   static std::atomic<uint64_t> changeCounter_;
@@ -185,7 +222,6 @@ class Transform : public Component {
   void StoreRotation(const glm::quat& q);
   void RemoveChild(Transform* child);
 
-  // All a move reads in the object, in one cache line; it writes only to the slot's arrays.
   uint32_t slot_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
