@@ -134,8 +134,9 @@ TEST(Transform, ValuesSurviveTheStoreGrowing) {
   for (size_t i = 0; i < more.size(); ++i) ASSERT_EQ(more[i]->localPosition().x, static_cast<float>(i));
 }
 
-// What a pass reads from the flags (has a parent, is turned) follows every way of changing them.
-TEST(Transform, ParentAndTurnFlagsFollowReparentingAndRotation) {
+// What a move and a pass read from the flags (has a parent or children, is turned) follows every
+// way of changing them.
+TEST(Transform, HierarchyAndTurnFlagsFollowReparentingRotationAndDestroys) {
   using Slots = Transform::Slots;
   World world;
   auto* parent = world.CreateGameObject("p")->transform();
@@ -145,15 +146,24 @@ TEST(Transform, ParentAndTurnFlagsFollowReparentingAndRotation) {
   parent->SetLocalEulerAngles({0, 0, 90});
   t->SetParent(parent, true);  // keeps its world rotation: turned against the parent
   EXPECT_EQ(flags(), Slots::kParented | Slots::kTurned);
+  EXPECT_TRUE(Slots::At(parent->slot()).flags() & Slots::kHasChildren);
   t->SetParent(nullptr, true);
   EXPECT_EQ(flags(), 0);  // back to the identity in the world
+  EXPECT_FALSE(Slots::At(parent->slot()).flags() & Slots::kHasChildren);
+  t->SetHasChanged(false);
+  parent->SetLocalPosition({1, 1, 1});
+  EXPECT_FALSE(t->hasChanged());  // no longer below it
   t->SetParent(parent, false);
   EXPECT_EQ(flags(), Slots::kParented);
   t->SetLocalRotation(glm::angleAxis(0.5f, glm::vec3(0, 0, 1)));
   EXPECT_EQ(flags(), Slots::kParented | Slots::kTurned);
   t->SetLocalRotation(glm::quat(1, 0, 0, 0));
   EXPECT_EQ(flags(), Slots::kParented);
-  expectNear(t->position(), {0, 0, 0});
+  expectNear(t->position(), {1, 1, 1});
+  auto* keeper = world.CreateGameObject("keeper")->transform();
+  auto* leaving = world.CreateGameObject("leaving", keeper)->transform();
+  world.DestroyImmediate(leaving->gameObject());
+  EXPECT_FALSE(Slots::At(keeper->slot()).flags() & Slots::kHasChildren);
   world.DestroyImmediate(parent->gameObject());  // takes its child along
   auto* after = world.CreateGameObject("after")->transform();
   EXPECT_EQ(Slots::At(after->slot()).flags() & (Slots::kParented | Slots::kTurned), 0);
