@@ -255,8 +255,13 @@ void RectsGroup::FollowMoved() {
     // local, the same sums the full matrix gives. Both corners' x and y in one register, then
     // the four points' twelve floats as three registers. (A four-lane load of a position or
     // scale reads one float past it, still inside the chunk.)
-    const Lanes p = Load(&chunk->positions[i].x), s = Load(&chunk->scales[i].x);
-    const Lanes w = Load(f.box) * __builtin_shufflevector(s, s, 0, 1, 0, 1) + __builtin_shufflevector(p, p, 0, 1, 0, 1);
+    const Lanes p = Load(&chunk->positions[i].x);
+    Lanes w = Load(f.box);
+    if (flags & Slots::kScaled) {  // (a scale of one is left out: the same sums)
+      const Lanes s = Load(&chunk->scales[i].x);
+      w *= __builtin_shufflevector(s, s, 0, 1, 0, 1);
+    }
+    w += __builtin_shufflevector(p, p, 0, 1, 0, 1);
     // Each shuffle takes two lanes from either side (one instruction on any SIMD target).
     const Lanes u = __builtin_shufflevector(w, p, 2, 2, 6, 6);  // x1 x1 z z
     const Lanes r = __builtin_shufflevector(w, p, 3, 3, 6, 6);  // y1 y1 z z

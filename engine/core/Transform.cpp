@@ -174,7 +174,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     s.position() = parent_ ? parent_->InverseTransformPoint(pos) : pos;
     StoreRotation(parent_ ? glm::inverse(parent_->rotation()) * rot : rot);
     glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
-    s.scale() = glm::vec3(ps.x != 0 ? scale.x / ps.x : 0, ps.y != 0 ? scale.y / ps.y : 0, ps.z != 0 ? scale.z / ps.z : 0);
+    StoreScale(glm::vec3(ps.x != 0 ? scale.x / ps.x : 0, ps.y != 0 ? scale.y / ps.y : 0, ps.z != 0 ? scale.z / ps.z : 0));
   }
   Moved();
   gameObject()->RefreshActive(parent_ ? parent_->gameObject()->activeInHierarchy() : true);
@@ -271,12 +271,18 @@ void Transform::StoreRotation(const glm::quat& q) {
   s.flags() = turned ? s.flags() | Slots::kTurned : s.flags() & ~Slots::kTurned;
 }
 
+void Transform::StoreScale(const glm::vec3& scale) {
+  const Slots::Ref s = Slots::At(slot_);
+  s.scale() = scale;
+  s.flags() = scale != glm::vec3(1.0f) ? s.flags() | Slots::kScaled : s.flags() & ~Slots::kScaled;
+}
+
 void Transform::SetLocalRotation(const glm::quat& q) {
   StoreRotation(glm::normalize(q));
   Moved();
 }
 void Transform::SetLocalScale(const glm::vec3& s) {
-  Slots::At(slot_).scale() = s;
+  StoreScale(s);
   Moved();
 }
 glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation()); }

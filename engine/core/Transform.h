@@ -145,6 +145,7 @@ class Transform final : public Component {
       kTurned = 4,     // the local rotation is not the identity
       kDirty = 8,      // the cached world matrix is stale
       kHasChildren = 16,
+      kScaled = 32,    // the local scale is not (1, 1, 1)
     };
     // Each array is followed by another, so a four-lane read of a position or scale (one float
     // past it) stays inside the chunk.
@@ -220,6 +221,8 @@ class Transform final : public Component {
   static std::atomic<uint64_t> changeCounter_;
   // The local rotation and its kTurned flag.
   void StoreRotation(const glm::quat& q);
+  // The local scale and its kScaled flag.
+  void StoreScale(const glm::vec3& s);
   void RemoveChild(Transform* child);
 
   uint32_t slot_;

@@ -134,9 +134,9 @@ TEST(Transform, ValuesSurviveTheStoreGrowing) {
   for (size_t i = 0; i < more.size(); ++i) ASSERT_EQ(more[i]->localPosition().x, static_cast<float>(i));
 }
 
-// What a move and a pass read from the flags (has a parent or children, is turned) follows every
-// way of changing them.
-TEST(Transform, HierarchyAndTurnFlagsFollowReparentingRotationAndDestroys) {
+// What a move and a pass read from the flags (has a parent or children, is turned or scaled)
+// follows every way of changing them.
+TEST(Transform, FlagsFollowReparentingRotationScaleAndDestroys) {
   using Slots = Transform::Slots;
   World world;
   auto* parent = world.CreateGameObject("p")->transform();
@@ -160,6 +160,15 @@ TEST(Transform, HierarchyAndTurnFlagsFollowReparentingRotationAndDestroys) {
   t->SetLocalRotation(glm::quat(1, 0, 0, 0));
   EXPECT_EQ(flags(), Slots::kParented);
   expectNear(t->position(), {1, 1, 1});
+  const auto scaled = [](Transform* x) { return (Slots::At(x->slot()).flags() & Slots::kScaled) != 0; };
+  EXPECT_FALSE(scaled(t));
+  t->SetLocalScale({1, 2, 1});
+  EXPECT_TRUE(scaled(t));
+  t->SetLocalScale({1, 1, 1});
+  EXPECT_FALSE(scaled(t));
+  parent->SetLocalScale({2, 2, 2});
+  t->SetParent(nullptr, true);  // keeps the parent's scale as its own
+  EXPECT_TRUE(scaled(t));
   auto* keeper = world.CreateGameObject("keeper")->transform();
   auto* leaving = world.CreateGameObject("leaving", keeper)->transform();
   world.DestroyImmediate(leaving->gameObject());
