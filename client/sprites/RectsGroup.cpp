@@ -63,6 +63,7 @@ void RectsGroup::Release() {
     if (m.rects) m.rects->SetStartIndex(-1);
   members_.clear();
   followers_.clear();
+  boxes_.clear();
   liveMembers_ = 0;
   mesh_.reset();
   if (ownsMaterial_) material_.reset();
@@ -116,7 +117,7 @@ void RectsGroup::Add(IRects* member) {
     Grow(c);
   }
   if (members_.back().follow) member->FillLocal(local_);
-  followers_.push_back(FollowerOf(members_.back()));
+  SetFollower(members_.size() - 1);
   Update(member, true, hasUV_, hasColor_, hasUV2_);
 }
 
@@ -188,7 +189,7 @@ void RectsGroup::RefreshLocal(IRects* member) {
   Member* m = Find(member);
   if (!m || !m->follow) return;
   member->FillLocal(local_);
-  followers_[static_cast<size_t>(m - members_.data())] = FollowerOf(*m);
+  SetFollower(static_cast<size_t>(m - members_.data()));
   m->follow->SetHasChanged(true);  // the next pass places the new shape
 }
 
@@ -209,8 +210,10 @@ Lanes Max(Lanes a, Lanes b) { return a < b ? b : a; }
 
 }  // namespace
 
-RectsGroup::Follower RectsGroup::FollowerOf(const Member& m) const {
-  Follower f{m.follow ? m.follow->slot() | kOtherShape : kNoSlot, m.start, {}};
+void RectsGroup::SetFollower(size_t k) {
+  const Member& m = members_[k];
+  Follower f{m.follow ? m.follow->slot() | kOtherShape : kNoSlot, m.start};
+  Box box{};
   if (m.follow && m.points == 4) {
     // A flat rectangle in its local XY plane (a one-cell sprite): its four points are two
     // corners, kept as (left, bottom, right, top) beside the slot.
@@ -218,10 +221,16 @@ RectsGroup::Follower RectsGroup::FollowerOf(const Member& m) const {
     if (p[0].z == 0 && p[1].z == 0 && p[2].z == 0 && p[3].z == 0 && p[0].y == p[1].y && p[2].y == p[3].y &&
         p[0].x == p[2].x && p[1].x == p[3].x) {
       f.slot &= ~kOtherShape;
-      f.box[0] = p[0].x, f.box[1] = p[0].y, f.box[2] = p[1].x, f.box[3] = p[2].y;
+      box = Box{{p[0].x, p[0].y, p[1].x, p[2].y}};
     }
   }
-  return f;
+  if (k == followers_.size()) {
+    followers_.push_back(f);
+    boxes_.push_back(box);
+  } else {
+    followers_[k] = f;
+    boxes_[k] = box;
+  }
 }
 
 void RectsGroup::FollowMoved() {
@@ -237,6 +246,7 @@ void RectsGroup::FollowMoved() {
   bool otherShapes = false;  // a member placed outside the rectangle path: the bounds are recounted
   const size_t n = followers_.size();
   const Follower* const followers = followers_.data();
+  const Box* const boxes = boxes_.data();
   for (size_t k = 0; k < n; ++k) {
     const Follower& f = followers[k];
     const uint32_t slot = f.slot & ~kOtherShape;
@@ -256,7 +266,7 @@ void RectsGroup::FollowMoved() {
     // the four points' twelve floats as three registers. (A four-lane load of a position or
     // scale reads one float past it, still inside the chunk.)
     const Lanes p = Load(&chunk->positions[i].x);
-    Lanes w = Load(f.box);
+    Lanes w = Load(boxes[k].corners);
     if (flags & Slots::kScaled) {  // (a scale of one is left out: the same sums)
       const Lanes s = Load(&chunk->scales[i].x);
       w *= __builtin_shufflevector(s, s, 0, 1, 0, 1);
@@ -327,7 +337,8 @@ void RectsGroup::Repack() {
     i = j;
   }
   followers_.clear();
-  for (const Member& m : members_) followers_.push_back(FollowerOf(m));
+  boxes_.clear();
+  for (size_t k = 0; k < members_.size(); ++k) SetFollower(k);
   meshDirty_ = true;
 }
 

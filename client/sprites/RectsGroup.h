@@ -111,15 +111,18 @@ class RectsGroup : public engine::Behaviour {
   // What the per-frame pass reads for each member, kept apart from the rest so it streams: the
   // followed transform's slot, or kNoSlot (a slot no transform ever has) for a member that
   // fills its own vertices or a hole; kOtherShape marks local points that are not a rectangle
-  // in the local XY plane, kept as `box` (left, bottom, right, top) when they are.
+  // in the local XY plane, kept in boxes_ (left, bottom, right, top) when they are.
   struct Follower {
     uint32_t slot;
     int32_t start;
-    alignas(16) float box[4];  // on its own 16 bytes: one aligned load
+  };
+  struct Box {
+    alignas(16) float corners[4];
   };
   static constexpr uint32_t kNoSlot = engine::Transform::Slots::kNone;
   static constexpr uint32_t kOtherShape = 1u << 31;
-  Follower FollowerOf(const Member& m) const;
+  // Writes member k's follower and box (appending when k is the count).
+  void SetFollower(size_t k);
   Member* Find(IRects* member);
   void PlaceFollower(const Member& m, glm::vec3* positions);
   void MakeMesh();
@@ -141,6 +144,7 @@ class RectsGroup : public engine::Behaviour {
   std::vector<int> triangles_;
   std::vector<Member> members_;
   std::vector<Follower> followers_;  // one for each entry of members_
+  std::vector<Box> boxes_;           // likewise
   // The bounds of what the last FollowMoved placed, when it placed every live member.
   bool boundsKnown_ = false;
   glm::vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
