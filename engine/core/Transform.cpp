@@ -124,7 +124,7 @@ Transform::Transform() {
   s.rotation() = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
   s.scale() = glm::vec3(1.0f);
   s.world() = glm::mat4(1.0f);
-  s.subtreeChanges() = s.subtreeMoves() = 0;
+  s.moveStamp() = s.markStamp() = 0;
   s.flags() = Slots::kChanged | Slots::kDirty;
 }
 
@@ -149,6 +149,7 @@ std::atomic<uint64_t> hierarchyCounter{1};
 
 uint64_t Transform::hierarchyVersion() { return hierarchyCounter.load(std::memory_order_relaxed); }
 std::atomic<uint64_t> Transform::changeCounter_{1};
+std::atomic<uint64_t> Transform::stampCounter_{1};
 
 uint64_t Transform::changeCount() { return changeCounter_.load(std::memory_order_relaxed); }
 
@@ -251,17 +252,15 @@ void Transform::Changed() {
   for (Transform* child : children_) child->Changed();
 }
 
-void Transform::MovedAround() {
+void Transform::MovedAround(uint64_t stamp) {
   for (Transform* child : children_) child->Changed();
-  for (Transform* t = parent_; t; t = t->parent_) {
-    const Slots::Ref above = Slots::At(t->slot_);
-    ++above.subtreeChanges();
-    ++above.subtreeMoves();
-  }
+  for (Transform* t = parent_; t; t = t->parent_) Slots::At(t->slot_).moveStamp() = stamp;
 }
 
 void Transform::MarkSubtreeChanged() {
-  for (Transform* t = this; t; t = t->parent_) ++Slots::At(t->slot_).subtreeChanges();
+  const uint64_t stamp = stampCounter_.load(std::memory_order_relaxed) + 1;
+  stampCounter_.store(stamp, std::memory_order_relaxed);
+  for (Transform* t = this; t; t = t->parent_) Slots::At(t->slot_).markStamp() = stamp;
 }
 
 void Transform::StoreRotation(const glm::quat& q) {

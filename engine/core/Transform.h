@@ -115,12 +115,17 @@ class Transform final : public Component {
   static uint64_t changeCount();
 
   // Grows whenever this transform or one below it moves, or something drawn below it marks
-  // itself changed: a cache of a subtree (a UI panel's draw list) checks one number.
-  uint64_t subtreeChangeCount() const { return Slots::At(slot_).subtreeChanges(); }
+  // itself changed: a cache of a subtree (a UI panel's draw list) checks one number. (Both
+  // numbers are stamps of the latest such event from one clock, so a move writes one number
+  // on each transform up the hierarchy and reads none.)
+  uint64_t subtreeChangeCount() const {
+    const Slots::Ref s = Slots::At(slot_);
+    return s.moveStamp() > s.markStamp() ? s.moveStamp() : s.markStamp();
+  }
   void MarkSubtreeChanged();
   // Grows only when this transform or one below it moves: a cache that hears of every other
   // change in the subtree need not look at the transforms below while this stands.
-  uint64_t subtreeMoveCount() const { return Slots::At(slot_).subtreeMoves(); }
+  uint64_t subtreeMoveCount() const { return Slots::At(slot_).moveStamp(); }
 
   bool hasChanged() const { return Slots::At(slot_).flags() & Slots::kChanged; }
   void SetHasChanged(bool changed) {
@@ -154,7 +159,8 @@ class Transform final : public Component {
       glm::quat rotations[kChunkSize];
       glm::vec3 scales[kChunkSize];
       glm::mat4 worlds[kChunkSize];  // the cached local-to-world matrices
-      struct { uint64_t changes, moves; } subtreeCounts[kChunkSize];  // side by side: a move bumps both
+      uint64_t moveStamps[kChunkSize];  // the latest move in the subtree
+      uint64_t markStamps[kChunkSize];  // the latest MarkSubtreeChanged in the subtree
       uint8_t flags[kChunkSize];
     };
     // One transform's place: its chunk and index there.
@@ -165,8 +171,8 @@ class Transform final : public Component {
       glm::quat& rotation() const { return chunk->rotations[i]; }
       glm::vec3& scale() const { return chunk->scales[i]; }
       glm::mat4& world() const { return chunk->worlds[i]; }
-      uint64_t& subtreeChanges() const { return chunk->subtreeCounts[i].changes; }
-      uint64_t& subtreeMoves() const { return chunk->subtreeCounts[i].moves; }
+      uint64_t& moveStamp() const { return chunk->moveStamps[i]; }
+      uint64_t& markStamp() const { return chunk->markStamps[i]; }
       uint8_t& flags() const { return chunk->flags[i]; }
     };
     // The chunk table; entries past the chunks made so far are null.
@@ -212,13 +218,15 @@ class Transform final : public Component {
   void Moved(const Slots::Ref& s) {
     // Transforms change on the main thread only, so a plain increment does; other threads only read.
     changeCounter_.store(changeCounter_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    const uint64_t stamp = stampCounter_.load(std::memory_order_relaxed) + 1;
+    stampCounter_.store(stamp, std::memory_order_relaxed);
     s.flags() |= Slots::kChanged | Slots::kDirty;
-    ++s.subtreeChanges();
-    ++s.subtreeMoves();
-    if (s.flags() & (Slots::kParented | Slots::kHasChildren)) MovedAround();
+    s.moveStamp() = stamp;
+    if (s.flags() & (Slots::kParented | Slots::kHasChildren)) MovedAround(stamp);
   }
-  void MovedAround();
+  void MovedAround(uint64_t stamp);
   static std::atomic<uint64_t> changeCounter_;
+  static std::atomic<uint64_t> stampCounter_;
   // The local rotation and its kTurned flag.
   void StoreRotation(const glm::quat& q);
   // The local scale and its kScaled flag.

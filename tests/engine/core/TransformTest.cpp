@@ -178,9 +178,9 @@ TEST(Transform, FlagsFollowReparentingRotationScaleAndDestroys) {
   EXPECT_EQ(Slots::At(after->slot()).flags() & (Slots::kParented | Slots::kTurned), 0);
 }
 
-// A move counts once on the moved transform and each one above it; the world matrix cached
-// before a parent's move is recomputed after it.
-TEST(Transform, MovesCountUpTheHierarchyAndStaleMatricesAreRecomputed) {
+// A move shows on the moved transform's and each one above it's subtree numbers, and on no
+// other; the world matrix cached before a parent's move is recomputed after it.
+TEST(Transform, MovesShowUpTheHierarchyAndStaleMatricesAreRecomputed) {
   World world;
   auto* root = world.CreateGameObject("root")->transform();
   auto* mid = world.CreateGameObject("mid", root)->transform();
@@ -190,13 +190,21 @@ TEST(Transform, MovesCountUpTheHierarchyAndStaleMatricesAreRecomputed) {
   const uint64_t changes = Transform::changeCount();
   expectNear(leaf->position(), {0, 0, 0});  // caches the matrix
   leaf->SetLocalPosition({1, 0, 0});
-  EXPECT_EQ(root->subtreeMoveCount(), r + 1);
-  EXPECT_EQ(mid->subtreeMoveCount(), m + 1);
+  EXPECT_GT(root->subtreeMoveCount(), r);
+  EXPECT_GT(mid->subtreeMoveCount(), m);
   EXPECT_EQ(other->subtreeMoveCount(), o);
   EXPECT_EQ(Transform::changeCount(), changes + 1);
+  const uint64_t midAfter = mid->subtreeMoveCount(), midChanges = mid->subtreeChangeCount();
   root->SetLocalPosition({10, 0, 0});
   EXPECT_EQ(Transform::changeCount(), changes + 4);  // root, mid and leaf changed
-  EXPECT_EQ(mid->subtreeMoveCount(), m + 1);
+  EXPECT_EQ(mid->subtreeMoveCount(), midAfter);      // nothing below mid moved
+  leaf->MarkSubtreeChanged();
+  EXPECT_GT(mid->subtreeChangeCount(), midChanges);
+  EXPECT_EQ(mid->subtreeMoveCount(), midAfter);
+  const uint64_t rootChanges = root->subtreeChangeCount();
+  leaf->SetLocalPosition({2, 0, 0});  // a move after a mark still shows as a change
+  EXPECT_GT(root->subtreeChangeCount(), rootChanges);
+  leaf->SetLocalPosition({1, 0, 0});
   expectNear(leaf->position(), {11, 0, 0});
 }
 
