@@ -56,7 +56,7 @@ Transform::Slots::Chunk* Transform::Slots::table_[Transform::Slots::kMaxChunks] 
 // own heap block, so it still sees a use after free, and slots are numbered apart.
 struct TransformSlotAllocator {
   std::mutex lock;
-  uint32_t next = 0;  // the first slot never handed out
+  uint32_t next = 0;  // the lowest slot not handed out yet
   std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<>> free;
   std::vector<unsigned char*> objectChunks;
 

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -133,9 +132,10 @@ class Transform final : public Component {
     f = changed ? f | Slots::kChanged : f & ~Slots::kChanged;
   }
 
-  // The local values and the change flag of every transform live apart from the objects, in
-  // chunks of parallel arrays indexed by the transform's slot: a pass over many transforms (a
-  // batch following its sprites) streams a few dense arrays instead of visiting each object.
+  // The local values, cached world matrix, subtree stamps and flags of every transform live
+  // apart from the objects, in chunks of parallel arrays indexed by the transform's slot: a pass
+  // over many transforms (a batch following its sprites) streams a few dense arrays instead of
+  // visiting each object.
   // Chunks are never moved or freed, so a reference to a value stays where it is while more
   // transforms are made; a slot is reused once its transform is destroyed.
   struct Slots {
@@ -213,7 +213,7 @@ class Transform final : public Component {
   static uint32_t SlotOfObject(const void* p);
   void Changed();
   void Moved() { Moved(Slots::At(slot_)); }
-  // Changed and the move counts: this transform's own part here, its children's and parents'
+  // Changed and the move stamps: this transform's own part here, its children's and parents'
   // out of line.
   void Moved(const Slots::Ref& s) {
     // Transforms change on the main thread only, so a plain increment does; other threads only read.
