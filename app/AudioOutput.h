@@ -10,9 +10,12 @@ class Settings;
 
 namespace AudioOutput {
 
-// Opens the output; an error text when --audio-out cannot be written (a device that cannot be
-// opened is only logged: the game goes on silent).
+// Opens the output; an error text when --audio-out cannot be written. The device is opened in
+// the background: until TakeOpened finds it open the null mixer plays (one that cannot be opened
+// is only logged: the game goes on silent).
 std::optional<std::string> Open(const AppOptions& options, const Settings& settings);
+// On the main thread (before a frame): puts the device to work once it has opened.
+void TakeOpened();
 // Closes the output, which finishes the WAV file.
 void Close();
 

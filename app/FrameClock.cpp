@@ -5,12 +5,14 @@
 
 #include "engine/core/WorkInFlight.h"
 
-long long FrameClock::Run(engine::World& world, const std::function<void()>& beforeFrame) {
+long long FrameClock::Run(engine::World& world, const std::function<void()>& beforeFrame,
+                          const std::function<bool()>& goalMet) {
   using clock = std::chrono::steady_clock;
   const auto start = clock::now();
   auto last = start;
   long long frames = 0;
   uint64_t ends = engine::WorkInFlight::Ends();
+  const auto met = [&] { return goalMet && goalMet(); };
   while (!world.quitRequested()) {
     if (maxFrames_ >= 0 && frames >= maxFrames_) break;
     auto now = clock::now();
@@ -28,14 +30,20 @@ long long FrameClock::Run(engine::World& world, const std::function<void()>& bef
     last = now;
     world.Step(dt, dt);
     ++frames;
+    // A goal met by this frame ends the run now: the time left until the next frame would
+    // only be waited out.
+    if (met()) continue;
     // Until the next frame is due, work that ends (a transfer, a decode) is taken up at once:
     // its routine goes on and starts the next step, so the frame rate does not pace the update.
     const auto next = now + std::chrono::duration_cast<clock::duration>(frame_);
     // A routine that goes on may free what another waits for (a transfer place): passes repeat
     // until none goes on.
-    while (clock::now() < next && engine::WorkInFlight::AwaitEndUntil(next, ends))
+    bool reached = false;
+    while (!reached && clock::now() < next && engine::WorkInFlight::AwaitEndUntil(next, ends)) {
       while (world.RunWakeups() > 0) {
       }
+      reached = met();
+    }
   }
   return frames;
 }

@@ -17,8 +17,11 @@ class FrameClock {
 
   // Runs frames; `beforeFrame` runs ahead of each (input, terminal). Returns the frames run.
   // On the real clock, work that ends between two frames resumes its routine at once
-  // (engine::World::RunWakeups) rather than at the next frame.
-  long long Run(engine::World& world, const std::function<void()>& beforeFrame = {});
+  // (engine::World::RunWakeups) rather than at the next frame. `goalMet`, asked after each
+  // frame and each such resumption, skips the wait for the next frame once it holds, so that
+  // `beforeFrame` (which ends the run) comes at once.
+  long long Run(engine::World& world, const std::function<void()>& beforeFrame = {},
+                const std::function<bool()>& goalMet = {});
 
  private:
   std::chrono::duration<double> frame_;

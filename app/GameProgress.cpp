@@ -46,9 +46,17 @@ bool GameProgress::DownloadsEnded(engine::World& world) {
          (downloads->RunnerCount() == 0 && downloads->WholeProcess() >= 1.0f);
 }
 
+bool GameProgress::GameRan(engine::World& world) {
+  if (!GameStarted(world)) return false;
+  const auto frame = world.time().frameCount;
+  if (gameSeenAt_ < 0) gameSeenAt_ = static_cast<long long>(frame);
+  // The game made before a frame has started in it (its first updates ran).
+  return static_cast<long long>(frame) > gameSeenAt_;
+}
+
 bool GameProgress::Done(engine::World& world) {
   if (until_.empty() && !printed_) return false;
-  bool met = until_.empty() || (GameStarted(world) && (until_ == "game" || DownloadsEnded(world)));
+  bool met = until_.empty() || (GameRan(world) && (until_ == "game" || DownloadsEnded(world)));
   if (printed_ && !printed_->All()) met = false;
   if (!met) return false;
   double now = world.time().unscaledTime;

@@ -175,12 +175,13 @@ int main(int argc, char** argv) {
   FrameClock clock(options.fps, options.frames, options.seconds);
   if (options.virtualDt > 0) clock.SetVirtualFrameTime(options.virtualDt);
   long long frames = clock.Run(world, [&] {
+    AudioOutput::TakeOpened();
     output->BeforeFrame(world);
     screen.Frame(world);
     if (demoInput) demoInput->Frame(world);
     if (progress.Done(world)) world.Quit(0);
     if (screen.unanswerable() && !world.quitRequested()) world.Quit(kExitUnanswered);
-  });
+  }, [&] { return progress.Done(world); });
   const bool saved = output->Finish(world);
   Logger::Log("ran " + std::to_string(frames) + " frames");
   AudioOutput::Close();

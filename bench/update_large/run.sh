@@ -62,8 +62,12 @@ awk -v o="$fast" -v p="$peer" 'BEGIN{printf "update_large_fps1000 ours=%.3f peer
 
 # The stored bundles are the build's, as the pipeline's are.
 rm -rf "$dir/check"
-install_ours "$dir/check"
+install_ours "$dir/check" --log info
 install_compare "$dir/check" "$dir/peer1"
+# How busy the one decoding lane of the default was, from its first decode to its last.
+lane=$(sed -n 's/.*Decoding: \([0-9]*\) files, \([0-9]*\) at once, busy \([0-9.]*\) s of the \([0-9.]*\) s .*(\([0-9]*\)%)/\5 \1 \2 \3 \4/p' "$dir/check.out" | tail -1)
+read -r busy files once held span <<< "${lane:-- - - - -}"
+echo "update_large_decode_lane_busy_percent ours=$busy peer=- ratio=- ($files files, $once at once: busy $held s of $span s)"
 peak=$(cat "$dir"/default*.kib | sort -n | tail -1)
 echo "update_large_peak_kib ours=$peak peer=- ratio=- (client, default settings, 30 fps)"
 echo "update_large_load $(cut -d' ' -f1-3 /proc/loadavg) (load average when done; $(nproc) cores)"

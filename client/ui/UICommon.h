@@ -69,11 +69,11 @@ class UICommon {
   static void SetBuiltInTemplateSource(TemplateSource source);
 
   struct Observer {
-    std::function<void(MessageBox& box)> onOpen;   // after the box is filled and stacked
-    std::function<void(MessageBox& box)> onClose;  // as the box leaves the stack
-    std::function<void(const std::string& text)> onToast;
+    std::function<void(MessageBox& box)> onOpen = nullptr;   // after the box is filled and stacked
+    std::function<void(MessageBox& box)> onClose = nullptr;  // as the box leaves the stack
+    std::function<void(const std::string& text)> onToast = nullptr;
     // after a button's action has run (the box may be gone by then: null)
-    std::function<void(MessageBox* box)> onPressed;
+    std::function<void(MessageBox* box)> onPressed = nullptr;
   };
   static int AddObserver(Observer observer);
   static void RemoveObserver(int id);

@@ -294,7 +294,9 @@ engine::Routine DownLoadTask::DownloadStep(std::string url) {
     if (!decode.Success()) {
       failure = decode.Error();
     } else if (resumed) {  // joined bytes are checked even when the digest switch is off
-      digest = Md5::OfFile(target);
+      // Off the main thread, as the other digests: a large file takes many frames' time.
+      PoolJob digestJob([target, &digest] { digest = Md5::OfFile(target); });
+      co_await digestJob;
       if (digest != info.item.hash) failure = "digest " + digest.value_or("unreadable") + ", listed " + *info.item.hash;
     }
     if (!failure.empty() && resumed && pass == 0) {

@@ -90,14 +90,24 @@ void DownloadBehaviour::Clear() {
   requiredTotal_ = 0;
 }
 
-void DownloadBehaviour::Update() {
-  // Nothing was queued since the last clear (tasks that gave up have left taskTotal_).
-  if (queues_.empty()) return;
+void DownloadBehaviour::LookForNetwork() {
   // Made without a network, the component would never start a runner; look again.
   if (parallelLimit_ == 0 && engine::Reachability::IsReachable()) {
     parallelLimit_ = LimitFor(static_cast<int>(engine::Reachability::Current()));
     transferPlaces_->limit = parallelLimit_;
   }
+}
+
+void DownloadBehaviour::StartQueued() {
+  if (!isActiveAndEnabled() || queueOrder_.empty()) return;
+  LookForNetwork();
+  StartRunners();
+}
+
+void DownloadBehaviour::Update() {
+  // Nothing was queued since the last clear (tasks that gave up have left taskTotal_).
+  if (queues_.empty()) return;
+  LookForNetwork();
   if (!queueOrder_.empty() || !runners_.empty()) {
     StartRunners();
   } else {

@@ -29,6 +29,9 @@ class DownloadBehaviour : public engine::Behaviour {
   float RequiredProcess() const;
   // Empties the queues and stops the running tasks.
   void Clear();
+  // Starts runners on what is queued now rather than at the next frame's update; nothing while
+  // the component is disabled (a prompt holds the queue).
+  void StartQueued();
 
   // Parallel runners allowed: 3 on a local-area network, 2 on carrier data, 0 without a network
   // when the component was made (then read again once a network is reachable).
@@ -50,6 +53,7 @@ class DownloadBehaviour : public engine::Behaviour {
  private:
   friend class RunningTask;
   void StartRunners();
+  void LookForNetwork();
   void RemoveRunner(const RunningTask* runner);
   void Forget(const DownLoadTask& task);
 

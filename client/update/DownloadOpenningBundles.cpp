@@ -1,6 +1,7 @@
 #include "client/update/DownloadOpenningBundles.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "client/update/StorageCleanup.h"
 #include "client/update/UpdateEnvironment.h"
 #include "client/update/UpdateProgress.h"
+#include "client/update/lzma.h"
 #include "client/util/Logger.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -269,6 +271,8 @@ void DownloadOpenningBundles::Queue(std::vector<DownloadInfo> plan) {
 void DownloadOpenningBundles::AnnounceStart() {
   Logger::LogYellow("Start download new bundles, bunlde number: " + std::to_string(requiredCount_));
   downloading_.Raise(requiredDone_, requiredCount_, std::string("StartDownload"));
+  // The transfers begin now, not at the download behaviour's next update a frame later.
+  GetDownloadBehaviour()->StartQueued();
 }
 
 void DownloadOpenningBundles::OnBundleDownloaded(const std::string& name, uint32_t priority) {
@@ -315,8 +319,21 @@ void DownloadOpenningBundles::EndIfAllEnded() {
                                                                    UpdateEnvironment::Current().GetManifestPath());
       StorageCleanup::AfterUpdate(*serverList_, newManifest_.get());
     }
+    LogDecoding();
     if (auto* w = world()) w->Destroy(this);
   }
+}
+
+void DownloadOpenningBundles::LogDecoding() {
+  // Whether the packed files kept the decoding busy: with one decode at a time it paces a large
+  // update, and any idle time there is time the update could have saved.
+  const auto lane = lzma::LockObj.busy();
+  if (lane.holds == 0) return;
+  char text[160];
+  std::snprintf(text, sizeof text, "Decoding: %d files, %d at once, busy %.2f s of the %.2f s from the first to the last (%.0f%%)",
+                lane.holds, lzma::LockObj.Limit(), lane.busySeconds, lane.spanSeconds,
+                lane.spanSeconds > 0 ? 100.0 * lane.busySeconds / lane.spanSeconds : 100.0);
+  Logger::Log(text);
 }
 
 void DownloadOpenningBundles::ReadNewManifest() {
@@ -343,6 +360,7 @@ void DownloadOpenningBundles::ReadNewManifest() {
     newManifest_ = manifest;
     RegisterPending();
     Queue(std::exchange(heldPlan_, {}));
+    GetDownloadBehaviour()->StartQueued();
     return;
   }
   heldPlan_.clear();

@@ -103,6 +103,7 @@ class DownloadOpenningBundles : public engine::Behaviour {
   void OnBundleAbandoned(const std::string& name);
   // Once every queued task has ended: the manifest is saved and the flow removes itself.
   void EndIfAllEnded();
+  void LogDecoding();
   void ReadNewManifest();
   void Register(const std::shared_ptr<HelpLuaCommon::AssetsRes::AB>& record);
   void RegisterPending();

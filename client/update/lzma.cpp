@@ -107,15 +107,32 @@ lzma::DecodeLock lzma::LockObj;
 void lzma::DecodeLock::lock() {
   std::unique_lock hold(mutex_);
   freed_.wait(hold, [this] { return held_ < limit_; });
-  ++held_;
+  const auto now = Clock::now();
+  if (held_++ == 0) busySince_ = now;
+  if (holds_++ == 0) first_ = now;
 }
 
 void lzma::DecodeLock::unlock() {
   {
     std::lock_guard hold(mutex_);
-    --held_;
+    if (--held_ == 0) {
+      lastRelease_ = Clock::now();
+      busyTime_ += lastRelease_ - busySince_;
+    }
   }
   freed_.notify_all();
+}
+
+lzma::DecodeLock::Busy lzma::DecodeLock::busy() const {
+  std::lock_guard hold(mutex_);
+  Busy busy;
+  busy.holds = holds_;
+  if (holds_ == 0) return busy;
+  const auto now = Clock::now();
+  const auto open = held_ > 0 ? now - busySince_ : Clock::duration{};
+  busy.busySeconds = std::chrono::duration<double>(busyTime_ + open).count();
+  busy.spanSeconds = std::chrono::duration<double>((held_ > 0 ? now : lastRelease_) - first_).count();
+  return busy;
 }
 
 void lzma::DecodeLock::SetLimit(int limit) {

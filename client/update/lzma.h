@@ -4,6 +4,7 @@
 // (all bits set), in which case the stream must end with an end marker.
 //
 // Every decode in the process runs under LockObj: one at a time unless more are allowed.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -35,11 +36,24 @@ class lzma {
     void SetLimit(int limit);
     int Limit() const;
 
+    // How busy the decoding has been since the process started: the seconds in which at least
+    // one holder decoded, of the seconds from the first hold to the last release.
+    struct Busy {
+      int holds = 0;
+      double busySeconds = 0;
+      double spanSeconds = 0;
+    };
+    Busy busy() const;
+
    private:
+    using Clock = std::chrono::steady_clock;
     mutable std::mutex mutex_;
     std::condition_variable freed_;
     int limit_ = 1;
     int held_ = 0;
+    int holds_ = 0;
+    Clock::time_point first_, busySince_, lastRelease_;
+    Clock::duration busyTime_{};
   };
   static constexpr int kMaxDecodesAtOnce = 16;  // the pool's worker threads
 

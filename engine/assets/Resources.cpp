@@ -1,8 +1,6 @@
 #include "engine/assets/Resources.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <unordered_map>
 
@@ -11,6 +9,7 @@
 #include "engine/assets/TextResource.h"
 #include "engine/assets/TrueTypeFont.h"
 #include "engine/assets/VideoClip.h"
+#include "engine/io/Files.h"
 #include "engine/io/Paths.h"
 #include "engine/log/EngineLog.h"
 
@@ -47,9 +46,11 @@ std::shared_ptr<Object> loadFile(const std::string& file, std::string_view name,
   // A video streams from its file when it plays; it is not read here.
   if (type != AssetType::TextResource && VideoClip::IsVideoPath(file))
     return std::make_shared<VideoClip>(AssetDecoder::NameOf(file), file);
-  std::ifstream in(file, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) return nullptr;
+  // Read in blocks: the fallback font is megabytes, which a byte at a time takes milliseconds of
+  // the first frame over.
+  auto read = Files::ReadBytes(file);
+  if (!read) return nullptr;
+  std::vector<uint8_t> bytes = std::move(*read);
   if (type == AssetType::TextResource) return std::make_shared<TextResource>(AssetDecoder::NameOf(file), std::move(bytes));
   AssetResolver resolver = [](std::string_view path, AssetType t) -> std::shared_ptr<Object> {
     for (auto& bundle : AssetBundle::GetAllLoadedAssetBundles())

@@ -81,6 +81,7 @@ struct Loading {
   std::optional<SceneSource> source;
   std::optional<SceneDocument> doc;
   std::string request;
+  unsigned long long askedIn = 0;  // the frame it was asked in
   int hook = 0;
 };
 
@@ -96,6 +97,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view na
   auto loading = std::make_shared<Loading>();
   loading->op = op;
   loading->request = std::string(name);
+  loading->askedIn = world->time().frameCount;
   loading->hook = world->AddHook(FramePhase::AfterUpdates, [loading, world] {
     if (loading->op->isDone()) return;
     auto fail = [&](const std::string& error) {
@@ -111,9 +113,10 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view na
       if (!loading->doc) return fail(error);
       loading->source->text.clear();
       loading->op->SetProgress(0.9f);
-      return;
     }
-    if (!loading->op->allowSceneActivation) return;
+    // The scene that asked is drawn in the frame it asked in: the new one comes in a later
+    // frame, the first after it was asked for (a load asked between frames takes the next).
+    if (world->time().frameCount <= loading->askedIn || !loading->op->allowSceneActivation) return;
     world->RemoveHook(loading->hook);
     activate(*world, *loading->source, *loading->doc);
     loading->op->Finish(true);

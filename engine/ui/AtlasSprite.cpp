@@ -132,8 +132,14 @@ void addRadial(WidgetGeometry& out, const glm::vec4& rect, const glm::vec4& uv, 
 
 }  // namespace
 
+// Every vertex a sprite makes has its colour.
+bool AtlasSprite::FillColors(glm::u8vec4* colors, size_t count) const {
+  WidgetGeometry::FillColor(colors, count, colorBytes());
+  return true;
+}
+
 void AtlasSprite::FillGeometry(WidgetGeometry& out) const {
-  const glm::u8vec4 colour = WidgetGeometry::ToBytes(color());
+  const glm::u8vec4 colour = colorBytes();
   glm::vec4 rect = localRect();
   ImageAtlas* a = atlas_.Get();
   const SpriteLookup& found = Lookup(a);

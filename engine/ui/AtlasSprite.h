@@ -45,6 +45,7 @@ class AtlasSprite : public Widget {
   // Without an atlas or a sprite of that name the sprite is a plain rectangle of its colour.
   // Draws with the atlas's texture (when the sprite is found) and sprite material.
   void FillGeometry(WidgetGeometry& out) const override;
+  bool FillColors(glm::u8vec4* colors, size_t count) const override;
 
  private:
   Ref<ImageAtlas> atlas_;

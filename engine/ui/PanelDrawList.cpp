@@ -50,10 +50,10 @@ void appendQuad(WidgetGeometry& g, const ClipVertex& a, const ClipVertex& b, con
 
 uint64_t key(Handle h) { return (uint64_t(h.index) << 32) | h.generation; }
 
-// A matrix's columns without the fourth row nobody reads, held apart from the vertices written.
+// Reads a placement where it lies (the caller's copy, apart from the vertices written).
 struct Placement {
-  glm::vec3 x, y, z, w;
-  explicit Placement(const glm::mat4& m) : x(m[0]), y(m[1]), z(m[2]), w(m[3]) {}
+  const glm::vec3 &x, &y, &z, &w;
+  explicit Placement(const PanelPlacement& m) : x(m.x), y(m.y), z(m.z), w(m.w) {}
   // A point of a widget's plane in panel space: the columns summed as the full product sums
   // them, so the result is the same.
   glm::vec3 operator()(const glm::vec3& p) const { return (x * p.x + y * p.y) + (z * p.z + w); }
@@ -62,24 +62,34 @@ struct Placement {
   // takes one multiply and one add, the numbers the full product gives (the terms it adds are
   // zeros), four vertices at a time.
   bool AxisAligned() const {
-    return (x.y == 0) & (x.z == 0) & (y.x == 0) & (y.z == 0) & (z.x == 0) & (z.y == 0);
+    // Bit patterns, so that -0 counts as 0 and one test covers all six.
+    auto bits = [](const float& f) {
+      uint32_t b;
+      std::memcpy(&b, &f, sizeof b);
+      return b;
+    };
+    return ((bits(x.y) | bits(x.z) | bits(y.x) | bits(y.z) | bits(z.x) | bits(z.y)) << 1) == 0;
   }
   void ScaleAndMove(const glm::vec3* in, size_t n, glm::vec3* out) const {
     using Lanes = float __attribute__((vector_size(16)));
     static_assert(sizeof(glm::vec3) == 3 * sizeof(float), "positions are packed floats");
     // Twelve floats (four vertices) are three lanes of four, with the axes repeating across them.
-    const Lanes scale[3] = {{x.x, y.y, z.z, x.x}, {y.y, z.z, x.x, y.y}, {z.z, x.x, y.y, z.z}};
-    const Lanes move[3] = {{w.x, w.y, w.z, w.x}, {w.y, w.z, w.x, w.y}, {w.z, w.x, w.y, w.z}};
+    const Lanes s0 = {x.x, y.y, z.z, x.x}, s1 = {y.y, z.z, x.x, y.y}, s2 = {z.z, x.x, y.y, z.z};
+    const Lanes m0 = {w.x, w.y, w.z, w.x}, m1 = {w.y, w.z, w.x, w.y}, m2 = {w.z, w.x, w.y, w.z};
     const float* from = &in[0].x;
     float* to = &out[0].x;
     size_t v = 0;
     for (; v + 4 <= n; v += 4, from += 12, to += 12) {
-      for (int k = 0; k < 3; ++k) {
-        Lanes lane;
-        std::memcpy(&lane, from + 4 * k, sizeof lane);
-        lane = lane * scale[k] + move[k];
-        std::memcpy(to + 4 * k, &lane, sizeof lane);
-      }
+      Lanes a, b, c;
+      std::memcpy(&a, from, sizeof a);
+      std::memcpy(&b, from + 4, sizeof b);
+      std::memcpy(&c, from + 8, sizeof c);
+      a = a * s0 + m0;
+      b = b * s1 + m1;
+      c = c * s2 + m2;
+      std::memcpy(to, &a, sizeof a);
+      std::memcpy(to + 4, &b, sizeof b);
+      std::memcpy(to + 8, &c, sizeof c);
     }
     for (; v < n; ++v, from += 3, to += 3) {
       to[0] = from[0] * x.x + w.x;
@@ -89,6 +99,31 @@ struct Placement {
   }
 };
 
+// Bit for bit: a placement that only looks equal is placed again, which costs nothing but time.
+inline bool samePlacement(const PanelPlacement& a, const PanelPlacement& b) {
+  using Words = uint32_t __attribute__((vector_size(16)));
+  static_assert(sizeof(PanelPlacement) == 3 * sizeof(Words), "twelve packed floats");
+  Words x[3], y[3];
+  std::memcpy(x, &a, sizeof x);
+  std::memcpy(y, &b, sizeof y);
+  const Words differ = (x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]);
+  uint64_t folded[2];
+  std::memcpy(folded, &differ, sizeof folded);
+  return (folded[0] | folded[1]) == 0;
+}
+
+// A widget's positions placed in panel space.
+inline void placePositions(const glm::vec3* in, size_t n, const PanelPlacement& toPanel, glm::vec3* out) {
+  // The scale-and-move lanes are made before anything is written.
+  if (Placement(toPanel).AxisAligned()) {
+    Placement(toPanel).ScaleAndMove(in, n, out);
+    return;
+  }
+  const PanelPlacement at = toPanel;  // not read again through the vertices written
+  const Placement place(at);
+  for (size_t v = 0; v < n; ++v) out[v] = place(in[v]);
+}
+
 // Appends `n` vertices of `from`, starting at `first`.
 void appendRange(WidgetGeometry& to, const WidgetGeometry& from, size_t first, size_t n) {
   to.positions.append(from.positions.data() + first, n);
@@ -96,12 +131,15 @@ void appendRange(WidgetGeometry& to, const WidgetGeometry& from, size_t first, s
   to.colors.append(from.colors.data() + first, n);
 }
 
-// A widget's few vertices, copied a quad at a time: no library call per array and widget.
+// A widget's vertices copied: one quad inline, more by the library (its copy beats a loop of
+// quads from a few quads up).
 template <class T>
 void copyVertices(const T* from, size_t n, T* to) {
-  size_t i = 0;
-  for (; i + 4 <= n; i += 4) std::memcpy(to + i, from + i, 4 * sizeof(T));
-  for (; i < n; ++i) to[i] = from[i];
+  if (n == 4) {
+    std::memcpy(to, from, 4 * sizeof(T));
+    return;
+  }
+  std::memcpy(to, from, n * sizeof(T));
 }
 
 }  // namespace
@@ -140,7 +178,7 @@ std::shared_ptr<Material> PanelDrawList::MaterialFor(const std::shared_ptr<Mater
   return material;
 }
 
-void PanelDrawList::Place(const Quads& in, const glm::mat4& toPanel, WidgetGeometry& out) const {
+void PanelDrawList::Place(const Quads& in, const PanelPlacement& toPanel, WidgetGeometry& out) const {
   const size_t n = in.count;
   const Placement place(toPanel);
   const bool fadeAlpha = alpha_ < 1.0f;
@@ -180,24 +218,43 @@ void PanelDrawList::Place(const Quads& in, const glm::mat4& toPanel, WidgetGeome
   }
 }
 
-void PanelDrawList::PlaceInto(const Quads& in, const glm::mat4& toPanel, const Edit& at, uint32_t first) const {
-  const size_t n = in.count;
-  glm::vec3* positions = at.positions + first;
-  const Placement place(toPanel);
-  if (place.AxisAligned()) {
-    place.ScaleAndMove(in.positions, n, positions);
-  } else {
-    for (size_t v = 0; v < n; ++v) positions[v] = place(in.positions[v]);
-  }
-  copyVertices(in.uvs, n, at.uvs + first);
-  glm::u8vec4* colors = at.colors + first;
-  if (alpha_ < 1.0f) {
-    for (size_t v = 0; v < n; ++v) {
-      colors[v] = in.colors[v];
-      colors[v].a = static_cast<uint8_t>(in.colors[v].a * alpha_ + 0.5f);
+inline PanelPlacement PanelDrawList::PlacementOf(const Slot& s) const {
+  const Transform* t = s.transform;
+  // A widget right below the panel and not turned lies in the panel's space by its own position
+  // and scale: its matrix is not needed (nor made). The numbers are those the matrices give when
+  // the panel stands at the origin.
+  if (t->parent() == panelTransform_) {
+    // Not turned: the identity quaternion, bit for bit (a -0 takes the general way, to the same end).
+    uint32_t r[4];
+    std::memcpy(r, &t->localRotation(), sizeof r);
+    static_assert(sizeof(glm::quat) == sizeof r, "four packed floats");
+    const glm::quat identity(1.0f, 0.0f, 0.0f, 0.0f);
+    uint32_t want[4];
+    std::memcpy(want, &identity, sizeof want);
+    if (((r[0] ^ want[0]) | (r[1] ^ want[1]) | (r[2] ^ want[2]) | (r[3] ^ want[3])) == 0) {
+      const glm::vec3& k = t->localScale();
+      return {{k.x, 0.0f, 0.0f}, {0.0f, k.y, 0.0f}, {0.0f, 0.0f, k.z}, t->localPosition()};
     }
-  } else {
-    copyVertices(in.colors, n, colors);
+  }
+  const glm::mat4& world = t->localToWorldMatrix();
+  const glm::mat4 m = panelAtOrigin_ ? world : toPanel_ * world;
+  return {m[0], m[1], m[2], m[3]};
+}
+
+void PanelDrawList::PlaceInto(const Quads& in, const PanelPlacement& toPanel, uint32_t run, uint32_t first, unsigned parts) {
+  const size_t n = in.count;
+  if (parts & kPositionsPart) placePositions(in.positions, n, toPanel, EditRun(run, kPositionsPart).positions + first);
+  if (parts & kUVsPart) copyVertices(in.uvs, n, EditRun(run, kUVsPart).uvs + first);
+  if (parts & kColorsPart) {
+    glm::u8vec4* colors = EditRun(run, kColorsPart).colors + first;
+    if (alpha_ < 1.0f) {
+      for (size_t v = 0; v < n; ++v) {
+        colors[v] = in.colors[v];
+        colors[v].a = static_cast<uint8_t>(in.colors[v].a * alpha_ + 0.5f);
+      }
+    } else {
+      copyVertices(in.colors, n, colors);
+    }
   }
 }
 
@@ -208,13 +265,14 @@ void PanelDrawList::CopyRange(const WidgetGeometry& from, const Edit& to, uint32
   copyVertices(from.colors.data(), n, to.colors + first);
 }
 
-PanelDrawList::Edit& PanelDrawList::EditRun(uint32_t run) {
-  Edit& e = edits_[run];
-  if (!e.positions) {
-    Mesh& mesh = *calls_[run].mesh;
-    e = {mesh.EditVertices().data(), mesh.EditUV().data(), mesh.EditColors32().data()};
-    ++editedRuns_;
-  }
+PanelDrawList::Edit& PanelDrawList::TakeArrays(Edit& e, uint32_t run, unsigned parts) {
+  // Only the arrays written count as changed, so a backend sends only those.
+  Mesh& mesh = *calls_[run].mesh;
+  if (!e.parts) ++editedRuns_;
+  if ((parts & kPositionsPart) && !e.positions) e.positions = mesh.EditVertices().data();
+  if ((parts & kUVsPart) && !e.uvs) e.uvs = mesh.EditUV().data();
+  if ((parts & kColorsPart) && !e.colors) e.colors = mesh.EditColors32().data();
+  e.parts |= parts;
   return e;
 }
 
@@ -228,7 +286,8 @@ void PanelDrawList::Gather(const WidgetPanel& panel) {
   byWidget.reserve(cold_.size());
   for (size_t i = 0; i < cold_.size(); ++i) byWidget[key(cold_[i].widget)] = i;
   std::vector<Slot> slots(widgets.size());
-  std::vector<glm::mat4> worlds(widgets.size(), glm::mat4(0.0f));
+  std::vector<PanelPlacement> placements(widgets.size());
+  std::vector<WidgetGeometry> kept(widgets.size());
   std::vector<Cold> cold(widgets.size());
   bool same = widgets.size() == slots_.size();
   for (size_t i = 0; i < widgets.size(); ++i) {
@@ -236,12 +295,14 @@ void PanelDrawList::Gather(const WidgetPanel& panel) {
     const Handle h = w->GetHandle();
     if (auto it = byWidget.find(key(h)); it != byWidget.end()) {
       slots[i] = slots_[it->second];
-      worlds[i] = worlds_[it->second];
+      placements[i] = placements_[it->second];
+      kept[i] = std::move(kept_[it->second]);
       cold[i] = std::move(cold_[it->second]);
     } else {
       slots[i].widget = w;
       slots[i].transform = w->transform();
       slots[i].depth = w->depth();
+      slots[i].queued = true;  // to be filled
       cold[i].widget = h;
       same = false;
     }
@@ -253,13 +314,13 @@ void PanelDrawList::Gather(const WidgetPanel& panel) {
     for (const Cold& c : cold_) before.push_back(c.widget);
   }
   slots_ = std::move(slots);
-  worlds_ = std::move(worlds);
+  placements_ = std::move(placements);
+  kept_ = std::move(kept);
   cold_ = std::move(cold);
   Order();
   Enlist();
   for (size_t i = 0; i < cold_.size() && same; ++i) same = cold_[i].widget == before[i];
-  // Widgets that left keep vertices in local_ until it is laid out again.
-  if (!same) layoutStale_ = localStale_ = true;
+  if (!same) layoutStale_ = true;
 }
 
 void PanelDrawList::Order() {
@@ -274,15 +335,18 @@ void PanelDrawList::Order() {
   for (uint32_t i = 0; i < order.size() && sorted; ++i) sorted = order[i] == i;
   if (sorted) return;
   std::vector<Slot> slots(slots_.size());
-  std::vector<glm::mat4> worlds(slots_.size());
+  std::vector<PanelPlacement> placements(slots_.size());
+  std::vector<WidgetGeometry> kept(slots_.size());
   std::vector<Cold> cold(slots_.size());
   for (size_t i = 0; i < order.size(); ++i) {
     slots[i] = slots_[order[i]];
-    worlds[i] = worlds_[order[i]];
+    placements[i] = placements_[order[i]];
+    kept[i] = std::move(kept_[order[i]]);
     cold[i] = std::move(cold_[order[i]]);
   }
   slots_ = std::move(slots);
-  worlds_ = std::move(worlds);
+  placements_ = std::move(placements);
+  kept_ = std::move(kept);
   cold_ = std::move(cold);
   Enlist();
   layoutStale_ = true;
@@ -367,20 +431,105 @@ void PanelDrawList::Relayout() {
   }
 }
 
-void PanelDrawList::RelayoutLocal() {
-  localStale_ = false;
-  WidgetGeometry next;
-  for (Slot& s : slots_) {
-    const bool fresh = s.localPending != kNone;
-    const WidgetGeometry& from = fresh ? localPending_ : local_;
-    const uint32_t at = fresh ? s.localPending : s.local;
-    const uint32_t first = static_cast<uint32_t>(next.vertexCount());
-    appendRange(next, from, at, s.localCount);
-    s.local = first;
-    s.localPending = kNone;
+inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass) {
+  Slot& s = slots_[i];
+  // A widget that did not say it changed is as it was (every change of a widget in the list
+  // tells the list): only its matrix is looked at.
+  const bool queued = s.queued || pass.refillAll;
+  if (!pass.lookAtAll && !queued) return;
+  s.queued = false;
+  Widget* w = s.widget;
+  WidgetGeometry& kept = kept_[i];
+  bool refill = pass.refillAll || (queued && w->geometryVersion() != s.geometryVersion);
+  const bool recolour = !refill && queued && w->version() != s.version;
+  // While nothing under the panel moved, no widget's matrix can have changed. Bit for bit: a
+  // matrix that only looks equal is placed again, which costs nothing but time.
+  PanelPlacement placement;
+  bool placed = false, moved = pass.placeAll;
+  if (pass.lookAtMatrices) {
+    placement = PlacementOf(s);
+    placed = true;
+    moved |= !samePlacement(placement, placements_[i]);
   }
-  local_ = std::move(next);
-  localPending_.Clear();
+  if (!refill && !recolour && !moved) return;
+  // What the placement rewrites: a move alone leaves the texture coordinates and colours as
+  // they are, a change of the colour alone the positions and texture coordinates.
+  unsigned parts = pass.restyle ? unsigned{kAllParts} : (moved ? unsigned{kPositionsPart} : 0u) | (recolour ? unsigned{kColorsPart} : 0u);
+  const uint32_t count = static_cast<uint32_t>(kept.vertexCount());
+  const bool inPlace = !clip_ && count == s.count && s.run != kNone;
+  if (recolour) {
+    s.version = w->version();
+    ++counters_.widgetsFilled;
+    if (inPlace && !pass.restyle && alpha_ >= 1.0f) {
+      // Straight into the mesh, as they are drawn; the kept quads' colours are made again only
+      // when something reads them.
+      refill = !w->FillColors(EditRun(s.run, kColorsPart).colors + s.first, count);
+      s.keptColorsStale = !refill;
+      parts &= ~unsigned{kColorsPart};
+    } else {
+      // Over the kept quads; a widget that cannot tell is filled again.
+      refill = count && !w->FillColors(kept.colors.data(), count);
+      s.keptColorsStale = false;
+    }
+  }
+  if (s.keptColorsStale && !refill && ((parts & kColorsPart) || !inPlace)) {
+    refill = !w->FillColors(kept.colors.data(), count);
+    s.keptColorsStale = false;
+  }
+  if (refill) {
+    parts = kAllParts;
+    const unsigned version = w->version();
+    if (w->geometryVersion() != s.geometryVersion) {
+      const int depth = w->depth();
+      pass.reorder |= depth != s.depth;
+      s.depth = depth;
+    }
+    if (!recolour) ++counters_.widgetsFilled;
+    s.version = version;
+    s.geometryVersion = w->geometryVersion();
+    s.keptColorsStale = false;
+    kept.Clear();
+    w->FillGeometry(kept);
+    const Material* material = kept.material ? kept.material : pass.defaultMaterial;
+    // A new texture or material only moves the widget to another run; a hold is taken of it
+    // here, once, not at every refill.
+    if (kept.texture != s.texture || material != s.material) {
+      Cold& c = cold_[i];
+      s.texture = kept.texture;
+      s.material = material;
+      c.texture = kept.texture ? kept.texture->weak_from_this().lock() : nullptr;
+      c.material = kept.material ? kept.material->weak_from_this().lock() : nullptr;
+      layoutStale_ = true;
+    }
+  }
+  const Quads quads{kept.positions.data(), kept.uvs.data(), kept.colors.data(),
+                    static_cast<uint32_t>(kept.vertexCount())};
+  ++counters_.widgetsPlaced;
+  // Nothing to cut and as many vertices as before: straight over its own range, and without
+  // the matrix when only the colours are written.
+  if (inPlace && quads.count == count && !(parts & kPositionsPart)) {
+    if (parts) PlaceInto(quads, placements_[i], s.run, s.first, parts);
+    return;
+  }
+  if (!placed) placement = PlacementOf(s);
+  const PanelPlacement& toPanel = placements_[i] = placement;
+  if (inPlace && quads.count == count) {
+    PlaceInto(quads, toPanel, s.run, s.first, parts);
+    return;
+  }
+  placed_.Clear();
+  Place(quads, toPanel, placed_);
+  const uint32_t m = static_cast<uint32_t>(placed_.vertexCount());
+  if (m == s.count && (m == 0 || s.run != kNone)) {
+    if (m) {
+      CopyRange(placed_, EditRun(s.run), s.first);
+    }
+    return;
+  }
+  s.pending = static_cast<uint32_t>(pending_.vertexCount());
+  s.pendingCount = m;
+  appendRange(pending_, placed_, 0, m);
+  layoutStale_ = true;
 }
 
 void PanelDrawList::Update(const WidgetPanel& panel) {
@@ -392,7 +541,8 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
                   panel.transform()->localToWorldMatrix()};
   // No widget or transform under the panel changed, the panel did not move and no atlas changed:
   // the calls stand as they are.
-  if (seen == seen_ && widgetsOf_ == &panel) return;
+  if (seen == seen_ && widgetsOf_ == &panel && !queued_) return;
+  queued_ = false;
   // What widgets draw from changed (an atlas): every widget is asked again.
   const bool refillAll = seen.sources != seen_.sources;
   seen_ = seen;
@@ -405,13 +555,15 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     Gather(panel);
     lookAtAll = true;
   }
+  bool lookAtMatrices = lookAtAll;
   if (const uint64_t moves = panel.transform()->subtreeMoveCount(); moves != moves_) {
     moves_ = moves;
-    lookAtAll = true;
+    lookAtAll = lookAtMatrices = true;
   }
 
-  // The panel moving, fading or clipping anew places every widget again, from what it filled.
-  bool placeAll = false;
+  // The panel moving places every widget's positions again, from what it filled; fading or
+  // clipping anew rewrites all of each widget's vertices.
+  bool placeAll = false, restyle = false;
   const glm::mat4& panelWorld = panel.transform()->localToWorldMatrix();
   if (panelWorld != panelWorld_) {
     panelWorld_ = panelWorld;
@@ -424,88 +576,58 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     alpha_ = panelAlpha;
     clip_ = clip;
     clipRect_ = clipRect;
-    placeAll = true;
+    placeAll = restyle = true;
   }
   lookAtAll |= placeAll;
 
+  panelTransform_ = panel.transform();
   edits_.assign(calls_.size(), Edit{});
   editedRuns_ = 0;
-  bool reorder = false;
-  const Material* defaultMaterial = DefaultMaterial().get();
-  for (size_t i = 0; i < slots_.size(); ++i) {
-    Slot& s = slots_[i];
-    if (!lookAtAll && !s.queued) continue;
-    s.queued = false;
-    Widget* w = s.widget;
-    const unsigned version = w->version();
-    const glm::mat4& world = s.transform->localToWorldMatrix();
-    const bool refill = version != s.version || refillAll;
-    // Bit for bit: a matrix that only looks equal is placed again, which costs nothing but time.
-    if (!refill && !placeAll && std::memcmp(&world, &worlds_[i], sizeof world) == 0) continue;
-    Quads quads;
-    if (refill) {
-      if (version != s.version) {
-        const int depth = w->depth();
-        reorder |= depth != s.depth;
-        s.depth = depth;
+  Pass pass{refillAll, lookAtAll, lookAtMatrices, placeAll, restyle, DefaultMaterial().get()};
+  if (!lookAtAll && !clip_ && alpha_ >= 1.0f) {
+    // Nothing moved, faded or cut anew: only widgets that said they changed are looked at, and
+    // one whose colour alone changed writes its colours straight into the mesh.
+    for (size_t i = 0; i < slots_.size(); ++i) {
+      Slot& s = slots_[i];
+      if (!s.queued) continue;
+      Widget* w = s.widget;
+      const bool colourOnly =
+          w->geometryVersion() == s.geometryVersion && s.run != kNone && kept_[i].vertexCount() == s.count;
+      if (colourOnly && w->version() == s.version) {
+        s.queued = false;
+        continue;
       }
-      s.version = version;
-      ++counters_.widgetsFilled;
-      filled_.Clear();
-      w->FillGeometry(filled_);
-      const Material* material = filled_.material ? filled_.material : defaultMaterial;
-      // A new texture or material only moves the widget to another run; a hold is taken of it
-      // here, once, not at every refill.
-      if (filled_.texture != s.texture || material != s.material) {
-        Cold& c = cold_[i];
-        s.texture = filled_.texture;
-        s.material = material;
-        c.texture = filled_.texture ? filled_.texture->weak_from_this().lock() : nullptr;
-        c.material = filled_.material ? filled_.material->weak_from_this().lock() : nullptr;
-        layoutStale_ = true;
+      if (colourOnly && w->FillColors(EditRun(s.run, kColorsPart).colors + s.first, s.count)) {
+        s.queued = false;
+        s.version = w->version();
+        s.keptColorsStale = true;
+        ++counters_.widgetsFilled;
+        ++counters_.widgetsPlaced;
+        continue;
       }
-      const uint32_t n = static_cast<uint32_t>(filled_.vertexCount());
-      quads = {filled_.positions.data(), filled_.uvs.data(), filled_.colors.data(), n};
-      // Kept over its old range, or aside until local_ is laid out again.
-      if (n != s.localCount || (n && s.local == kNone)) {
-        s.localPending = static_cast<uint32_t>(localPending_.vertexCount());
-        s.localCount = n;
-        appendRange(localPending_, filled_, 0, n);
-        localStale_ = true;
-      } else if (n) {
-        CopyRange(filled_, {local_.positions.data(), local_.uvs.data(), local_.colors.data()}, s.local);
-      }
-    } else {
-      const bool fresh = s.localPending != kNone;
-      const WidgetGeometry& from = fresh ? localPending_ : local_;
-      const uint32_t at = fresh ? s.localPending : s.local;
-      quads = {from.positions.data() + at, from.uvs.data() + at, from.colors.data() + at, s.localCount};
+      // Anything else, or a widget that cannot tell its colours apart from its geometry.
+      UpdateSlot(i, pass);
     }
-    worlds_[i] = world;
-    ++counters_.widgetsPlaced;
-    glm::mat4 product;
-    const glm::mat4& toPanel = panelAtOrigin_ ? world : (product = toPanel_ * world);
-    // Nothing to cut and as many vertices as before: straight over its own range.
-    if (!clip_ && quads.count == s.count && s.run != kNone) {
-      PlaceInto(quads, toPanel, EditRun(s.run), s.first);
-      continue;
-    }
-    placed_.Clear();
-    Place(quads, toPanel, placed_);
-    const uint32_t m = static_cast<uint32_t>(placed_.vertexCount());
-    if (m == s.count && (m == 0 || s.run != kNone)) {
-      if (m) {
-        CopyRange(placed_, EditRun(s.run), s.first);
+  } else if (!refillAll && !restyle && !clip_) {
+    // Things moved (or the panel did): a widget that said nothing has only its positions placed
+    // again, and only when its placement changed.
+    for (size_t i = 0; i < slots_.size(); ++i) {
+      Slot& s = slots_[i];
+      const WidgetGeometry& kept = kept_[i];
+      if (s.queued || s.run == kNone || kept.vertexCount() != s.count) {
+        UpdateSlot(i, pass);
+        continue;
       }
-      continue;
+      const PanelPlacement placement = PlacementOf(s);
+      if (!placeAll && samePlacement(placement, placements_[i])) continue;
+      placements_[i] = placement;
+      ++counters_.widgetsPlaced;
+      placePositions(kept.positions.data(), s.count, placement, EditRun(s.run, kPositionsPart).positions + s.first);
     }
-    s.pending = static_cast<uint32_t>(pending_.vertexCount());
-    s.pendingCount = m;
-    appendRange(pending_, placed_, 0, m);
-    layoutStale_ = true;
+  } else {
+    for (size_t i = 0; i < slots_.size(); ++i) UpdateSlot(i, pass);
   }
-  if (localStale_) RelayoutLocal();
-  if (reorder) Order();
+  if (pass.reorder) Order();
   if (layoutStale_) Relayout();
   else counters_.meshesBuilt += editedRuns_;
 }

@@ -24,6 +24,12 @@ class Transform;
 class WidgetPanel;
 class Widget;
 
+// Where a widget's plane lies in its panel's space: the columns of the matrix from one to the
+// other, without the fourth row nobody reads.
+struct PanelPlacement {
+  glm::vec3 x, y, z, w;  // value-initialised (zeros) in a new slot
+};
+
 struct PanelDrawCall {
   std::shared_ptr<Mesh> mesh;          // in the panel's space: draw with the panel's matrix
   std::shared_ptr<Material> material;  // the widgets' material with their texture as its main texture
@@ -47,7 +53,7 @@ class PanelDrawList {
   // A widget of the list marked itself changed (Widget::MarkAsChanged): while nothing under the
   // panel moves, an update looks only at the widgets that said so.
   void WidgetChanged(uint32_t slot) {
-    if (slot < slots_.size()) slots_[slot].queued = true;
+    if (slot < slots_.size()) slots_[slot].queued = queued_ = true;
   }
   const std::vector<PanelDrawCall>& calls() const { return calls_; }
   const Counters& counters() const { return counters_; }
@@ -63,18 +69,16 @@ class PanelDrawList {
     const Transform* transform = nullptr;
     const Texture* texture = nullptr;
     const Material* material = nullptr;  // the default UI material when the widget names none
-    unsigned version = ~0u;
+    unsigned version = ~0u;          // the widget's at the last fill
+    unsigned geometryVersion = ~0u;  // and its geometry's
     int depth = 0;
     uint32_t run = kNone;  // the call whose mesh holds the placed quads
     uint32_t first = 0;    // their first vertex there
     uint32_t count = 0;    // and how many
     uint32_t pending = kNone;  // placed anew with another count: first vertex in pending_
     uint32_t pendingCount = 0;
-    // Its quads as it filled them, kept for placing again without a refill: a range of local_.
-    uint32_t local = kNone;
-    uint32_t localCount = 0;
-    uint32_t localPending = kNone;  // filled anew with another count: first vertex in localPending_
     bool queued = false;            // the widget said it changed since the last update
+    bool keptColorsStale = false;   // its new colours went straight into the mesh
   };
   // What only a change of the widgets, their order or their run needs, by slot.
   struct Cold {
@@ -91,47 +95,66 @@ class PanelDrawList {
     const glm::u8vec4* colors;
     uint32_t count;
   };
-  // Where a run's mesh is rewritten in place during one update.
+  // Which of a widget's vertex arrays a placement writes.
+  enum Part : unsigned { kPositionsPart = 1, kUVsPart = 2, kColorsPart = 4, kAllParts = 7 };
+  // Where a run's mesh is rewritten in place during one update: the arrays taken for writing.
   struct Edit {
     glm::vec3* positions = nullptr;
     glm::vec2* uvs = nullptr;
     glm::u8vec4* colors = nullptr;
+    unsigned parts = 0;
   };
 
+  // What an update found, for each slot.
+  struct Pass {
+    bool refillAll, lookAtAll, lookAtMatrices, placeAll, restyle;
+    const Material* defaultMaterial;
+    bool reorder = false;
+  };
+  // Brings one widget's vertices up to date.
+  // (Inlined into both of the update's loops: its flags stay in registers.)
+  [[gnu::always_inline]] inline void UpdateSlot(size_t slot, Pass& pass);
   void Gather(const WidgetPanel& panel);
   // Tells each widget where it stands in the list (or that it left it).
   void Enlist();
   void Dismiss();
   void Order();
   void Relayout();
-  void RelayoutLocal();
-  Edit& EditRun(uint32_t run);
+  Edit& EditRun(uint32_t run, unsigned parts = kAllParts) {
+    Edit& e = edits_[run];
+    return (e.parts & parts) == parts ? e : TakeArrays(e, run, parts);
+  }
+  Edit& TakeArrays(Edit& e, uint32_t run, unsigned parts);
   // Writes all of `from` over the vertices from `first` on.
   static void CopyRange(const WidgetGeometry& from, const Edit& to, uint32_t first);
   // Places a widget's quads in panel space, fades and clips them, appending to `out`.
-  void Place(const Quads& in, const glm::mat4& toPanel, WidgetGeometry& out) const;
-  // The same without clipping, written over the range from `first` of a run's mesh.
-  void PlaceInto(const Quads& in, const glm::mat4& toPanel, const Edit& at, uint32_t first) const;
+  void Place(const Quads& in, const PanelPlacement& toPanel, WidgetGeometry& out) const;
+  // The same without clipping, written over the range from `first` of a run's mesh: only the
+  // parts named (the others hold what the same quads made before).
+  void PlaceInto(const Quads& in, const PanelPlacement& toPanel, uint32_t run, uint32_t first, unsigned parts);
+  // Where the slot's widget lies in the panel's space now.
+  [[gnu::always_inline]] inline PanelPlacement PlacementOf(const Slot& s) const;
   std::shared_ptr<Material> MaterialFor(const std::shared_ptr<Material>& base, const std::shared_ptr<Texture>& texture);
 
   std::vector<Slot> slots_;
-  std::vector<glm::mat4> worlds_;  // each widget's world matrix when last placed
+  std::vector<PanelPlacement> placements_;  // each widget's when last placed
   std::vector<Cold> cold_;
   std::vector<Edit> edits_;        // by run, during an update
   size_t editedRuns_ = 0;
-  WidgetGeometry filled_;          // scratch for one widget's fill
   WidgetGeometry placed_;          // scratch for one widget's clipped quads
   WidgetGeometry pending_;         // quads placed with a new count, until the layout takes them
-  WidgetGeometry local_;           // every widget's quads as filled, a range each
-  WidgetGeometry localPending_;    // quads filled with a new count, until local_ is laid out anew
+  // Each widget's quads as it filled them, by slot: filled in place, and kept for placing again
+  // after a move, or for new colours, without a refill.
+  std::vector<WidgetGeometry> kept_;
   bool layoutStale_ = true;
-  bool localStale_ = false;
+  bool queued_ = false;  // some widget said it changed since the last update
   uint64_t widgetsStamp_ = ~0ull;
   uint64_t moves_ = ~0ull;  // the panel's subtree moves at the last update
   const WidgetPanel* widgetsOf_ = nullptr;
   std::vector<PanelDrawCall> calls_;
   glm::mat4 panelWorld_{0.0f};
   glm::mat4 toPanel_{1.0f};
+  const Transform* panelTransform_ = nullptr;
   bool panelAtOrigin_ = true;  // toPanel_ is the identity: widget matrices are used as they are
   // The panel's state the placed quads were made with.
   float alpha_ = 1.0f;

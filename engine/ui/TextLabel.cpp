@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "engine/assets/Resources.h"
@@ -45,22 +46,50 @@ std::shared_ptr<TrueTypeFont> BuiltinFont(const char* name) {
     std::string folder;
     std::shared_ptr<TrueTypeFont> font;
   };
-  static std::unordered_map<std::string, Entry> cache;
-  Entry& e = cache[name];
-  std::string folder = Resources::folder();
+  // Asked on every layout check: a fixed entry for each built-in name, no map lookup.
+  static Entry font, fallback;
+  static std::unordered_map<std::string, Entry> others;
+  Entry& e = name == TextLabel::kBuiltinFontName           ? font
+             : name == TextLabel::kBuiltinFallbackFontName ? fallback
+                                                           : others[name];
+  const std::string folder = Resources::folder();
   if (!e.looked || e.folder != folder) {
     e.looked = true;
-    e.folder = std::move(folder);
+    e.folder = folder;
     e.font = Resources::Locate(name).empty() ? nullptr : Resources::GetBuiltinFont(name);
   }
   return e.font;
 }
 
 glm::u8vec4 Tint(glm::u8vec4 c, const glm::vec4& tint, bool rgb) {
-  auto mul = [](uint8_t v, float f) { return static_cast<uint8_t>(std::lround(v * std::clamp(f, 0.0f, 1.0f))); };
+  // Rounds half away from zero as lround does (the product is never negative, and adding the
+  // half in double is exact), without its library call; a NaN factor counts as 0.
+  auto mul = [](uint8_t v, float f) {
+    return static_cast<uint8_t>(static_cast<int>(static_cast<double>(v * std::min(1.0f, std::max(0.0f, f))) + 0.5));
+  };
   if (rgb) return {mul(c.r, tint.r), mul(c.g, tint.g), mul(c.b, tint.b), mul(c.a, tint.a)};
   return {c.r, c.g, c.b, mul(c.a, tint.a)};
 }
+
+// The glyphs of a label mostly share one colour: the last tint is kept for the next glyph.
+struct TintCache {
+  const glm::vec4& tint;
+  uint32_t in = 0;
+  glm::u8vec4 out{0};
+  bool rgb = false, held = false;
+  explicit TintCache(const glm::vec4& t) : tint(t) {}
+  glm::u8vec4 operator()(glm::u8vec4 c, bool tinted) {
+    uint32_t bits;
+    std::memcpy(&bits, &c, sizeof bits);
+    if (!held || bits != in || tinted != rgb) {
+      in = bits;
+      rgb = tinted;
+      out = Tint(c, tint, tinted);
+      held = true;
+    }
+    return out;
+  }
+};
 }  // namespace
 
 void TextLabel::SetArabic(bool on) {
@@ -194,11 +223,16 @@ void TextLabel::SetEffectDistance(const glm::vec2& distance) {
 
 std::shared_ptr<TrueTypeFont> TextLabel::drawFont() const { return trueTypeFont_ ? trueTypeFont_ : defaultFont(); }
 
-TextLabel::LayoutKey TextLabel::CurrentKey() const {
-  LayoutKey k;
+void TextLabel::CurrentKey(LayoutKey& k) const {
+  // Into a key held for it, so that a check of an unchanged label allocates nothing.
   k.text = text_;
-  k.font = drawFont().get();
-  for (const auto& f : fallbackFonts()) k.fallbacks.push_back(f.get());
+  k.font = trueTypeFont_ ? trueTypeFont_.get() : defaultFont().get();
+  k.fallbacks.clear();
+  if (const auto& fonts = fallbackSlot()) {
+    for (const auto& f : *fonts) k.fallbacks.push_back(f.get());
+  } else if (auto builtIn = BuiltinFont(kBuiltinFallbackFontName)) {
+    k.fallbacks.push_back(builtIn.get());
+  }
   k.fontSize = fontSize_;
   k.width = width();
   k.height = height();
@@ -215,7 +249,6 @@ TextLabel::LayoutKey TextLabel::CurrentKey() const {
   k.effectColor = effectColor_;
   k.effectDistance = effectDistance_;
   k.sources = sourcesRevision;
-  return k;
 }
 
 TextSettings TextLabel::Settings() const {
@@ -250,11 +283,15 @@ TextSettings TextLabel::Settings() const {
 }
 
 const TextLabel::Layout& TextLabel::EnsureLayout() const {
-  LayoutKey key = CurrentKey();
+  LayoutKey& key = checkedKey_;
+  CurrentKey(key);
   GlyphAtlas& atlas = GlyphAtlas::Shared();
-  if (layout_ && layout_->key == key && layout_->atlasGeneration == atlas.generation()) return *layout_;
+  if (layout_ && layout_->key == key && layout_->atlasGeneration == atlas.generation()) {
+    layout_->geometryVersion = geometryVersion();
+    return *layout_;
+  }
   Layout layout;
-  layout.key = std::move(key);
+  layout.key = key;
   TextSettings settings = Settings();
   WrappedText wrapped = TextLayout::Wrap(unicode::Utf8ToUtf32(text_), settings);
   std::string wrappedText = unicode::Utf32ToUtf8(wrapped.text);
@@ -268,6 +305,14 @@ const TextLabel::Layout& TextLabel::EnsureLayout() const {
     if (layout.mesh.atlasGeneration != 0) break;
   }
   layout.atlasGeneration = layout.mesh.atlasGeneration;
+  const std::vector<TextQuad>& quads = layout.mesh.quads;
+  layout.uniform = layout.mesh.effectQuads == 0 && !quads.empty() &&
+                   std::all_of(quads.begin(), quads.end(), [&](const TextQuad& q) {
+                     return q.color == quads[0].color && q.tinted == quads[0].tinted;
+                   });
+  static uint64_t serials = 0;
+  layout.serial = ++serials;
+  layout.geometryVersion = geometryVersion();
   layout_ = std::move(layout);
   return *layout_;
 }
@@ -292,21 +337,43 @@ void TextLabel::ProcessText() {
 
 void TextLabel::Update() {
   if (overflow_ != Overflow::ResizeFreely && overflow_ != Overflow::ResizeHeight) return;
-  if (layout_ && layout_->key == CurrentKey()) return;
+  CurrentKey(checkedKey_);
+  if (layout_ && layout_->key == checkedKey_) return;
   ProcessText();
 }
 
 void TextLabel::FillGeometry(WidgetGeometry& out) const {
   // Glyphs and emoji are drawn from the one shared glyph atlas.
   out.texture = GlyphAtlas::Shared().texture().get();
+  filledFrom_ = 0;
   if (!drawFont() || text_.empty()) return;
   const Layout& layout = EnsureLayout();
-  const glm::vec4& tint = color();
-  for (size_t i = 0; i < layout.mesh.quads.size(); ++i) {
-    const TextQuad& q = layout.mesh.quads[i];
-    const bool effect = i < layout.mesh.effectQuads;
-    out.AddQuad(q.corners, q.uv, Tint(q.color, tint, !effect && q.tinted));
+  TintCache tint(color());
+  const std::vector<TextQuad>& quads = layout.mesh.quads;
+  WidgetGeometry::QuadsAt at = out.AppendQuads(quads.size());
+  for (size_t i = 0; i < quads.size(); ++i, at.positions += 4, at.uvs += 4, at.colors += 4) {
+    const TextQuad& q = quads[i];
+    WidgetGeometry::WriteQuad(at, q.corners, q.uv, tint(q.color, i >= layout.mesh.effectQuads && q.tinted));
   }
+  filledFrom_ = layout.serial;
+}
+
+bool TextLabel::FillColors(glm::u8vec4* colors, size_t count) const {
+  // Only the layout the last fill drew, while nothing it depends on was said to change.
+  if (!filledFrom_ || !layout_ || layout_->serial != filledFrom_ || layout_->geometryVersion != geometryVersion() ||
+      layout_->key.sources != sourcesRevision || layout_->atlasGeneration != GlyphAtlas::Shared().generation())
+    return false;
+  const TextQuad* quads = layout_->mesh.quads.data();
+  const size_t n = layout_->mesh.quads.size(), effects = layout_->mesh.effectQuads;
+  if (n * 4 != count) return false;
+  TintCache tint(color());
+  if (layout_->uniform) {
+    WidgetGeometry::FillColor(colors, count, tint(quads[0].color, quads[0].tinted));
+    return true;
+  }
+  for (size_t i = 0; i < n; ++i, colors += 4)
+    WidgetGeometry::FillColor(colors, 4, tint(quads[i].color, i >= effects && quads[i].tinted));
+  return true;
 }
 
 }  // namespace engine

@@ -107,6 +107,8 @@ class TextLabel : public Widget {
 
   // The glyph quads of the laid-out text and the glyph atlas they sample (see Widget).
   void FillGeometry(WidgetGeometry& out) const override;
+  // The glyphs' colours again from the kept layout, when the colour alone changed.
+  bool FillColors(glm::u8vec4* colors, size_t count) const override;
 
   // Frame call: a label that resizes to its text follows a change of its text.
   void Update() override;
@@ -154,12 +156,18 @@ class TextLabel : public Widget {
     TextMesh mesh;
     int pixelSize = 0;
     size_t effectQuads = 0;
+    bool uniform = false;           // every quad has the same colour and is tinted alike
+    uint64_t serial = 0;            // which layout this is, among all labels' (0: none)
+    unsigned geometryVersion = 0;   // the widget's when the layout was last found current
   };
-  LayoutKey CurrentKey() const;
+  void CurrentKey(LayoutKey& key) const;
   TextSettings Settings() const;
   // The layout for the current state, made again when anything it depends on changed.
   const Layout& EnsureLayout() const;
   mutable std::optional<Layout> layout_;
+  mutable LayoutKey checkedKey_;  // the key of the last check, kept for its storage
+  // The layout the last FillGeometry drew (its serial; 0: none).
+  mutable uint64_t filledFrom_ = 0;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/ui/TextureWidget.h"
 
+#include <algorithm>
+
 #include "engine/render/Texture.h"
 #include "engine/ui/WidgetGeometry.h"
 
@@ -19,7 +21,12 @@ void TextureWidget::SetUVRect(const glm::vec4& rect) {
 
 void TextureWidget::FillGeometry(WidgetGeometry& out) const {
   out.texture = texture_.get();
-  out.AddQuad(localRect(), uvRect_, WidgetGeometry::ToBytes(color()));
+  out.AddQuad(localRect(), uvRect_, colorBytes());
+}
+
+bool TextureWidget::FillColors(glm::u8vec4* colors, size_t count) const {
+  WidgetGeometry::FillColor(colors, count, colorBytes());
+  return true;
 }
 
 }  // namespace engine

@@ -24,6 +24,7 @@ class TextureWidget : public Widget {
   void SetUVRect(const glm::vec4& rect);
 
   void FillGeometry(WidgetGeometry& out) const override;
+  bool FillColors(glm::u8vec4* colors, size_t count) const override;
 
  private:
   std::shared_ptr<Texture> texture_;

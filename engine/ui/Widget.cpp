@@ -37,7 +37,8 @@ void Widget::SetPivot(Pivot pivot) {
 void Widget::SetColor(const glm::vec4& color) {
   if (color_ == color) return;
   color_ = color;
-  MarkAsChanged();
+  colorBytes_ = WidgetGeometry::ToBytes(color);
+  Notify();
 }
 
 void Widget::SetAlpha(float alpha) { SetColor({color_.r, color_.g, color_.b, alpha}); }
@@ -76,11 +77,17 @@ void Widget::HierarchyChanged() {
 }
 
 void Widget::MarkAsChanged() {
+  ++geometryVersion_;
+  Notify();
+}
+
+void Widget::Notify() {
   ++version_;
   ++changes_;
-  // Lets the panel above see the change in its own subtree count, without looking at each widget.
-  if (gameObject()) transform()->MarkSubtreeChanged();
+  // The draw list holding the widget hears of it directly; one that does not hold it yet sees the
+  // change in its panel's subtree count, without looking at each widget.
   if (drawList_) drawList_->WidgetChanged(drawSlot_);
+  else if (gameObject()) transform()->MarkSubtreeChanged();
 }
 
 void Widget::OnEnable() {
@@ -92,6 +99,7 @@ void Widget::OnDisable() { HierarchyChanged(); }
 
 // A plain widget draws nothing of its own.
 void Widget::FillGeometry(WidgetGeometry&) const {}
+bool Widget::FillColors(glm::u8vec4*, size_t) const { return false; }
 
 int Widget::CompareDepth(const Widget* a, const Widget* b) {
   WidgetPanel* pa = a->panel();

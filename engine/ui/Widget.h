@@ -2,6 +2,7 @@
 // The base of everything the UI draws: a rectangle of width x height around its pivot in the
 // object's local XY plane, a colour, and a depth that orders it among the widgets of its panel.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -72,9 +73,14 @@ class Widget : public Behaviour {
   // Whether a world-space point lies inside the rectangle (in its XY extent).
   bool ContainsWorldPoint(const glm::vec3& point) const;
 
-  // Anything that changes what is drawn bumps the version, so a renderer can tell.
+  // Anything that changes what is drawn bumps the version, so a renderer can tell. MarkAsChanged
+  // says the geometry may have changed (the widget is filled again); a change of the colour alone
+  // bumps the version but not the geometry version, and the panel then asks only for colours.
   void MarkAsChanged();
   unsigned version() const { return version_; }
+  unsigned geometryVersion() const { return geometryVersion_; }
+  // The colour as vertex bytes (see WidgetGeometry::ToBytes), kept with the colour.
+  glm::u8vec4 colorBytes() const { return colorBytes_; }
 
   // Drawing. A widget appends its quads in its own plane (see WidgetGeometry) with its own
   // colour and alpha, and names the texture they sample and the material (shader and states)
@@ -83,6 +89,10 @@ class Widget : public Behaviour {
   // calls FillGeometry again only after the version moved (MarkAsChanged) or what widgets draw
   // from changed (SourcesChanged); a widget that only moved is placed again from what it filled.
   virtual void FillGeometry(WidgetGeometry& out) const;
+  // After a change of the colour alone: the colours of the `count` vertices the last
+  // FillGeometry made, in its order, with the colour as it is now. False when the widget cannot
+  // tell them apart from its geometry (the panel then fills it again), as a plain widget does.
+  virtual bool FillColors(glm::u8vec4* colors, size_t count) const;
 
   // Changes whenever a widget or panel is enabled or disabled or a transform is moved in the
   // hierarchy: a panel's list of widgets is stale when it moved.
@@ -110,6 +120,8 @@ class Widget : public Behaviour {
 
  private:
   friend class PanelDrawList;
+  // Bumps the version and tells the panel's draw list.
+  void Notify();
   int depth_ = 0;
   int width_ = 100;
   int height_ = 100;
@@ -117,6 +129,8 @@ class Widget : public Behaviour {
   glm::vec4 color_{1.0f};
   bool raycastTarget_ = false;
   unsigned version_ = 0;
+  unsigned geometryVersion_ = 0;
+  glm::u8vec4 colorBytes_{255};
   // The draw list that holds this widget and its place there, told of every change.
   PanelDrawList* drawList_ = nullptr;
   uint32_t drawSlot_ = 0;

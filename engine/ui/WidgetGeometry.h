@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include <glm/glm.hpp>
 
@@ -28,24 +29,51 @@ class WidgetGeometry {
   Texture* texture = nullptr;
   Material* material = nullptr;
 
+  // Room for n more quads (four vertices each) in all three arrays, for the caller to write.
+  struct QuadsAt {
+    glm::vec3* positions;
+    glm::vec2* uvs;
+    glm::u8vec4* colors;
+  };
+  QuadsAt AppendQuads(size_t n) { return {positions.Append(4 * n), uvs.Append(4 * n), colors.Append(4 * n)}; }
+
   // An axis-aligned quad: rect and uvRect are (left, bottom, right, top). Inline: a panel's
   // rebuild makes one per sprite.
   void AddQuad(const glm::vec4& rect, const glm::vec4& uvRect, glm::u8vec4 colour) {
-    glm::vec3* p = positions.Append(4);
+    const QuadsAt at = AppendQuads(1);
+    glm::vec3* p = at.positions;
     p[0] = {rect.x, rect.y, 0.0f};
     p[1] = {rect.x, rect.w, 0.0f};
     p[2] = {rect.z, rect.w, 0.0f};
     p[3] = {rect.z, rect.y, 0.0f};
-    glm::vec2* t = uvs.Append(4);
+    glm::vec2* t = at.uvs;
     t[0] = {uvRect.x, uvRect.y};
     t[1] = {uvRect.x, uvRect.w};
     t[2] = {uvRect.z, uvRect.w};
     t[3] = {uvRect.z, uvRect.y};
-    glm::u8vec4* c = colors.Append(4);
+    glm::u8vec4* c = at.colors;
     c[0] = c[1] = c[2] = c[3] = colour;
   }
-  // Any four corners (a triangle repeats its last corner).
-  void AddQuad(const glm::vec2 (&corners)[4], const glm::vec2 (&uv)[4], glm::u8vec4 colour);
+  // Any four corners (a triangle repeats its last corner), written at `at` (see AppendQuads).
+  static void WriteQuad(const QuadsAt& at, const glm::vec2 (&corners)[4], const glm::vec2 (&uv)[4], glm::u8vec4 colour) {
+    at.positions[0] = glm::vec3(corners[0], 0.0f);
+    at.positions[1] = glm::vec3(corners[1], 0.0f);
+    at.positions[2] = glm::vec3(corners[2], 0.0f);
+    at.positions[3] = glm::vec3(corners[3], 0.0f);
+    std::memcpy(at.uvs, uv, sizeof uv);
+    at.colors[0] = at.colors[1] = at.colors[2] = at.colors[3] = colour;
+  }
+  void AddQuad(const glm::vec2 (&corners)[4], const glm::vec2 (&uv)[4], glm::u8vec4 colour) {
+    WriteQuad(AppendQuads(1), corners, uv, colour);
+  }
+
+  // `n` colours of one value, a quad (16 bytes) at a time while four or more are left.
+  static void FillColor(glm::u8vec4* at, size_t n, glm::u8vec4 colour) {
+    const glm::u8vec4 quad[4] = {colour, colour, colour, colour};
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) std::memcpy(at + i, quad, sizeof quad);
+    for (; i < n; ++i) at[i] = colour;
+  }
 
   size_t vertexCount() const { return positions.size(); }
   size_t quadCount() const { return positions.size() / 4; }

@@ -6,8 +6,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include <dlfcn.h>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -17,6 +15,7 @@ extern "C" {
 
 #include "engine/assets/VideoClip.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/io/SharedLibrary.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -71,23 +70,15 @@ FfmpegApi LoadFfmpeg() {
                                                    {"avcodec", LIBAVCODEC_VERSION_MAJOR},
                                                    {"avformat", LIBAVFORMAT_VERSION_MAJOR},
                                                    {"swscale", LIBSWSCALE_VERSION_MAJOR}};
-  std::unordered_map<std::string, void*> handles;
+  std::unordered_map<std::string, std::pair<void*, std::string>> handles;  // the library and its file
   for (const auto& [lib, major] : libraries) {
     const std::string file = std::string("lib") + lib + ".so." + std::to_string(major);
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      const char* why = dlerror();
-      api.error = "cannot load " + file + (why ? std::string(": ") + why : std::string());
-      return api;
-    }
-    handles[lib] = handle;
+    void* handle = SharedLibrary::Open(file, api.error);
+    if (!handle) return api;
+    handles[lib] = {handle, file};
   }
-#define VIDEO_FFMPEG_FIND(lib, name)                                                    \
-  api.name = reinterpret_cast<decltype(&::name)>(dlsym(handles[#lib], #name));         \
-  if (!api.name) {                                                                      \
-    api.error = std::string("lib" #lib " has no ") + #name;                             \
-    return api;                                                                         \
-  }
+#define VIDEO_FFMPEG_FIND(lib, name) \
+  if (!SharedLibrary::Find(handles[#lib].first, handles[#lib].second, #name, api.name, api.error)) return api;
   VIDEO_FFMPEG_FUNCTIONS(VIDEO_FFMPEG_FIND)
 #undef VIDEO_FFMPEG_FIND
   return api;  // the libraries stay loaded for the rest of the process

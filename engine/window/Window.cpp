@@ -5,10 +5,55 @@
 #include <mutex>
 
 #include "engine/core/World.h"
+#include "engine/io/SharedLibrary.h"
 #include "engine/render/Screen.h"
 
 namespace engine {
 namespace {
+
+// SDL2 and the many libraries it needs (X11, Wayland, the sound servers, D-Bus) are loaded when
+// a window opens, not when the program starts: binding them costs every headless start a few
+// milliseconds, for a window most runs never open.
+#define WINDOW_SDL_FUNCTIONS(X) \
+  X(SDL_CreateWindow)           \
+  X(SDL_DestroyWindow)          \
+  X(SDL_GL_CreateContext)       \
+  X(SDL_GL_DeleteContext)       \
+  X(SDL_GL_GetDrawableSize)     \
+  X(SDL_GL_MakeCurrent)         \
+  X(SDL_GL_SetAttribute)        \
+  X(SDL_GL_SetSwapInterval)     \
+  X(SDL_GL_SwapWindow)          \
+  X(SDL_GetError)               \
+  X(SDL_GetWindowSize)          \
+  X(SDL_InitSubSystem)          \
+  X(SDL_PollEvent)              \
+  X(SDL_QuitSubSystem)          \
+  X(SDL_SetHint)
+
+struct SdlApi {
+#define WINDOW_SDL_MEMBER(name) decltype(&::name) name = nullptr;
+  WINDOW_SDL_FUNCTIONS(WINDOW_SDL_MEMBER)
+#undef WINDOW_SDL_MEMBER
+  std::string error;  // why it could not be loaded; empty when every function was found
+};
+
+SdlApi LoadSdl() {
+  SdlApi api;
+  const std::string file = "libSDL2-2.0.so.0";
+  void* handle = SharedLibrary::Open(file, api.error);
+  if (!handle) return api;
+#define WINDOW_SDL_FIND(name) \
+  if (!SharedLibrary::Find(handle, file, #name, api.name, api.error)) return api;
+  WINDOW_SDL_FUNCTIONS(WINDOW_SDL_FIND)
+#undef WINDOW_SDL_FIND
+  return api;  // the library stays loaded for the rest of the process
+}
+
+const SdlApi& Sdl() {
+  static const SdlApi api = LoadSdl();
+  return api;
+}
 
 // Events wait here between the window's pump and the input's poll at the start of the frame.
 class EventQueue : public InputSource {
@@ -25,19 +70,19 @@ class WindowSurface : public GlSurface {
   WindowSurface(SDL_Window* window, SDL_GLContext context, GlFlavour flavour)
       : window_(window), context_(context), flavour_(flavour) {}
   GlFlavour flavour() const override { return flavour_; }
-  void MakeCurrent() override { SDL_GL_MakeCurrent(window_, context_); }
+  void MakeCurrent() override { Sdl().SDL_GL_MakeCurrent(window_, context_); }
   unsigned screenFramebuffer() const override { return 0; }
   int width() const override {
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
+    Sdl().SDL_GL_GetDrawableSize(window_, &w, &h);
     return w;
   }
   int height() const override {
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
+    Sdl().SDL_GL_GetDrawableSize(window_, &w, &h);
     return h;
   }
-  void Present() override { SDL_GL_SwapWindow(window_); }
+  void Present() override { Sdl().SDL_GL_SwapWindow(window_); }
 
  private:
   SDL_Window* window_;
@@ -90,15 +135,15 @@ struct Window::Impl {
   bool minimised = false;
 
   ~Impl() {
-    if (context) SDL_GL_DeleteContext(context);
-    if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (context) Sdl().SDL_GL_DeleteContext(context);
+    if (window) Sdl().SDL_DestroyWindow(window);
+    Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
   // Window pixels have y down; the engine's screen has y up from the bottom.
   glm::vec2 ToScreen(float x, float y) const {
     int w = 0, h = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    Sdl().SDL_GetWindowSize(window, &w, &h);
+    Sdl().SDL_GL_GetDrawableSize(window, &dw, &dh);
     float sx = w > 0 ? static_cast<float>(dw) / w : 1.0f, sy = h > 0 ? static_cast<float>(dh) / h : 1.0f;
     return {x * sx, static_cast<float>(dh) - y * sy};
   }
@@ -108,39 +153,43 @@ Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
 std::unique_ptr<Window> Window::Open(int width, int height, const std::string& title, std::string* error) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    if (error) *error = std::string("no display: ") + SDL_GetError();
+  if (!Sdl().error.empty()) {
+    if (error) *error = "no window library: " + Sdl().error;
+    return nullptr;
+  }
+  if (Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (error) *error = std::string("no display: ") + Sdl().SDL_GetError();
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();
   // Touches arrive as touches; the mouse is the mouse (no copies of one as the other).
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+  Sdl().SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  Sdl().SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  impl->window = Sdl().SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!impl->window) {
-    if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+    if (error) *error = std::string("cannot open a window: ") + Sdl().SDL_GetError();
     return nullptr;
   }
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  Sdl().SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Sdl().SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  Sdl().SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   // Desktop GL 3.3 core first, then OpenGL ES 3.0 (what a phone has).
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  impl->context = SDL_GL_CreateContext(impl->window);
+  Sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  Sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  Sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  impl->context = Sdl().SDL_GL_CreateContext(impl->window);
   if (!impl->context) {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    impl->context = SDL_GL_CreateContext(impl->window);
+    Sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    Sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    impl->context = Sdl().SDL_GL_CreateContext(impl->window);
     impl->flavour = GlFlavour::Es30;
   }
   if (!impl->context) {
-    if (error) *error = std::string("no OpenGL 3.3 or OpenGL ES 3.0 context: ") + SDL_GetError();
+    if (error) *error = std::string("no OpenGL 3.3 or OpenGL ES 3.0 context: ") + Sdl().SDL_GetError();
     return nullptr;
   }
-  SDL_GL_SetSwapInterval(1);
+  Sdl().SDL_GL_SetSwapInterval(1);
   std::unique_ptr<Window> window(new Window(std::move(impl)));
   Screen::SetResolution(window->width(), window->height());
   return window;
@@ -156,20 +205,20 @@ std::shared_ptr<InputSource> Window::inputSource() const { return impl_->events;
 
 int Window::width() const {
   int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+  Sdl().SDL_GL_GetDrawableSize(impl_->window, &w, &h);
   return w;
 }
 
 int Window::height() const {
   int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+  Sdl().SDL_GL_GetDrawableSize(impl_->window, &w, &h);
   return h;
 }
 
 void Window::PumpEvents(World& world) {
   SDL_Event e;
   auto& queue = *impl_->events;
-  while (SDL_PollEvent(&e)) {
+  while (Sdl().SDL_PollEvent(&e)) {
     InputEvent in;
     switch (e.type) {
       case SDL_QUIT:

@@ -81,7 +81,9 @@ class DownloadResume : public E2eTest {
       EXPECT_NE(manifest.find(bundle.hash), std::string::npos) << bundle.name << " is not recorded at its version";
     }
     for (const auto& entry : fs::recursive_directory_iterator(data + "/tmp")) {
-      if (!entry.is_directory()) EXPECT_EQ(entry.path().filename(), "client.lock") << "left over: " << entry.path();
+      if (!entry.is_directory()) {
+        EXPECT_EQ(entry.path().filename(), "client.lock") << "left over: " << entry.path();
+      }
     }
   }
 

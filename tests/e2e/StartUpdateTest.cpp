@@ -152,6 +152,24 @@ TEST_F(StartUpdate, SecondStartFetchesNothing) {
   ExpectStoredAsBuilt(2);
 }
 
+TEST_F(StartUpdate, UntilGameEndsOnceTheGameHasRunItsFirstFrame) {
+  auto server = Serve(2);
+  // A fresh install on game time from frames, then a second start on the real clock, where a
+  // goal met between frames ends the run.
+  for (const double virtualDt : {0.1, 0.0}) {
+    SCOPED_TRACE(virtualDt);
+    ClientRun run;
+    run.ssoUrls = {server->ssoUrl()};
+    run.answers = "1";
+    run.until = "game";
+    run.virtualDt = virtualDt;
+    ClientOutcome out = Run(run, virtualDt > 0 ? "client-virtual" : "client-clock");
+    ASSERT_EQ(out.exitCode, 0) << out.Tail();
+    // Printed by the game's start, in its first frame.
+    EXPECT_TRUE(out.Has("Game started with")) << out.Tail();
+  }
+}
+
 TEST_F(StartUpdate, APackageOfOnlyTheLoginBundlesDownloadsTheRest) {
   auto server = Serve(2);
   ClientRun run;

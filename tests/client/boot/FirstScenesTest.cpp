@@ -98,7 +98,7 @@ class InitialTest : public ::testing::Test {
       go->AddComponent<MessageBox>()->titleLabel = label;
       return go;
     });
-    observer = UICommon::AddObserver({[this](MessageBox& box) { prompts.push_back(box.text()); }, nullptr, nullptr});
+    observer = UICommon::AddObserver({.onOpen = [this](MessageBox& box) { prompts.push_back(box.text()); }});
     sdk = std::make_shared<engine::FakeBridgeClass>(Initial::kDeviceUtils);
     engine::AndroidBridge::RegisterClass(sdk);
   }

@@ -9,7 +9,7 @@ namespace {
 
 TEST_F(DialogTest, ToastScalesInStaysThenScalesOutAndExpires) {
   std::vector<std::string> toasts;
-  UICommon::AddObserver({nullptr, nullptr, [&](const std::string& t) { toasts.push_back(t); }});
+  UICommon::AddObserver({.onToast = [&](const std::string& t) { toasts.push_back(t); }});
   engine::Ref<ToastUI> toast = UICommon::ShowToast("connect_not_reachable");
   ASSERT_TRUE(toast);
   EXPECT_EQ(toast->text(), "connect_not_reachable");

@@ -133,12 +133,13 @@ TEST_F(DialogTest, MaskClickClosesOnlyWhenTheTemplateSaysSo) {
 
 TEST_F(DialogTest, ObserversSeeEveryBoxOpenAndClose) {
   std::vector<std::string> seen;
-  int id = UICommon::AddObserver({[&](MessageBox& b) {
-                                    std::string line = "open " + b.text();
-                                    for (auto& l : b.buttonLabels()) line += " [" + l + "]";
-                                    seen.push_back(line);
-                                  },
-                                  [&](MessageBox& b) { seen.push_back("close " + b.text()); }, nullptr});
+  int id = UICommon::AddObserver({.onOpen =
+                                      [&](MessageBox& b) {
+                                        std::string line = "open " + b.text();
+                                        for (auto& l : b.buttonLabels()) line += " [" + l + "]";
+                                        seen.push_back(line);
+                                      },
+                                  .onClose = [&](MessageBox& b) { seen.push_back("close " + b.text()); }});
   auto* a = UICommon::ShowMessageBox("A", "retry", nullptr, "leave_game", nullptr);
   UICommon::ShowMessageBoxInInitial("B", "quit", nullptr);
   a->Close();

@@ -118,6 +118,16 @@ TEST_F(DownloadOpenningBundlesTest, NothingToFetchFinishesAndRemovesItself) {
   EXPECT_FALSE(fs::exists(dir / "temp"));
 }
 
+TEST_F(DownloadOpenningBundlesTest, TheTransfersStartAsTheStartIsAnnounced) {
+  Publish({{"ui", 0, "ui content"}, {"extra", 50, "extra content"}});
+  Start();
+  // The announcement comes from the flow's routine, after the download behaviour's update of
+  // that frame: its runners are at work when the frame ends all the same.
+  ASSERT_TRUE(StepUntil([&] { return !progress.empty(); }, 30));
+  EXPECT_EQ(progress[0], "0/2 StartDownload");
+  EXPECT_GT(behaviour->RunnerCount(), 0);
+}
+
 TEST_F(DownloadOpenningBundlesTest, OnlyABackgroundBundleChanged) {
   const Bundle ui{"ui", 0, "ui content"}, oldBg{"bg", 50, "old background"}, newBg{"bg", 50, "new background"};
   Hold({ui, oldBg});
@@ -206,6 +216,8 @@ TEST_F(DownloadOpenningBundlesTest, LargeDownloadsAskOnCarrierData) {
       EXPECT_EQ(env->boxes[0].buttons[1].label, "confirm");
       env->boxes[0].buttons[1].action();
       EXPECT_TRUE(go->GetComponent<DownloadBehaviour>()->enabled());
+      // The answer starts the transfers, not the next frame.
+      EXPECT_GT(go->GetComponent<DownloadBehaviour>()->RunnerCount(), 0) << c.kib;
     }
     world.DestroyImmediate(go);
   }

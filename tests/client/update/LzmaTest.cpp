@@ -179,6 +179,7 @@ TEST_F(DecodeCoroutineTest, DecodesStartedTogetherBothFinish) {
   const std::string a = Sample(300000, 6), b = Sample(300000, 7);
   WriteFile(dir / "a.lzma", LzmaAloneWriter::Encode(a).value());
   WriteFile(dir / "b.lzma", LzmaAloneWriter::Encode(b).value());
+  const auto before = lzma::LockObj.busy();
   HelpLuaCommon::DecodeCoroutine first(Path("a.lzma"), Path("a"));
   HelpLuaCommon::DecodeCoroutine second(Path("b.lzma"), Path("b"));
   StepUntil([&] { return first.done() && second.done(); });
@@ -186,6 +187,11 @@ TEST_F(DecodeCoroutineTest, DecodesStartedTogetherBothFinish) {
   EXPECT_TRUE(second.Success());
   EXPECT_EQ(ReadFile(dir / "a"), a);
   EXPECT_EQ(ReadFile(dir / "b"), b);
+  // The decoding's account: both holds, busy for part of the span at most.
+  const auto after = lzma::LockObj.busy();
+  EXPECT_EQ(after.holds, before.holds + 2);
+  EXPECT_GT(after.busySeconds, before.busySeconds);
+  EXPECT_LE(after.busySeconds, after.spanSeconds + 1e-9);
 }
 
 TEST_F(DecodeCoroutineTest, MoreFilesDecodeAtOnceWhenTheSettingAllowsIt) {
@@ -195,7 +201,12 @@ TEST_F(DecodeCoroutineTest, MoreFilesDecodeAtOnceWhenTheSettingAllowsIt) {
   lzma::LockObj.lock();  // one place is taken; the decode gets the other
   HelpLuaCommon::DecodeCoroutine decode(Path("c.lzma"), Path("c"));
   StepUntil([&] { return decode.done(); });
+  const auto during = lzma::LockObj.busy();
   lzma::LockObj.unlock();
+  // Holds that overlap count their time once: busy from the first hold, as long as the span.
+  const auto after = lzma::LockObj.busy();
+  EXPECT_GE(after.busySeconds, during.busySeconds);
+  EXPECT_NEAR(after.busySeconds - during.busySeconds, after.spanSeconds - during.spanSeconds, 1e-6);
   EXPECT_TRUE(decode.Success());
   EXPECT_EQ(ReadFile(dir / "c"), plain);
   lzma::LockObj.SetLimit(0);

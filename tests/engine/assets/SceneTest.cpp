@@ -14,9 +14,15 @@ namespace {
 struct Waiter : Behaviour {
   std::shared_ptr<AsyncOperation> op;
   unsigned long long resumedAt = 0;
+  bool askInUpdate = false;
   Routine Wait() {
     co_await op;
     resumedAt = Time::frameCount();
+  }
+  void Update() override {
+    if (!askInUpdate || op) return;
+    op = SceneManager::LoadSceneAsync("Login");
+    StartCoroutine(Wait());
   }
 };
 
@@ -44,18 +50,18 @@ class SceneTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(SceneTest, AsyncLoadReplacesTheSceneOverFramesAndKeepsSurvivors) {
+TEST_F(SceneTest, AsyncLoadReplacesTheSceneInTheFrameAfterTheAskingOneAndKeepsSurvivors) {
   World world;
   GameObject* survivor = world.CreateGameObject("DontDestroyGo");
   world.DontDestroyOnLoad(survivor);
   auto* waiter = survivor->AddComponent<Waiter>();
+  waiter->askInUpdate = true;
   Ref<GameObject> old = world.CreateGameObject("OldSceneObject");
 
-  auto op = SceneManager::LoadSceneAsync("Login");
-  waiter->op = op;
-  waiter->StartCoroutine(waiter->Wait());
-  EXPECT_FALSE(op->isDone());
+  // Asked during the first frame: read then, and the old scene is drawn to the end of it.
   world.Step(0.02);
+  auto op = waiter->op;
+  ASSERT_TRUE(op);
   EXPECT_FALSE(op->isDone());
   EXPECT_FLOAT_EQ(op->progress(), 0.9f);
   EXPECT_TRUE(old);
@@ -72,6 +78,20 @@ TEST_F(SceneTest, AsyncLoadReplacesTheSceneOverFramesAndKeepsSurvivors) {
   EXPECT_EQ(waiter->resumedAt, 0u);
   world.Step(0.02);
   EXPECT_EQ(waiter->resumedAt, world.time().frameCount);
+}
+
+TEST_F(SceneTest, AsyncLoadAskedBetweenFramesComesWithTheNextFrame) {
+  World world;
+  world.Step(0.02);
+  Ref<GameObject> old = world.CreateGameObject("OldSceneObject");
+  auto op = SceneManager::LoadSceneAsync("Login");
+  EXPECT_FALSE(op->isDone());
+  EXPECT_TRUE(old);
+  world.Step(0.02);
+  ASSERT_TRUE(op->isDone());
+  EXPECT_FALSE(op->failed());
+  EXPECT_FALSE(old);
+  EXPECT_TRUE(world.Find("Openning/Bar"));
 }
 
 TEST_F(SceneTest, ActivationWaitsForPermission) {

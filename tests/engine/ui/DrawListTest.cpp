@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+
+#include "engine/assets/TrueTypeFont.h"
+#include "engine/core/World.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/AtlasSprite.h"
+#include "engine/ui/ImageAtlas.h"
+#include "engine/ui/PanelDrawList.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/WidgetPanel.h"
+
+using namespace engine;
+
+namespace {
+
+std::shared_ptr<TrueTypeFont> SampleFont() {
+  static std::shared_ptr<TrueTypeFont> font = [] {
+    std::ifstream in(std::string(PROJECT_SOURCE_DIR) + "/content/sample/v1/resources/Arial.ttf", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::make_shared<TrueTypeFont>("Arial.ttf", std::move(bytes));
+  }();
+  return font;
+}
+
+// A panel of sprites and labels, one of them a level below the panel (so that it is placed from
+// its matrix rather than from its own position).
+struct Scene {
+  World world;
+  WidgetPanel* panel = nullptr;
+  std::vector<AtlasSprite*> sprites;
+  std::vector<TextLabel*> labels;
+
+  Scene() {
+    auto* atlas = world.CreateGameObject("atlas")->AddComponent<ImageAtlas>();
+    atlas->SetTexture(Texture2D::Create(64, 64));
+    atlas->AddSprite({"box", 0, 0, 32, 32, 8, 8, 8, 8});
+    atlas->AddSprite({"icon", 32, 0, 32, 32});
+    auto* panelObject = world.CreateGameObject("panel");
+    panel = panelObject->AddComponent<WidgetPanel>();
+    auto* group = world.CreateGameObject("group", panelObject->transform());
+    group->transform()->SetLocalPosition({5, -3, 0});
+    for (int i = 0; i < 4; ++i) {
+      auto* go = world.CreateGameObject("s", i == 3 ? group->transform() : panelObject->transform());
+      go->transform()->SetLocalPosition({i * 30.0f - 40, 10, 0});
+      auto* s = go->AddComponent<AtlasSprite>();
+      s->SetAtlas(atlas);
+      s->SetSpriteName(i % 2 ? "icon" : "box");
+      s->SetType(i == 2 ? AtlasSprite::Type::Sliced : AtlasSprite::Type::Simple);
+      s->SetDimensions(24, 20);
+      s->SetDepth(i);
+      sprites.push_back(s);
+    }
+    for (int i = 0; i < 3; ++i) {
+      auto* go = world.CreateGameObject("l", i == 2 ? group->transform() : panelObject->transform());
+      go->transform()->SetLocalPosition({i * 40.0f - 40, -20, 0});
+      auto* l = go->AddComponent<TextLabel>();
+      l->SetTrueTypeFont(SampleFont());
+      l->SetFontSize(14);
+      l->SetDimensions(60, 18);
+      l->SetDepth(10 + i);
+      l->SetText(i == 1 ? "A[ff0000]b[-]c" : "Label " + std::to_string(i));
+      labels.push_back(l);
+    }
+  }
+};
+
+struct Step {
+  const char* what;
+  std::function<void(Scene&)> change;
+};
+
+const Step kSteps[] = {
+    {"a sprite recoloured", [](Scene& s) { s.sprites[1]->SetColor({1, 0, 0, 0.5f}); }},
+    {"labels recoloured", [](Scene& s) { for (auto* l : s.labels) l->SetColor({0.2f, 1, 0.4f, 0.8f}); }},
+    {"a sprite moved", [](Scene& s) { s.sprites[0]->transform()->SetLocalPosition({-37, 12, 0}); }},
+    {"a nested sprite moved", [](Scene& s) { s.sprites[3]->transform()->SetLocalPosition({50, 11, 0}); }},
+    {"a label moved and recoloured", [](Scene& s) {
+       s.labels[0]->transform()->SetLocalPosition({-45, -22, 0});
+       s.labels[0]->SetColor({1, 1, 0, 1});
+     }},
+    {"a sprite turned", [](Scene& s) { s.sprites[1]->transform()->SetLocalEulerAngles({0, 0, 20}); }},
+    {"a sprite resized", [](Scene& s) { s.sprites[2]->SetDimensions(40, 30); }},
+    {"a label given new text", [](Scene& s) { s.labels[1]->SetText("Longer text"); }},
+    {"the panel faded", [](Scene& s) { s.panel->SetAlpha(0.5f); }},
+    {"a sprite recoloured while faded", [](Scene& s) { s.sprites[2]->SetColor({0, 0, 1, 1}); }},
+    {"the panel clipped", [](Scene& s) {
+       s.panel->SetClipping(WidgetPanel::Clipping::Clip);
+       s.panel->SetClipRegion({0, 0, 90, 60});
+     }},
+    {"a label recoloured while clipped", [](Scene& s) { s.labels[2]->SetColor({1, 0, 1, 1}); }},
+    {"a sprite moved while clipped", [](Scene& s) { s.sprites[0]->transform()->SetLocalPosition({-20, 0, 0}); }},
+    {"the panel unclipped and moved", [](Scene& s) {
+       s.panel->SetClipping(WidgetPanel::Clipping::None);
+       s.panel->transform()->SetLocalPosition({3, 4, 0});
+     }},
+    {"the panel moved and turned", [](Scene& s) {
+       s.panel->transform()->SetLocalPosition({-2, 6, 0});
+       s.panel->transform()->SetLocalEulerAngles({0, 0, 10});
+     }},
+    {"a nested sprite moved with the panel turned", [](Scene& s) {
+       s.sprites[3]->transform()->SetLocalPosition({48, 9, 0});
+     }},
+    {"a sprite drawn above the labels", [](Scene& s) { s.sprites[0]->SetDepth(20); }},
+    {"a label hidden", [](Scene& s) { s.labels[0]->gameObject()->SetActive(false); }},
+};
+
+void ExpectSameCalls(const PanelDrawList& got, const PanelDrawList& want, const std::string& after) {
+  ASSERT_EQ(got.calls().size(), want.calls().size()) << after;
+  for (size_t k = 0; k < want.calls().size(); ++k) {
+    const Mesh& a = *got.calls()[k].mesh;
+    const Mesh& b = *want.calls()[k].mesh;
+    EXPECT_EQ(a.vertices(), b.vertices()) << after << ", call " << k;
+    EXPECT_EQ(a.uv(), b.uv()) << after << ", call " << k;
+    EXPECT_EQ(a.colors32(), b.colors32()) << after << ", call " << k;
+    EXPECT_EQ(a.triangles(), b.triangles()) << after << ", call " << k;
+  }
+}
+
+}  // namespace
+
+// Each change is written over the kept meshes; after each, they hold exactly what a panel that
+// built everything at once from the same state holds. (The fresh scenes are all made first: making
+// an atlas has every panel fill its widgets again, which would hide what a change alone does.)
+TEST(DrawListTest, ChangesWrittenInPlaceGiveWhatAFreshBuildGives) {
+  Scene kept;
+  std::vector<std::unique_ptr<Scene>> fresh;
+  for (size_t n = 0; n < std::size(kSteps); ++n) fresh.push_back(std::make_unique<Scene>());
+  PanelDrawList& list = kept.panel->UpdateDrawList();
+  for (size_t n = 0; n < std::size(kSteps); ++n) {
+    const long long filled = list.counters().widgetsFilled;
+    kSteps[n].change(kept);
+    kept.panel->UpdateDrawList();
+    EXPECT_LT(list.counters().widgetsFilled - filled, 7) << "after " << kSteps[n].what << ": not all filled again";
+    for (size_t i = 0; i <= n; ++i) kSteps[i].change(*fresh[n]);
+    fresh[n]->panel->UpdateDrawList();
+    ExpectSameCalls(list, *fresh[n]->panel->drawList(), std::string("after ") + kSteps[n].what);
+  }
+}
+
+// A change of colour alone rewrites only the colours of the meshes, a move only their positions:
+// the other arrays keep their versions, so a backend sends nothing of them.
+TEST(DrawListTest, AColourChangeWritesColoursAndAMovePositionsOnly) {
+  Scene scene;
+  PanelDrawList& list = scene.panel->UpdateDrawList();
+  ASSERT_EQ(list.calls().size(), 2u);  // the atlas's sprites, then the labels' glyphs
+  auto versions = [&](size_t call) {
+    const Mesh& m = *list.calls()[call].mesh;
+    return std::vector<uint64_t>{m.partVersion(0), m.partVersion(1), m.partVersion(3)};  // positions, uv, colours
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    size_t call;
+    std::vector<bool> rewritten;  // positions, uv, colours
+  };
+  const Case cases[] = {
+      {"sprite colour", [&] { scene.sprites[0]->SetColor({0, 1, 0, 1}); }, 0, {false, false, true}},
+      {"label colour", [&] { scene.labels[1]->SetColor({0, 1, 0, 1}); }, 1, {false, false, true}},
+      {"sprite move", [&] { scene.sprites[1]->transform()->SetLocalPosition({1, 2, 0}); }, 0, {true, false, false}},
+      {"label move", [&] { scene.labels[0]->transform()->SetLocalPosition({1, 2, 0}); }, 1, {true, false, false}},
+      {"sprite size", [&] { scene.sprites[0]->SetDimensions(30, 30); }, 0, {true, true, true}},
+  };
+  for (const Case& c : cases) {
+    const auto before = versions(c.call), other = versions(1 - c.call);
+    c.change();
+    scene.panel->UpdateDrawList();
+    const auto after = versions(c.call);
+    for (int part = 0; part < 3; ++part) EXPECT_EQ(after[part] != before[part], c.rewritten[part]) << c.what << " " << part;
+    EXPECT_EQ(versions(1 - c.call), other) << c.what << ": the other call is untouched";
+  }
+}
