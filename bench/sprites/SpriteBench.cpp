@@ -50,10 +50,15 @@ struct Field {
     SpriteManager::Instance()->Clear();
     world.reset();
   }
-  void Frame() {
+  // Each sprite moved through its transform's position setter, as a script or component does.
+  void Move() {
     t += 1.0f / 60;
     for (int i = 0; i < kSprites; ++i)
       transforms[i]->SetLocalPosition({static_cast<float>(i % 400) * 0.1f + t, static_cast<float>(i / 400) * 0.1f, 0});
+  }
+  // Kept out of line so a profiler can count one frame's work alone (callgrind --toggle-collect).
+  [[gnu::noinline]] void Frame() {
+    Move();
     world->Step(1.0 / 60);
   }
   static int DrawCalls() {
@@ -73,6 +78,25 @@ void BM_BatchedSpritesFrame(benchmark::State& state) {
   Report(state, before, Field::DrawCalls());
 }
 BENCHMARK(BM_BatchedSpritesFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The frame's two parts apart: the moves alone, and the frame after them (the sprite pass
+// refilling the shared mesh, the upload, the draw).
+void BM_BatchedSpritesMovesOnly(benchmark::State& state) {
+  Field field(false);
+  for (auto _ : state) field.Move();
+}
+BENCHMARK(BM_BatchedSpritesMovesOnly)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_BatchedSpritesPassOnly(benchmark::State& state) {
+  Field field(false);
+  for (auto _ : state) {
+    state.PauseTiming();
+    field.Move();
+    state.ResumeTiming();
+    field.world->Step(1.0 / 60);
+  }
+}
+BENCHMARK(BM_BatchedSpritesPassOnly)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 void BM_MeshPerSpriteFrame(benchmark::State& state) {
   Field field(true);

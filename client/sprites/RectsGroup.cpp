@@ -1,6 +1,8 @@
 #include "client/sprites/RectsGroup.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -60,6 +62,8 @@ void RectsGroup::Release() {
   for (auto& m : members_)
     if (m.rects) m.rects->SetStartIndex(-1);
   members_.clear();
+  followers_.clear();
+  boxes_.clear();
   liveMembers_ = 0;
   mesh_.reset();
   if (ownsMaterial_) material_.reset();
@@ -113,6 +117,7 @@ void RectsGroup::Add(IRects* member) {
     Grow(c);
   }
   if (members_.back().follow) member->FillLocal(local_);
+  SetFollower(members_.size() - 1);
   Update(member, true, hasUV_, hasColor_, hasUV2_);
 }
 
@@ -136,6 +141,7 @@ void RectsGroup::Remove(IRects* member) {
     if (it->rects != member) continue;
     it->rects = nullptr;
     it->follow = nullptr;
+    followers_[static_cast<size_t>(it - members_.begin())].slot = kNoSlot;
     member->SetStartIndex(-1);
     --liveMembers_;
     needsRepack_ = true;
@@ -152,6 +158,7 @@ void RectsGroup::Update(IRects* member, bool vertices, bool uvs, bool colors, bo
   if (!vertices && !uvs && !colors && !uv2s) return;
   meshDirty_ = true;
   if (vertices) {
+    boundsKnown_ = false;
     if (const Member* m = member->FollowedTransform() ? Find(member) : nullptr; m && m->follow)
       PlaceFollower(*m, positions().data());
     else
@@ -182,19 +189,106 @@ void RectsGroup::RefreshLocal(IRects* member) {
   Member* m = Find(member);
   if (!m || !m->follow) return;
   member->FillLocal(local_);
+  SetFollower(static_cast<size_t>(m - members_.data()));
   m->follow->SetHasChanged(true);  // the next pass places the new shape
 }
 
-void RectsGroup::FollowMoved() {
-  if (!follows_) return;
-  glm::vec3* out = positions().data();
-  bool moved = false;
-  for (const Member& m : members_)
-    if (m.follow && m.follow->hasChanged()) {
-      PlaceFollower(m, out);
-      moved = true;
+namespace {
+
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes Load(const float* at) {
+  Lanes v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+
+void Store(float* at, Lanes v) { std::memcpy(at, &v, sizeof v); }
+
+Lanes Min(Lanes a, Lanes b) { return a < b ? a : b; }
+Lanes Max(Lanes a, Lanes b) { return a < b ? b : a; }
+
+}  // namespace
+
+void RectsGroup::SetFollower(size_t k) {
+  const Member& m = members_[k];
+  Follower f{m.follow ? m.follow->slot() | kOtherShape : kNoSlot, m.start};
+  Box box{};
+  if (m.follow && m.points == 4) {
+    // A flat rectangle in its local XY plane (a one-cell sprite): its four points are two
+    // corners, kept as (left, bottom, right, top) beside the slot.
+    const glm::vec3* p = local_.data() + m.start;
+    if (p[0].z == 0 && p[1].z == 0 && p[2].z == 0 && p[3].z == 0 && p[0].y == p[1].y && p[2].y == p[3].y &&
+        p[0].x == p[2].x && p[1].x == p[3].x) {
+      f.slot &= ~kOtherShape;
+      box = Box{{p[0].x, p[0].y, p[1].x, p[2].y}};
     }
-  if (moved) meshDirty_ = true;
+  }
+  if (k == followers_.size()) {
+    followers_.push_back(f);
+    boxes_.push_back(box);
+  } else {
+    followers_[k] = f;
+    boxes_[k] = box;
+  }
+}
+
+void RectsGroup::FollowMoved() {
+  boundsKnown_ = false;
+  if (!follows_) return;
+  using Slots = engine::Transform::Slots;
+  float* const out = &positions().data()->x;
+  Slots::Chunk* const* const table = Slots::Table();
+  const float inf = std::numeric_limits<float>::infinity();
+  // Bounds: x, y, x, y of the rectangles' corners; the positions' z in the third lane.
+  Lanes loXY{inf, inf, inf, inf}, hiXY = -loXY, loZ = loXY, hiZ = hiXY;
+  int placed = 0;
+  bool otherShapes = false;  // a member placed outside the rectangle path: the bounds are recounted
+  const size_t n = followers_.size();
+  const Follower* const followers = followers_.data();
+  const Box* const boxes = boxes_.data();
+  for (size_t k = 0; k < n; ++k) {
+    const Follower& f = followers[k];
+    const uint32_t slot = f.slot & ~kOtherShape;
+    Slots::Chunk* const chunk = table[slot >> Slots::kChunkShift];
+    const uint32_t i = slot & (Slots::kChunkSize - 1);
+    const uint8_t flags = chunk->flags[i];
+    if (!(flags & Slots::kChanged)) continue;
+    chunk->flags[i] = flags & ~Slots::kChanged;
+    ++placed;
+    if ((f.slot & kOtherShape) || (flags & (Slots::kParented | Slots::kTurned))) {
+      PlaceFollower(members_[k], reinterpret_cast<glm::vec3*>(out));
+      otherShapes = true;
+      continue;
+    }
+    // An unturned rectangle without a parent (most sprites): each corner is position + scale *
+    // local, the same sums the full matrix gives. Both corners' x and y in one register, then
+    // the four points' twelve floats as three registers. (A four-lane load of a position or
+    // scale reads one float past it, still inside the chunk.)
+    const Lanes p = Load(&chunk->positions[i].x);
+    Lanes w = Load(boxes[k].corners);
+    if (flags & Slots::kScaled) {  // (a scale of one is left out: the same sums)
+      const Lanes s = Load(&chunk->scales[i].x);
+      w *= __builtin_shufflevector(s, s, 0, 1, 0, 1);
+    }
+    w += __builtin_shufflevector(p, p, 0, 1, 0, 1);
+    // Each shuffle takes two lanes from either side (one instruction on any SIMD target).
+    const Lanes u = __builtin_shufflevector(w, p, 2, 2, 6, 6);  // x1 x1 z z
+    const Lanes r = __builtin_shufflevector(w, p, 3, 3, 6, 6);  // y1 y1 z z
+    const Lanes t = __builtin_shufflevector(w, p, 1, 0, 6, 6);  // y0 x0 z z
+    float* const at = out + 3 * static_cast<size_t>(f.start);
+    Store(at, __builtin_shufflevector(w, u, 0, 1, 6, 4));      // x0 y0 z  x1
+    Store(at + 4, __builtin_shufflevector(t, w, 0, 2, 4, 7));  // y0 z  x0 y1
+    Store(at + 8, __builtin_shufflevector(u, r, 2, 0, 4, 6));  // z  x1 y1 z
+    loXY = Min(w, loXY), hiXY = Max(w, hiXY), loZ = Min(p, loZ), hiZ = Max(p, hiZ);
+  }
+  if (placed == 0) return;
+  meshDirty_ = true;
+  if (placed == liveMembers_ && !otherShapes) {
+    boundsMin_ = glm::vec3(std::min(loXY[0], loXY[2]), std::min(loXY[1], loXY[3]), loZ[2]);
+    boundsMax_ = glm::vec3(std::max(hiXY[0], hiXY[2]), std::max(hiXY[1], hiXY[3]), hiZ[2]);
+    boundsKnown_ = true;
+  }
 }
 
 std::vector<IRects*> RectsGroup::Members() const {
@@ -242,6 +336,9 @@ void RectsGroup::Repack() {
     }
     i = j;
   }
+  followers_.clear();
+  boxes_.clear();
+  for (size_t k = 0; k < members_.size(); ++k) SetFollower(k);
   meshDirty_ = true;
 }
 
@@ -265,7 +362,11 @@ void RectsGroup::Upload() {
   if (uv2sChanged_) mesh_->SetUV2(std::span<const glm::vec2>(uv2s_));
   if (trianglesChanged_) mesh_->SetTriangles(triangles_);
   uvsChanged_ = uv2sChanged_ = colorsChanged_ = trianglesChanged_ = false;
-  mesh_->RecalculateBounds();
+  if (boundsKnown_)
+    mesh_->SetBounds(boundsMin_, boundsMax_);
+  else
+    mesh_->RecalculateBounds();
+  boundsKnown_ = false;
   if (hasNormal_) mesh_->RecalculateNormals();
 }
 

@@ -13,6 +13,7 @@
 
 #include "client/sprites/IRects.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 class Material;
@@ -107,6 +108,21 @@ class RectsGroup : public engine::Behaviour {
     engine::Transform* follow = nullptr;  // the transform a following member's block moves with
     std::shared_ptr<void> keep;
   };
+  // What the per-frame pass reads for each member, kept apart from the rest so it streams: the
+  // followed transform's slot, or kNoSlot (a slot no transform ever has) for a member that
+  // fills its own vertices or a hole; kOtherShape marks local points that are not a rectangle
+  // in the local XY plane, kept in boxes_ (left, bottom, right, top) when they are.
+  struct Follower {
+    uint32_t slot;
+    int32_t start;
+  };
+  struct Box {
+    alignas(16) float corners[4];
+  };
+  static constexpr uint32_t kNoSlot = engine::Transform::Slots::kNone;
+  static constexpr uint32_t kOtherShape = 1u << 31;
+  // Writes member k's follower and box (appending when k is the count).
+  void SetFollower(size_t k);
   Member* Find(IRects* member);
   void PlaceFollower(const Member& m, glm::vec3* positions);
   void MakeMesh();
@@ -127,6 +143,11 @@ class RectsGroup : public engine::Behaviour {
   bool follows_ = false;          // a following member joined: local_ is kept
   std::vector<int> triangles_;
   std::vector<Member> members_;
+  std::vector<Follower> followers_;  // one for each entry of members_
+  std::vector<Box> boxes_;           // likewise
+  // The bounds of what the last FollowMoved placed, when it placed every live member.
+  bool boundsKnown_ = false;
+  glm::vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
   int liveMembers_ = 0;
   bool meshDirty_ = false;
   bool needsRepack_ = false;

@@ -8,7 +8,7 @@
 namespace engine {
 
 GameObject::GameObject(World& world, std::string name) : Object(std::move(name)), world_(world) {
-  auto transform = std::make_unique<Transform>();
+  std::unique_ptr<Transform> transform(new Transform());  // its constructor is for GameObject alone
   transform->owner_ = this;
   transform->awoken_ = true;
   transform_ = transform.get();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <queue>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -46,81 +47,111 @@ glm::vec3 Transform::ToEuler(const glm::quat& q) {
   return {normaliseDegrees(d.x), normaliseDegrees(d.y), normaliseDegrees(d.z)};
 }
 
-namespace {
+Transform::Slots::Chunk* Transform::Slots::table_[Transform::Slots::kMaxChunks] = {};
 
-// Fixed-size slots handed out from chunks that are never given back; freed slots are reused
-// first. Under the address sanitizer every transform is its own heap block, so it still sees
-// a use after free.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-#else
-constexpr bool kPooled = true;
-#endif
+// Slots are handed out lowest first, so a scene's transforms fill the chunks from the front
+// and a pass over them walks forward through memory. Pooled, object chunk k holds the objects
+// of slot chunk k, one object block per slot; its first block is the header naming the slot
+// chunk, so that slot is never handed out. Under the address sanitizer every transform is its
+// own heap block, so it still sees a use after free, and slots are numbered apart.
+struct TransformSlotAllocator {
+  std::mutex lock;
+  uint32_t next = 0;  // the lowest slot not handed out yet
+  std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<>> free;
+  std::vector<unsigned char*> objectChunks;
 
-class TransformPool {
- public:
-  // Slots start on cache lines, so the fields a move touches share one line.
-  static constexpr size_t kLine = 64;
-  static constexpr size_t kSlot = (sizeof(Transform) + kLine - 1) / kLine * kLine;
-  static constexpr size_t kChunkSlots = 1024;
-
-  void* Take() {
-    std::lock_guard guard(lock_);
-    if (free_.empty()) {
-      chunks_.push_back(std::make_unique<Slot[]>(kChunkSlots));
-      Slot* chunk = chunks_.back().get();
-      free_.reserve(free_.size() + kChunkSlots);
-      for (size_t i = kChunkSlots; i-- > 0;) free_.push_back(&chunk[i]);  // handed out in address order
+  uint32_t Take() {
+    if (!free.empty()) {
+      const uint32_t slot = free.top();
+      free.pop();
+      return slot;
     }
-    void* p = free_.back();
-    free_.pop_back();
-    return p;
+    const uint32_t chunk = next >> Transform::Slots::kChunkShift;
+    if ((next & (Transform::Slots::kChunkSize - 1)) == 0) {
+      if (chunk >= Transform::Slots::kMaxChunks) throw std::bad_alloc();
+      auto* slots = new Transform::Slots::Chunk;
+      Transform::Slots::table_[chunk] = slots;
+      slots->flags[0] = 0;  // the header's slot (pooled), and kNone in the first chunk
+      if (!Transform::kPooled && chunk == 0) ++next;
+      if constexpr (Transform::kPooled) {
+        auto* objects = static_cast<unsigned char*>(
+            ::operator new(Transform::kPoolChunkBytes, std::align_val_t(Transform::kPoolChunkBytes)));
+        new (objects) Transform::PoolHeader{slots, chunk};
+        objectChunks.push_back(objects);
+        ++next;  // the header's slot
+      }
+    }
+    return next++;
   }
-  void Give(void* p) {
-    std::lock_guard guard(lock_);
-    free_.push_back(static_cast<Slot*>(p));
-  }
-
- private:
-  struct alignas(kLine) Slot {
-    unsigned char bytes[kSlot];
-  };
-  std::mutex lock_;
-  std::vector<std::unique_ptr<Slot[]>> chunks_;
-  std::vector<Slot*> free_;
 };
 
-TransformPool& pool() {
-  static TransformPool* instance = new TransformPool();  // never destroyed: transforms may outlive statics
+namespace {
+
+TransformSlotAllocator& slotAllocator() {
+  static auto* instance = new TransformSlotAllocator();  // never destroyed: transforms may outlive statics
   return *instance;
 }
 
 }  // namespace
 
 void* Transform::operator new(std::size_t size) {
-  if (!kPooled || size != sizeof(Transform)) return ::operator new(size);
-  return pool().Take();
+  static_assert(sizeof(Transform) <= kObjectBytes);
+  if constexpr (!kPooled) return ::operator new(size);
+  TransformSlotAllocator& a = slotAllocator();
+  std::lock_guard guard(a.lock);
+  const uint32_t slot = a.Take();
+  return a.objectChunks[slot >> Slots::kChunkShift] + (slot & (Slots::kChunkSize - 1)) * kObjectBytes;
 }
 
-void Transform::operator delete(void* p, std::size_t size) noexcept {
+void Transform::operator delete(void* p) noexcept {
   if (!p) return;
-  if (!kPooled || size != sizeof(Transform)) return ::operator delete(p);
-  pool().Give(p);
+  if constexpr (!kPooled) return ::operator delete(p);
+  TransformSlotAllocator& a = slotAllocator();
+  std::lock_guard guard(a.lock);
+  a.free.push(SlotOfObject(p));
+}
+
+Transform::Transform() {
+  if constexpr (kPooled) {
+    slot_ = SlotOfObject(this);
+  } else {
+    TransformSlotAllocator& a = slotAllocator();
+    std::lock_guard guard(a.lock);
+    slot_ = a.Take();
+  }
+  const Slots::Ref s = Slots::At(slot_);
+  s.position() = glm::vec3(0.0f);
+  s.rotation() = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+  s.scale() = glm::vec3(1.0f);
+  s.world() = glm::mat4(1.0f);
+  s.moveStamp() = s.markStamp() = 0;
+  s.flags() = Slots::kChanged | Slots::kDirty;
+}
+
+Transform::~Transform() {
+  if constexpr (!kPooled) {
+    TransformSlotAllocator& a = slotAllocator();
+    std::lock_guard guard(a.lock);
+    a.free.push(slot_);
+  }
+}
+
+uint32_t Transform::SlotOfObject(const void* p) {
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t base = at & ~(uintptr_t{kPoolChunkBytes} - 1);
+  return (reinterpret_cast<const PoolHeader*>(base)->index << Slots::kChunkShift) |
+         static_cast<uint32_t>((at - base) / kObjectBytes);
 }
 
 namespace {
 std::atomic<uint64_t> hierarchyCounter{1};
-std::atomic<uint64_t> changeCounter{1};
 }  // namespace
 
 uint64_t Transform::hierarchyVersion() { return hierarchyCounter.load(std::memory_order_relaxed); }
-uint64_t Transform::changeCount() { return changeCounter.load(std::memory_order_relaxed); }
+std::atomic<uint64_t> Transform::changeCounter_{1};
+std::atomic<uint64_t> Transform::stampCounter_{1};
+
+uint64_t Transform::changeCount() { return changeCounter_.load(std::memory_order_relaxed); }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;
@@ -134,12 +165,17 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   glm::vec3 scale = lossyScale();
   if (parent_) parent_->RemoveChild(this);
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) {
+    parent_->children_.push_back(this);
+    Slots::At(parent_->slot_).flags() |= Slots::kHasChildren;
+  }
+  const Slots::Ref s = Slots::At(slot_);
+  s.flags() = parent_ ? s.flags() | Slots::kParented : s.flags() & ~Slots::kParented;
   if (worldPositionStays) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(pos) : pos;
-    localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * rot : rot;
+    s.position() = parent_ ? parent_->InverseTransformPoint(pos) : pos;
+    StoreRotation(parent_ ? glm::inverse(parent_->rotation()) * rot : rot);
     glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
-    localScale_ = glm::vec3(ps.x != 0 ? scale.x / ps.x : 0, ps.y != 0 ? scale.y / ps.y : 0, ps.z != 0 ? scale.z / ps.z : 0);
+    StoreScale(glm::vec3(ps.x != 0 ? scale.x / ps.x : 0, ps.y != 0 ? scale.y / ps.y : 0, ps.z != 0 ? scale.z / ps.z : 0));
   }
   Moved();
   gameObject()->RefreshActive(parent_ ? parent_->gameObject()->activeInHierarchy() : true);
@@ -148,6 +184,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 void Transform::RemoveChild(Transform* child) {
   auto it = std::find(children_.begin(), children_.end(), child);
   if (it != children_.end()) children_.erase(it);
+  if (children_.empty()) Slots::At(slot_).flags() &= ~Slots::kHasChildren;
 }
 
 Transform* Transform::GetChild(int index) const {
@@ -210,72 +247,79 @@ void Transform::DetachChildren() {
 }
 
 void Transform::Changed() {
-  // Transforms change on the main thread only, so a plain increment does; other threads only read.
-  changeCounter.store(changeCounter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  dirty_ = true;
-  hasChanged_ = true;
+  changeCounter_.store(changeCounter_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  Slots::At(slot_).flags() |= Slots::kChanged | Slots::kDirty;
   for (Transform* child : children_) child->Changed();
 }
 
-void Transform::Moved() {
-  Changed();
-  for (Transform* t = this; t; t = t->parent_) {
-    ++t->subtreeChanges_;
-    ++t->subtreeMoves_;
-  }
+void Transform::MovedAround(uint64_t stamp) {
+  for (Transform* child : children_) child->Changed();
+  for (Transform* t = parent_; t; t = t->parent_) Slots::At(t->slot_).moveStamp() = stamp;
 }
 
 void Transform::MarkSubtreeChanged() {
-  for (Transform* t = this; t; t = t->parent_) ++t->subtreeChanges_;
+  const uint64_t stamp = stampCounter_.load(std::memory_order_relaxed) + 1;
+  stampCounter_.store(stamp, std::memory_order_relaxed);
+  for (Transform* t = this; t; t = t->parent_) Slots::At(t->slot_).markStamp() = stamp;
 }
 
-void Transform::SetLocalPosition(const glm::vec3& p) {
-  localPosition_ = p;
-  Moved();
+void Transform::StoreRotation(const glm::quat& q) {
+  const Slots::Ref s = Slots::At(slot_);
+  s.rotation() = q;
+  const bool turned = q.w != 1.0f || q.x != 0.0f || q.y != 0.0f || q.z != 0.0f;
+  s.flags() = turned ? s.flags() | Slots::kTurned : s.flags() & ~Slots::kTurned;
 }
+
+void Transform::StoreScale(const glm::vec3& scale) {
+  const Slots::Ref s = Slots::At(slot_);
+  s.scale() = scale;
+  s.flags() = scale != glm::vec3(1.0f) ? s.flags() | Slots::kScaled : s.flags() & ~Slots::kScaled;
+}
+
 void Transform::SetLocalRotation(const glm::quat& q) {
-  localRotation_ = glm::normalize(q);
+  StoreRotation(glm::normalize(q));
   Moved();
 }
 void Transform::SetLocalScale(const glm::vec3& s) {
-  localScale_ = s;
+  StoreScale(s);
   Moved();
 }
-glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
+glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation()); }
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(FromEuler(degrees)); }
 
 glm::mat4 Transform::ComputeLocalToWorldMatrix() const {
-  if (!dirty_) return world_;
+  if (!(Slots::At(slot_).flags() & Slots::kDirty)) return Slots::At(slot_).world();
   // Translation * rotation * scale, composed directly: the rotation's columns scaled, the
   // position as the last column (the same matrix without two full 4 x 4 products).
-  const glm::quat& q = localRotation_;
+  const Slots::Ref s = Slots::At(slot_);
   // An unturned transform (most 2D objects): the identity that the cast would give exactly.
-  const bool turned = q.w != 1.0f || q.x != 0.0f || q.y != 0.0f || q.z != 0.0f;
-  const glm::mat3 r = turned ? glm::mat3_cast(q) : glm::mat3(1.0f);
-  const glm::mat4 local(glm::vec4(r[0] * localScale_.x, 0.0f), glm::vec4(r[1] * localScale_.y, 0.0f),
-                        glm::vec4(r[2] * localScale_.z, 0.0f), glm::vec4(localPosition_, 1.0f));
+  const glm::mat3 r = (s.flags() & Slots::kTurned) ? glm::mat3_cast(s.rotation()) : glm::mat3(1.0f);
+  const glm::vec3& scale = s.scale();
+  const glm::mat4 local(glm::vec4(r[0] * scale.x, 0.0f), glm::vec4(r[1] * scale.y, 0.0f),
+                        glm::vec4(r[2] * scale.z, 0.0f), glm::vec4(s.position(), 1.0f));
   return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 
 const glm::mat4& Transform::localToWorldMatrix() const {
-  if (dirty_) {
-    world_ = ComputeLocalToWorldMatrix();
-    dirty_ = false;
+  const Slots::Ref s = Slots::At(slot_);
+  if (s.flags() & Slots::kDirty) {
+    s.world() = ComputeLocalToWorldMatrix();
+    s.flags() &= ~Slots::kDirty;
   }
-  return world_;
+  return s.world();
 }
 
 glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }
 void Transform::SetPosition(const glm::vec3& p) {
   SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
-glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation() : localRotation(); }
 void Transform::SetRotation(const glm::quat& q) {
   SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
 glm::vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
 void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(FromEuler(degrees)); }
-glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale() : localScale(); }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
   return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.0f));
@@ -293,7 +337,7 @@ void Transform::Rotate(const glm::vec3& eulerDegrees, bool worldSpace) {
   if (worldSpace)
     SetRotation(q * rotation());
   else
-    SetLocalRotation(localRotation_ * q);
+    SetLocalRotation(localRotation() * q);
 }
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {

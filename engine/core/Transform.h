@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale in a hierarchy. World values are cached and recomputed only
 // after a change; hasChanged is set on every change to the transform or one of its parents.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -13,13 +14,33 @@
 
 namespace engine {
 
-class Transform : public Component {
+struct TransformSlotAllocator;
+
+// Made by GameObject only (every object has one).
+class Transform final : public Component {
  public:
-  // Transforms come from a pool of fixed slots, so a scene's transforms lie side by side in
-  // memory and a pass over many of them (moving, or reading their matrices) streams instead
-  // of chasing scattered heap blocks.
+  // Pooled, a transform object lives in the object chunk that matches its slot's chunk, at the
+  // slot's index, so a move finds its slot from the object's address without reading the
+  // object. Under the address sanitizer every transform is its own heap block, so it still
+  // sees a use after free.
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  static constexpr bool kPooled = false;
+#else
+  static constexpr bool kPooled = true;
+#endif
+#else
+  static constexpr bool kPooled = true;
+#endif
+  static constexpr size_t kObjectBytes = 128;
   static void* operator new(std::size_t size);
-  static void operator delete(void* p, std::size_t size) noexcept;
+  static void operator delete(void* p) noexcept;
+
+  ~Transform() override;
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
 
   std::string_view TypeName() const override { return "Transform"; }
   bool IsA(std::string_view typeName) const override { return typeName == "Transform" || Component::IsA(typeName); }
@@ -42,11 +63,16 @@ class Transform : public Component {
   void DetachChildren();
 
   // Local values
-  const glm::vec3& localPosition() const { return localPosition_; }
-  void SetLocalPosition(const glm::vec3& p);
-  const glm::quat& localRotation() const { return localRotation_; }
+  const glm::vec3& localPosition() const { return Slots::At(slot_).position(); }
+  // Inline: moving a transform without parent or children (most moved objects) is a few stores.
+  void SetLocalPosition(const glm::vec3& p) {
+    const Slots::Ref s = Here();
+    s.position() = p;
+    Moved(s);
+  }
+  const glm::quat& localRotation() const { return Slots::At(slot_).rotation(); }
   void SetLocalRotation(const glm::quat& q);
-  const glm::vec3& localScale() const { return localScale_; }
+  const glm::vec3& localScale() const { return Slots::At(slot_).scale(); }
   void SetLocalScale(const glm::vec3& s);
   glm::vec3 localEulerAngles() const;  // degrees
   void SetLocalEulerAngles(const glm::vec3& degrees);
@@ -88,15 +114,77 @@ class Transform : public Component {
   static uint64_t changeCount();
 
   // Grows whenever this transform or one below it moves, or something drawn below it marks
-  // itself changed: a cache of a subtree (a UI panel's draw list) checks one number.
-  uint64_t subtreeChangeCount() const { return subtreeChanges_; }
+  // itself changed: a cache of a subtree (a UI panel's draw list) checks one number. (Both
+  // numbers are stamps of the latest such event from one clock, so a move writes one number
+  // on each transform up the hierarchy and reads none.)
+  uint64_t subtreeChangeCount() const {
+    const Slots::Ref s = Slots::At(slot_);
+    return s.moveStamp() > s.markStamp() ? s.moveStamp() : s.markStamp();
+  }
   void MarkSubtreeChanged();
   // Grows only when this transform or one below it moves: a cache that hears of every other
   // change in the subtree need not look at the transforms below while this stands.
-  uint64_t subtreeMoveCount() const { return subtreeMoves_; }
+  uint64_t subtreeMoveCount() const { return Slots::At(slot_).moveStamp(); }
 
-  bool hasChanged() const { return hasChanged_; }
-  void SetHasChanged(bool changed) { hasChanged_ = changed; }
+  bool hasChanged() const { return Slots::At(slot_).flags() & Slots::kChanged; }
+  void SetHasChanged(bool changed) {
+    uint8_t& f = Slots::At(slot_).flags();
+    f = changed ? f | Slots::kChanged : f & ~Slots::kChanged;
+  }
+
+  // The local values, cached world matrix, subtree stamps and flags of every transform live
+  // apart from the objects, in chunks of parallel arrays indexed by the transform's slot: a pass
+  // over many transforms (a batch following its sprites) streams a few dense arrays instead of
+  // visiting each object.
+  // Chunks are never moved or freed, so a reference to a value stays where it is while more
+  // transforms are made; a slot is reused once its transform is destroyed.
+  struct Slots {
+    static constexpr uint32_t kChunkShift = 12;
+    static constexpr uint32_t kChunkSize = 1u << kChunkShift;
+    static constexpr uint32_t kMaxChunks = 1u << 12;
+    // A slot no transform ever takes: its flags stay clear, so a pass can point holes at it.
+    static constexpr uint32_t kNone = 0;
+    enum Flag : uint8_t {
+      kChanged = 1,    // hasChanged
+      kParented = 2,   // has a parent: the world values need the parent's
+      kTurned = 4,     // the local rotation is not the identity
+      kDirty = 8,      // the cached world matrix is stale
+      kHasChildren = 16,
+      kScaled = 32,    // the local scale is not (1, 1, 1)
+    };
+    // Each array is followed by another, so a four-lane read of a position or scale (one float
+    // past it) stays inside the chunk.
+    struct Chunk {
+      glm::vec3 positions[kChunkSize];
+      glm::quat rotations[kChunkSize];
+      glm::vec3 scales[kChunkSize];
+      glm::mat4 worlds[kChunkSize];  // the cached local-to-world matrices
+      uint64_t moveStamps[kChunkSize];  // the latest move in the subtree
+      uint64_t markStamps[kChunkSize];  // the latest MarkSubtreeChanged in the subtree
+      uint8_t flags[kChunkSize];
+    };
+    // One transform's place: its chunk and index there.
+    struct Ref {
+      Chunk* chunk;
+      uint32_t i;
+      glm::vec3& position() const { return chunk->positions[i]; }
+      glm::quat& rotation() const { return chunk->rotations[i]; }
+      glm::vec3& scale() const { return chunk->scales[i]; }
+      glm::mat4& world() const { return chunk->worlds[i]; }
+      uint64_t& moveStamp() const { return chunk->moveStamps[i]; }
+      uint64_t& markStamp() const { return chunk->markStamps[i]; }
+      uint8_t& flags() const { return chunk->flags[i]; }
+    };
+    // The chunk table; entries past the chunks made so far are null.
+    static Chunk* const* Table() { return table_; }
+    static Ref At(uint32_t slot) { return {table_[slot >> kChunkShift], slot & (kChunkSize - 1)}; }
+
+   private:
+    friend struct TransformSlotAllocator;
+    static Chunk* table_[kMaxChunks];
+  };
+  uint32_t slot() const { return slot_; }
+  static constexpr size_t kPoolChunkBytes = kObjectBytes * Slots::kChunkSize;
 
   // Degrees from a quaternion in the engine's convention (Z, then X, then Y).
   static glm::vec3 ToEuler(const glm::quat& q);
@@ -105,23 +193,49 @@ class Transform : public Component {
  private:
   friend class GameObject;
   friend class World;
+  friend struct TransformSlotAllocator;
+  Transform();
+  // The object chunk's first block names its slot chunk and that chunk's number.
+  struct PoolHeader {
+    Slots::Chunk* chunk;
+    uint32_t index;
+  };
+  // This transform's place in the slot arrays: pooled, from its address and its object chunk's
+  // header (one line for thousands of transforms) instead of from the object.
+  Slots::Ref Here() const {
+    if constexpr (kPooled) {
+      const auto at = reinterpret_cast<uintptr_t>(this);
+      const uintptr_t base = at & ~(uintptr_t{kPoolChunkBytes} - 1);
+      return {reinterpret_cast<const PoolHeader*>(base)->chunk, static_cast<uint32_t>((at - base) / kObjectBytes)};
+    }
+    return Slots::At(slot_);
+  }
+  static uint32_t SlotOfObject(const void* p);
   void Changed();
-  void Moved();
+  void Moved() { Moved(Slots::At(slot_)); }
+  // Changed and the move stamps: this transform's own part here, its children's and parents'
+  // out of line.
+  void Moved(const Slots::Ref& s) {
+    // Transforms change on the main thread only, so a plain increment does; other threads only read.
+    changeCounter_.store(changeCounter_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    const uint64_t stamp = stampCounter_.load(std::memory_order_relaxed) + 1;
+    stampCounter_.store(stamp, std::memory_order_relaxed);
+    s.flags() |= Slots::kChanged | Slots::kDirty;
+    s.moveStamp() = stamp;
+    if (s.flags() & (Slots::kParented | Slots::kHasChildren)) MovedAround(stamp);
+  }
+  void MovedAround(uint64_t stamp);
+  static std::atomic<uint64_t> changeCounter_;
+  static std::atomic<uint64_t> stampCounter_;
+  // The local rotation and its kTurned flag.
+  void StoreRotation(const glm::quat& q);
+  // The local scale and its kScaled flag.
+  void StoreScale(const glm::vec3& s);
   void RemoveChild(Transform* child);
 
-  // What a move and a pass over moved transforms touch comes first, in two cache lines of a
-  // pooled slot (the hierarchy and the change counts; then the local values); the cached matrix
-  // last.
+  uint32_t slot_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
-  uint64_t subtreeChanges_ = 0;
-  uint64_t subtreeMoves_ = 0;
-  glm::vec3 localPosition_{0.0f};
-  mutable bool dirty_ = true;
-  bool hasChanged_ = true;
-  glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-  glm::vec3 localScale_{1.0f};
-  mutable glm::mat4 world_{1.0f};
 };
 
 }  // namespace engine

@@ -53,6 +53,11 @@ class Mesh : public Object {
   glm::vec3 boundsCenter() const { return boundsCenter_; }
   glm::vec3 boundsSize() const { return boundsSize_; }
   void RecalculateBounds();
+  // Bounds already known to the writer (it placed every vertex in use this frame).
+  void SetBounds(const glm::vec3& min, const glm::vec3& max) {
+    boundsCenter_ = (min + max) * 0.5f;
+    boundsSize_ = max - min;
+  }
   // Per-vertex normals: the normalised sum of the faces around each vertex.
   void RecalculateNormals();
   // Asks for a fast path for meshes that change every frame; a hint only.

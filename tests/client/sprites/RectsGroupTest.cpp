@@ -245,5 +245,97 @@ TEST_F(RectsGroupTest, CreateWithAnUnknownMaterialMakesAGroupWithoutOne) {
   EXPECT_EQ(g->gameObject()->name(), "batch_");
 }
 
+// Each member's block in the shared mesh against its transform's matrix applied to its local
+// points; and the mesh's bounds contain every block.
+void ExpectBlocksFollow(RectsGroup* g, const std::vector<MySprite*>& sprites) {
+  glm::vec3 lo(1e30f), hi(-1e30f);
+  for (MySprite* s : sprites) {
+    const auto* batch = dynamic_cast<BatchForSprite*>(s->renderer());
+    ASSERT_TRUE(batch && batch->group() == g);
+    const glm::mat4& m = s->transform()->localToWorldMatrix();
+    const auto& local = s->localVertices();
+    for (size_t i = 0; i < local.size(); ++i) {
+      const glm::vec3 want(m * glm::vec4(local[i], 1.0f));
+      ExpectVec(g->vertices()[static_cast<size_t>(batch->StartIndex()) + i], want);
+      lo = glm::min(lo, want), hi = glm::max(hi, want);
+    }
+  }
+  const glm::vec3 centre = g->mesh()->boundsCenter(), size = g->mesh()->boundsSize();
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_LE(centre[k] - size[k] / 2, lo[k] + 1e-4f);
+    EXPECT_GE(centre[k] + size[k] / 2, hi[k] - 1e-4f);
+  }
+}
+
+// Sprites of every kind a group places: a plain one, a mirrored scale, a turned one, a child of
+// a turned and moved parent, a grid of several cells, one given a parent and then set free;
+// all followed after their first frame, after a move of all and after a move of a few.
+TEST_F(RectsGroupTest, BlocksFollowTransformsOfEveryKind) {
+  auto image = WholeImage("atlas.png", 100, 50);
+  std::vector<MySprite*> sprites;
+  for (int i = 0; i < 6; ++i) sprites.push_back(Sized(image));
+  auto* parent = world->CreateGameObject("parent")->transform();
+  parent->SetPosition({3, 4, 0});
+  parent->SetLocalEulerAngles({0, 0, 30});
+  sprites[1]->transform()->SetLocalScale({-2, 1, 1});
+  sprites[2]->transform()->SetLocalEulerAngles({0, 0, 45});
+  sprites[3]->transform()->SetParent(parent, false);
+  sprites[3]->transform()->SetLocalPosition({1, 0, 0});
+  sprites[4]->SetGrids(2, 3);
+  sprites[5]->transform()->SetParent(parent, true);
+  Frame();
+  RectsGroup* g = Batch(sprites[0])->group();
+  ASSERT_TRUE(g);
+  ExpectBlocksFollow(g, sprites);
+  sprites[5]->transform()->SetParent(nullptr, true);
+  for (size_t i = 0; i < sprites.size(); ++i)
+    sprites[i]->transform()->Translate({0.5f * static_cast<float>(i), -1, 0.25f});
+  parent->SetLocalEulerAngles({0, 0, 60});
+  Frame();
+  ExpectBlocksFollow(g, sprites);
+  sprites[0]->transform()->SetPosition({-40, 0, 0});  // a few move: the bounds are recounted
+  sprites[3]->transform()->SetLocalPosition({0, 9, 0});
+  Frame();
+  ExpectBlocksFollow(g, sprites);
+  sprites[2]->transform()->SetLocalRotation(glm::quat(1, 0, 0, 0));  // turned back: the plain path again
+  Frame();
+  ExpectBlocksFollow(g, sprites);
+}
+
+// A destroyed sprite's transform slot goes to the next transform made; the group must leave a
+// plain object there alone (its change flag is its own) and follow a new sprite there as itself.
+TEST_F(RectsGroupTest, AReusedTransformSlotBelongsToItsNewOwner) {
+  auto image = WholeImage("atlas.png", 100, 100);
+  MySprite* a = Sized(image);
+  MySprite* b = Sized(image);
+  a->transform()->SetPosition({-5, 0, 0});
+  b->transform()->SetPosition({5, 0, 0});
+  Frame();
+  RectsGroup* g = Batch(a)->group();
+  const uint32_t slot = a->transform()->slot();
+  world->Destroy(a->gameObject());
+  Frame();  // freed after this frame
+  engine::GameObject* plain = world->CreateGameObject("plain");
+  ASSERT_EQ(plain->transform()->slot(), slot);
+  plain->transform()->SetPosition({0, 3, 0});
+  Frame();
+  EXPECT_TRUE(plain->transform()->hasChanged());
+  ExpectBlocksFollow(g, {b});
+  world->Destroy(plain);
+  Frame();
+  MySprite* c = Sized(image);
+  ASSERT_EQ(c->transform()->slot(), slot);
+  c->transform()->SetPosition({0, 7, 0});
+  Frame();
+  EXPECT_EQ(g->MemberCount(), 2);
+  EXPECT_EQ(Batch(b)->StartIndex(), 0);
+  EXPECT_EQ(Batch(c)->StartIndex(), 4);
+  ExpectBlocksFollow(g, {b, c});
+  b->transform()->SetPosition({6, 0, 0});
+  c->transform()->SetPosition({0, 8, 0});
+  Frame();
+  ExpectBlocksFollow(g, {b, c});
+}
+
 }  // namespace
 }  // namespace sprites_test
