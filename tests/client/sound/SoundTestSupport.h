@@ -22,11 +22,12 @@ using HelpLuaCommon::Sound::SoundManager;
 inline std::vector<uint8_t> Wav(double seconds) {
   const uint32_t frames = static_cast<uint32_t>(seconds * 1000);
   std::vector<uint8_t> out;
-  out.reserve(44 + frames * 2);
   auto put = [&out](uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
   };
-  auto text = [&out](const char* s) { out.insert(out.end(), s, s + 4); };
+  auto text = [&out](const char* s) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(s[i]));
+  };
   text("RIFF");
   put(36 + frames * 2, 4);
   text("WAVE");
