@@ -74,11 +74,26 @@ struct Placement {
     using Lanes = float __attribute__((vector_size(16)));
     static_assert(sizeof(glm::vec3) == 3 * sizeof(float), "positions are packed floats");
     // Twelve floats (four vertices) are three lanes of four, with the axes repeating across them.
-    const Lanes s0 = {x.x, y.y, z.z, x.x}, s1 = {y.y, z.z, x.x, y.y}, s2 = {z.z, x.x, y.y, z.z};
     const Lanes m0 = {w.x, w.y, w.z, w.x}, m1 = {w.y, w.z, w.x, w.y}, m2 = {w.z, w.x, w.y, w.z};
     const float* from = &in[0].x;
     float* to = &out[0].x;
     size_t v = 0;
+    // Most widgets are not scaled: a move alone, the same sums without the products by one.
+    if (x.x == 1.0f && y.y == 1.0f && z.z == 1.0f) {
+      for (; v + 4 <= n; v += 4, from += 12, to += 12) {
+        Lanes a, b, c;
+        std::memcpy(&a, from, sizeof a);
+        std::memcpy(&b, from + 4, sizeof b);
+        std::memcpy(&c, from + 8, sizeof c);
+        a += m0;
+        b += m1;
+        c += m2;
+        std::memcpy(to, &a, sizeof a);
+        std::memcpy(to + 4, &b, sizeof b);
+        std::memcpy(to + 8, &c, sizeof c);
+      }
+    }
+    const Lanes s0 = {x.x, y.y, z.z, x.x}, s1 = {y.y, z.z, x.x, y.y}, s2 = {z.z, x.x, y.y, z.z};
     for (; v + 4 <= n; v += 4, from += 12, to += 12) {
       Lanes a, b, c;
       std::memcpy(&a, from, sizeof a);
