@@ -241,7 +241,8 @@ inline PanelPlacement PanelDrawList::PlacementOf(const Slot& s) const {
   return {m[0], m[1], m[2], m[3]};
 }
 
-void PanelDrawList::PlaceInto(const Quads& in, const PanelPlacement& toPanel, uint32_t run, uint32_t first, unsigned parts) {
+void PanelDrawList::PlaceInto(const Quads& in, const PanelPlacement& toPanel, uint32_t run, uint32_t first,
+                              unsigned parts) {
   const size_t n = in.count;
   if (parts & kPositionsPart) placePositions(in.positions, n, toPanel, EditRun(run, kPositionsPart).positions + first);
   if (parts & kUVsPart) copyVertices(in.uvs, n, EditRun(run, kUVsPart).uvs + first);
@@ -454,7 +455,8 @@ inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass) {
   if (!refill && !recolour && !moved) return;
   // What the placement rewrites: a move alone leaves the texture coordinates and colours as
   // they are, a change of the colour alone the positions and texture coordinates.
-  unsigned parts = pass.restyle ? unsigned{kAllParts} : (moved ? unsigned{kPositionsPart} : 0u) | (recolour ? unsigned{kColorsPart} : 0u);
+  unsigned parts = kAllParts;
+  if (!pass.restyle) parts = (moved ? unsigned{kPositionsPart} : 0u) | (recolour ? unsigned{kColorsPart} : 0u);
   const uint32_t count = static_cast<uint32_t>(kept.vertexCount());
   const bool inPlace = !clip_ && count == s.count && s.run != kNone;
   if (recolour) {

@@ -1,11 +1,13 @@
 #pragma once
 // What one panel hands the backend: its widgets' quads, in the panel's own space, gathered in
 // depth order into one mesh per run of widgets that share a material and a texture, clipped to
-// the panel's clip rectangle. Each widget's placed quads are a range of its run's mesh. A frame
-// refills only the widgets whose version moved, places again only those that changed or moved
-// (or all, when the panel moved, faded or clipped anew), and writes them over their own range;
-// the meshes are laid out again only when a range changes length, a widget changes texture or
-// material, or the widgets or their order change.
+// the panel's clip rectangle. Each widget's placed quads are a range of its run's mesh, and its
+// quads as filled are kept. A frame fills again only the widgets whose geometry changed, asks a
+// widget whose colour alone changed for its colours, places again the positions of those that
+// moved (or of all, when the panel moved; all of every widget when it faded or clipped anew), and
+// writes only those arrays over the widget's own range; the meshes are laid out again only when a
+// range changes length, a widget changes texture or material, or the widgets or their order
+// change.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -86,8 +86,9 @@ class Widget : public Behaviour {
   // colour and alpha, and names the texture they sample and the material (shader and states)
   // they draw with; the panel places them, multiplies in the panel's alpha, clips them and
   // batches widgets that draw with the same material and texture into one draw call. The panel
-  // calls FillGeometry again only after the version moved (MarkAsChanged) or what widgets draw
-  // from changed (SourcesChanged); a widget that only moved is placed again from what it filled.
+  // calls FillGeometry again only after the geometry version moved (MarkAsChanged) or what
+  // widgets draw from changed (SourcesChanged); after a change of the colour alone it asks for
+  // FillColors, and a widget that only moved is placed again from what it filled.
   virtual void FillGeometry(WidgetGeometry& out) const;
   // After a change of the colour alone: the colours of the `count` vertices the last
   // FillGeometry made, in its order, with the colour as it is now. False when the widget cannot

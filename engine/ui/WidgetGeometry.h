@@ -55,7 +55,8 @@ class WidgetGeometry {
     c[0] = c[1] = c[2] = c[3] = colour;
   }
   // Any four corners (a triangle repeats its last corner), written at `at` (see AppendQuads).
-  static void WriteQuad(const QuadsAt& at, const glm::vec2 (&corners)[4], const glm::vec2 (&uv)[4], glm::u8vec4 colour) {
+  static void WriteQuad(const QuadsAt& at, const glm::vec2 (&corners)[4], const glm::vec2 (&uv)[4],
+                        glm::u8vec4 colour) {
     at.positions[0] = glm::vec3(corners[0], 0.0f);
     at.positions[1] = glm::vec3(corners[1], 0.0f);
     at.positions[2] = glm::vec3(corners[2], 0.0f);

@@ -171,7 +171,8 @@ TEST(DrawListTest, AColourChangeWritesColoursAndAMovePositionsOnly) {
     c.change();
     scene.panel->UpdateDrawList();
     const auto after = versions(c.call);
-    for (int part = 0; part < 3; ++part) EXPECT_EQ(after[part] != before[part], c.rewritten[part]) << c.what << " " << part;
+    for (int part = 0; part < 3; ++part)
+      EXPECT_EQ(after[part] != before[part], c.rewritten[part]) << c.what << " " << part;
     EXPECT_EQ(versions(1 - c.call), other) << c.what << ": the other call is untouched";
   }
 }
