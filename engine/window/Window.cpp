@@ -6,6 +6,7 @@
 
 #include "engine/core/World.h"
 #include "engine/io/SharedLibrary.h"
+#include "engine/log/EngineLog.h"
 #include "engine/render/Screen.h"
 
 namespace engine {
@@ -24,6 +25,7 @@ namespace {
   X(SDL_GL_SetAttribute)        \
   X(SDL_GL_SetSwapInterval)     \
   X(SDL_GL_SwapWindow)          \
+  X(SDL_GetCurrentVideoDriver)   \
   X(SDL_GetError)               \
   X(SDL_GetWindowSize)          \
   X(SDL_InitSubSystem)          \
@@ -161,6 +163,20 @@ std::unique_ptr<Window> Window::Open(int width, int height, const std::string& t
     if (error) *error = std::string("no display: ") + Sdl().SDL_GetError();
     return nullptr;
   }
+  // Without a display SDL falls back to drivers that draw nowhere: a window nobody can see
+  // would run the game blind, so it is refused like a missing display.
+  const char* driver = Sdl().SDL_GetCurrentVideoDriver();
+  const std::string driverName = driver ? driver : "";
+  if (driverName.empty() || driverName == "offscreen" || driverName == "dummy" || driverName == "evdev") {
+    Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (error) {
+      *error = "no display: only SDL's \"" + driverName +
+               "\" video driver is available, which shows nothing (set DISPLAY or WAYLAND_DISPLAY, "
+               "or run under xvfb-run; --screenshot needs no display)";
+    }
+    return nullptr;
+  }
+  EngineLog::Info("Window: drawing through SDL's \"" + driverName + "\" video driver");
   auto impl = std::make_unique<Impl>();
   // Touches arrive as touches; the mouse is the mouse (no copies of one as the other).
   Sdl().SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

@@ -161,3 +161,15 @@ TEST_F(WindowTest, EventsReachTheInputTheBehavioursAndTheWorld) {
 }
 
 }  // namespace
+
+// A window that SDL can only make with a driver that shows nothing is refused, with the reason.
+TEST(WindowWithoutDisplay, IsRefusedWithTheReason) {
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  std::string error;
+  EXPECT_FALSE(Window::Open(320, 240, "test", &error));
+  EXPECT_NE(error.find("no display"), std::string::npos) << error;
+  EXPECT_NE(error.find("\"offscreen\""), std::string::npos) << error;
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);  // nothing left half open
+}
