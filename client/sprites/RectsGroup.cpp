@@ -265,7 +265,7 @@ void RectsGroup::FollowMoved() {
     // local, the same sums the full matrix gives. Both corners' x and y in one register, then
     // the four points' twelve floats as three registers. (A four-lane load of a position or
     // scale reads one float past it, still inside the chunk.)
-    const Lanes p = Load(&chunk->positions[i].x);
+    const Lanes p = Load(&chunk->positions[i].v.x);
     Lanes w = Load(boxes[k].corners);
     if (flags & Slots::kScaled) {  // (a scale of one is left out: the same sums)
       const Lanes s = Load(&chunk->scales[i].x);

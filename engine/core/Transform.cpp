@@ -125,6 +125,7 @@ Transform::Transform() {
   s.scale() = glm::vec3(1.0f);
   s.world() = glm::mat4(1.0f);
   s.moveStamp() = s.markStamp() = 0;
+  s.parent() = Slots::kNone;
   s.flags() = Slots::kChanged | Slots::kDirty;
 }
 
@@ -148,10 +149,8 @@ std::atomic<uint64_t> hierarchyCounter{1};
 }  // namespace
 
 uint64_t Transform::hierarchyVersion() { return hierarchyCounter.load(std::memory_order_relaxed); }
-std::atomic<uint64_t> Transform::changeCounter_{1};
-std::atomic<uint64_t> Transform::stampCounter_{1};
+std::atomic<uint64_t> Transform::clock_{1};
 
-uint64_t Transform::changeCount() { return changeCounter_.load(std::memory_order_relaxed); }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;
@@ -171,6 +170,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   const Slots::Ref s = Slots::At(slot_);
   s.flags() = parent_ ? s.flags() | Slots::kParented : s.flags() & ~Slots::kParented;
+  s.parent() = parent_ ? parent_->slot_ : Slots::kNone;
   if (worldPositionStays) {
     s.position() = parent_ ? parent_->InverseTransformPoint(pos) : pos;
     StoreRotation(parent_ ? glm::inverse(parent_->rotation()) * rot : rot);
@@ -247,19 +247,16 @@ void Transform::DetachChildren() {
 }
 
 void Transform::Changed() {
-  changeCounter_.store(changeCounter_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   Slots::At(slot_).flags() |= Slots::kChanged | Slots::kDirty;
-  for (Transform* child : children_) child->Changed();
+  ChildrenChanged();
 }
 
-void Transform::MovedAround(uint64_t stamp) {
+void Transform::ChildrenChanged() {
   for (Transform* child : children_) child->Changed();
-  for (Transform* t = parent_; t; t = t->parent_) Slots::At(t->slot_).moveStamp() = stamp;
 }
 
 void Transform::MarkSubtreeChanged() {
-  const uint64_t stamp = stampCounter_.load(std::memory_order_relaxed) + 1;
-  stampCounter_.store(stamp, std::memory_order_relaxed);
+  const uint64_t stamp = clock_.load(std::memory_order_relaxed);
   for (Transform* t = this; t; t = t->parent_) Slots::At(t->slot_).markStamp() = stamp;
 }
 

@@ -67,7 +67,9 @@ class Transform final : public Component {
   // Inline: moving a transform without parent or children (most moved objects) is a few stores.
   void SetLocalPosition(const glm::vec3& p) {
     const Slots::Ref s = Here();
-    s.position() = p;
+    using Lanes = float __attribute__((vector_size(16)));
+    const Lanes v{p.x, p.y, p.z, 0.0f};
+    __builtin_memcpy(&s.chunk->positions[s.i], &v, sizeof v);
     Moved(s);
   }
   const glm::quat& localRotation() const { return Slots::At(slot_).rotation(); }
@@ -110,21 +112,29 @@ class Transform final : public Component {
   // Grows whenever any transform changes parent or sibling order, so caches of hierarchy
   // walks can tell they are stale.
   static uint64_t hierarchyVersion();
-  // Grows whenever any transform moves, turns or scales (or one of its parents does).
-  static uint64_t changeCount();
 
   // Grows whenever this transform or one below it moves, or something drawn below it marks
-  // itself changed: a cache of a subtree (a UI panel's draw list) checks one number. (Both
-  // numbers are stamps of the latest such event from one clock, so a move writes one number
-  // on each transform up the hierarchy and reads none.)
+  // itself changed: a cache of a subtree (a UI panel's draw list) checks one number.
+  // Both numbers are stamps of the latest such event, taken from one clock that only a reading
+  // of a stamp advances: every event after a reading carries a later stamp than any read, so
+  // a move writes the clock's value on each transform up the hierarchy and neither reads those
+  // nor advances the clock. A transform's own moves write its own stamp only once one of these
+  // numbers was asked of it: until then nobody compares it, and a lone transform's move skips
+  // the store.
   uint64_t subtreeChangeCount() const {
-    const Slots::Ref s = Slots::At(slot_);
-    return s.moveStamp() > s.markStamp() ? s.moveStamp() : s.markStamp();
+    const Slots::Ref s = Watched();
+    const uint64_t stamp = s.moveStamp() > s.markStamp() ? s.moveStamp() : s.markStamp();
+    Advance();
+    return stamp;
   }
   void MarkSubtreeChanged();
   // Grows only when this transform or one below it moves: a cache that hears of every other
   // change in the subtree need not look at the transforms below while this stands.
-  uint64_t subtreeMoveCount() const { return Slots::At(slot_).moveStamp(); }
+  uint64_t subtreeMoveCount() const {
+    const uint64_t stamp = Watched().moveStamp();
+    Advance();
+    return stamp;
+  }
 
   bool hasChanged() const { return Slots::At(slot_).flags() & Slots::kChanged; }
   void SetHasChanged(bool changed) {
@@ -151,28 +161,37 @@ class Transform final : public Component {
       kDirty = 8,      // the cached world matrix is stale
       kHasChildren = 16,
       kScaled = 32,    // the local scale is not (1, 1, 1)
+      kWatched = 64,   // its subtree numbers were read: its own moves write its move stamp
     };
-    // Each array is followed by another, so a four-lane read of a position or scale (one float
-    // past it) stays inside the chunk.
+    // A local position padded to four floats: a move stores it as one vector and a pass loads
+    // it as one, aligned.
+    struct alignas(16) Position {
+      glm::vec3 v;
+      float unused;
+    };
+    // Each array is followed by another, so a four-lane read of a scale (one float past it)
+    // stays inside the chunk.
     struct Chunk {
-      glm::vec3 positions[kChunkSize];
+      Position positions[kChunkSize];
       glm::quat rotations[kChunkSize];
       glm::vec3 scales[kChunkSize];
       glm::mat4 worlds[kChunkSize];  // the cached local-to-world matrices
       uint64_t moveStamps[kChunkSize];  // the latest move in the subtree
       uint64_t markStamps[kChunkSize];  // the latest MarkSubtreeChanged in the subtree
+      uint32_t parents[kChunkSize];  // the parent's slot, or kNone
       uint8_t flags[kChunkSize];
     };
     // One transform's place: its chunk and index there.
     struct Ref {
       Chunk* chunk;
       uint32_t i;
-      glm::vec3& position() const { return chunk->positions[i]; }
+      glm::vec3& position() const { return chunk->positions[i].v; }
       glm::quat& rotation() const { return chunk->rotations[i]; }
       glm::vec3& scale() const { return chunk->scales[i]; }
       glm::mat4& world() const { return chunk->worlds[i]; }
       uint64_t& moveStamp() const { return chunk->moveStamps[i]; }
       uint64_t& markStamp() const { return chunk->markStamps[i]; }
+      uint32_t& parent() const { return chunk->parents[i]; }
       uint8_t& flags() const { return chunk->flags[i]; }
     };
     // The chunk table; entries past the chunks made so far are null.
@@ -213,20 +232,34 @@ class Transform final : public Component {
   static uint32_t SlotOfObject(const void* p);
   void Changed();
   void Moved() { Moved(Slots::At(slot_)); }
-  // Changed and the move stamps: this transform's own part here, its children's and parents'
+  // Changed and the move stamps: this transform's own and its ancestors' here, its children's
   // out of line.
   void Moved(const Slots::Ref& s) {
-    // Transforms change on the main thread only, so a plain increment does; other threads only read.
-    changeCounter_.store(changeCounter_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    const uint64_t stamp = stampCounter_.load(std::memory_order_relaxed) + 1;
-    stampCounter_.store(stamp, std::memory_order_relaxed);
-    s.flags() |= Slots::kChanged | Slots::kDirty;
-    s.moveStamp() = stamp;
-    if (s.flags() & (Slots::kParented | Slots::kHasChildren)) MovedAround(stamp);
+    const uint64_t stamp = clock_.load(std::memory_order_relaxed);
+    const uint8_t flags = s.flags();
+    s.flags() = flags | Slots::kChanged | Slots::kDirty;
+    if (flags & Slots::kWatched) s.moveStamp() = stamp;
+    // The ancestors' stamps, each written without being read, found through the parents'
+    // slots (the transform objects are not visited).
+    if (flags & Slots::kParented) {
+      for (uint32_t up = s.parent(); up != Slots::kNone;) {
+        const Slots::Ref a = Slots::At(up);
+        a.moveStamp() = stamp;
+        up = a.parent();
+      }
+    }
+    if (flags & Slots::kHasChildren) ChildrenChanged();
   }
-  void MovedAround(uint64_t stamp);
-  static std::atomic<uint64_t> changeCounter_;
-  static std::atomic<uint64_t> stampCounter_;
+  // After a stamp is read: whatever happens next is stamped later.
+  static void Advance() { clock_.fetch_add(1, std::memory_order_relaxed); }
+  // The slot, marked as one whose own moves write its move stamp from now on.
+  Slots::Ref Watched() const {
+    const Slots::Ref s = Slots::At(slot_);
+    s.flags() |= Slots::kWatched;
+    return s;
+  }
+  void ChildrenChanged();
+  static std::atomic<uint64_t> clock_;
   // The local rotation and its kTurned flag.
   void StoreRotation(const glm::quat& q);
   // The local scale and its kScaled flag.

@@ -187,16 +187,16 @@ TEST(Transform, MovesShowUpTheHierarchyAndStaleMatricesAreRecomputed) {
   auto* leaf = world.CreateGameObject("leaf", mid)->transform();
   auto* other = world.CreateGameObject("other")->transform();
   const uint64_t r = root->subtreeMoveCount(), m = mid->subtreeMoveCount(), o = other->subtreeMoveCount();
-  const uint64_t changes = Transform::changeCount();
   expectNear(leaf->position(), {0, 0, 0});  // caches the matrix
   leaf->SetLocalPosition({1, 0, 0});
   EXPECT_GT(root->subtreeMoveCount(), r);
   EXPECT_GT(mid->subtreeMoveCount(), m);
   EXPECT_EQ(other->subtreeMoveCount(), o);
-  EXPECT_EQ(Transform::changeCount(), changes + 1);
   const uint64_t midAfter = mid->subtreeMoveCount(), midChanges = mid->subtreeChangeCount();
+  mid->SetHasChanged(false);
+  leaf->SetHasChanged(false);
   root->SetLocalPosition({10, 0, 0});
-  EXPECT_EQ(Transform::changeCount(), changes + 4);  // root, mid and leaf changed
+  EXPECT_TRUE(mid->hasChanged() && leaf->hasChanged());  // a parent's move changes what is below
   EXPECT_EQ(mid->subtreeMoveCount(), midAfter);      // nothing below mid moved
   leaf->MarkSubtreeChanged();
   EXPECT_GT(mid->subtreeChangeCount(), midChanges);
@@ -206,6 +206,14 @@ TEST(Transform, MovesShowUpTheHierarchyAndStaleMatricesAreRecomputed) {
   EXPECT_GT(root->subtreeChangeCount(), rootChanges);
   leaf->SetLocalPosition({1, 0, 0});
   expectNear(leaf->position(), {11, 0, 0});
+  // A lone transform's own moves show in its count once it has been read, each one again.
+  const uint64_t lone = other->subtreeMoveCount();
+  other->SetLocalPosition({1, 0, 0});
+  const uint64_t moved = other->subtreeMoveCount();
+  EXPECT_GT(moved, lone);
+  EXPECT_EQ(other->subtreeMoveCount(), moved);
+  other->SetLocalPosition({2, 0, 0});
+  EXPECT_GT(other->subtreeMoveCount(), moved);
 }
 
 }  // namespace
