@@ -248,7 +248,8 @@ void RectsGroup::FollowMoved() {
   const Follower* const followers = followers_.data();
   const Box* const boxes = boxes_.data();
   for (size_t k = 0; k < n; ++k) {
-    const Follower& f = followers[k];
+    // A copy: the flag store below could alias the follower for all the compiler knows.
+    const Follower f = followers[k];
     const uint32_t slot = f.slot & ~kOtherShape;
     Slots::Chunk* const chunk = table[slot >> Slots::kChunkShift];
     const uint32_t i = slot & (Slots::kChunkSize - 1);
@@ -265,22 +266,23 @@ void RectsGroup::FollowMoved() {
     // local, the same sums the full matrix gives. Both corners' x and y in one register, then
     // the four points' twelve floats as three registers. (A four-lane load of a position or
     // scale reads one float past it, still inside the chunk.)
-    const Lanes p = Load(&chunk->positions[i].v.x);
+    const Lanes p = Load(&chunk->positions[i].x);
     Lanes w = Load(boxes[k].corners);
     if (flags & Slots::kScaled) {  // (a scale of one is left out: the same sums)
       const Lanes s = Load(&chunk->scales[i].x);
       w *= __builtin_shufflevector(s, s, 0, 1, 0, 1);
     }
     w += __builtin_shufflevector(p, p, 0, 1, 0, 1);
-    // Each shuffle takes two lanes from either side (one instruction on any SIMD target).
-    const Lanes u = __builtin_shufflevector(w, p, 2, 2, 6, 6);  // x1 x1 z z
-    const Lanes r = __builtin_shufflevector(w, p, 3, 3, 6, 6);  // y1 y1 z z
-    const Lanes t = __builtin_shufflevector(w, p, 1, 0, 6, 6);  // y0 x0 z z
+    // Each shuffle takes two lanes from either side, or any four of one (one instruction on any
+    // SIMD target): five make the three stores.
+    const Lanes t = __builtin_shufflevector(w, p, 2, 3, 6, 6);  // x1 y1 z  z
+    const Lanes m = __builtin_shufflevector(w, p, 1, 0, 6, 6);  // y0 x0 z  z
     float* const at = out + 3 * static_cast<size_t>(f.start);
-    Store(at, __builtin_shufflevector(w, u, 0, 1, 6, 4));      // x0 y0 z  x1
-    Store(at + 4, __builtin_shufflevector(t, w, 0, 2, 4, 7));  // y0 z  x0 y1
-    Store(at + 8, __builtin_shufflevector(u, r, 2, 0, 4, 6));  // z  x1 y1 z
-    loXY = Min(w, loXY), hiXY = Max(w, hiXY), loZ = Min(p, loZ), hiZ = Max(p, hiZ);
+    Store(at, __builtin_shufflevector(w, t, 0, 1, 6, 4));      // x0 y0 z  x1
+    Store(at + 4, __builtin_shufflevector(m, w, 0, 2, 4, 7));  // y0 z  x0 y1
+    Store(at + 8, __builtin_shufflevector(t, t, 2, 0, 1, 3));  // z  x1 y1 z
+    // The running bounds first, so each min and max is one instruction in place.
+    loXY = Min(loXY, w), hiXY = Max(hiXY, w), loZ = Min(loZ, p), hiZ = Max(hiZ, p);
   }
   if (placed == 0) return;
   meshDirty_ = true;

@@ -67,9 +67,7 @@ class Transform final : public Component {
   // Inline: moving a transform without parent or children (most moved objects) is a few stores.
   void SetLocalPosition(const glm::vec3& p) {
     const Slots::Ref s = Here();
-    using Lanes = float __attribute__((vector_size(16)));
-    const Lanes v{p.x, p.y, p.z, 0.0f};
-    __builtin_memcpy(&s.chunk->positions[s.i], &v, sizeof v);
+    s.position() = p;
     Moved(s);
   }
   const glm::quat& localRotation() const { return Slots::At(slot_).rotation(); }
@@ -163,29 +161,23 @@ class Transform final : public Component {
       kScaled = 32,    // the local scale is not (1, 1, 1)
       kWatched = 64,   // its subtree numbers were read: its own moves write its move stamp
     };
-    // A local position padded to four floats: a move stores it as one vector and a pass loads
-    // it as one, aligned.
-    struct alignas(16) Position {
-      glm::vec3 v;
-      float unused;
-    };
-    // Each array is followed by another, so a four-lane read of a scale (one float past it)
-    // stays inside the chunk.
+    // Each array is followed by another, so a four-lane read of a position or scale (one float
+    // past it) stays inside the chunk.
     struct Chunk {
-      Position positions[kChunkSize];
+      glm::vec3 positions[kChunkSize];
       glm::quat rotations[kChunkSize];
       glm::vec3 scales[kChunkSize];
       glm::mat4 worlds[kChunkSize];  // the cached local-to-world matrices
       uint64_t moveStamps[kChunkSize];  // the latest move in the subtree
       uint64_t markStamps[kChunkSize];  // the latest MarkSubtreeChanged in the subtree
-      uint32_t parents[kChunkSize];  // the parent's slot, or kNone
       uint8_t flags[kChunkSize];
+      uint32_t parents[kChunkSize];  // the parent's slot, or kNone
     };
     // One transform's place: its chunk and index there.
     struct Ref {
       Chunk* chunk;
       uint32_t i;
-      glm::vec3& position() const { return chunk->positions[i].v; }
+      glm::vec3& position() const { return chunk->positions[i]; }
       glm::quat& rotation() const { return chunk->rotations[i]; }
       glm::vec3& scale() const { return chunk->scales[i]; }
       glm::mat4& world() const { return chunk->worlds[i]; }
