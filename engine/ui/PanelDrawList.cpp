@@ -234,24 +234,17 @@ void PanelDrawList::Place(const Quads& in, const PanelPlacement& toPanel, Widget
 }
 
 inline PanelPlacement PanelDrawList::PlacementOf(const Slot& s) const {
-  const Transform* t = s.transform;
   // A widget right below the panel and not turned lies in the panel's space by its own position
   // and scale: its matrix is not needed (nor made). The numbers are those the matrices give when
-  // the panel stands at the origin.
-  if (t->parent() == panelTransform_) {
-    // Not turned: the identity quaternion, bit for bit (a -0 takes the general way, to the same end).
-    uint32_t r[4];
-    std::memcpy(r, &t->localRotation(), sizeof r);
-    static_assert(sizeof(glm::quat) == sizeof r, "four packed floats");
-    const glm::quat identity(1.0f, 0.0f, 0.0f, 0.0f);
-    uint32_t want[4];
-    std::memcpy(want, &identity, sizeof want);
-    if (((r[0] ^ want[0]) | (r[1] ^ want[1]) | (r[2] ^ want[2]) | (r[3] ^ want[3])) == 0) {
-      const glm::vec3& k = t->localScale();
-      return {{k.x, 0.0f, 0.0f}, {0.0f, k.y, 0.0f}, {0.0f, 0.0f, k.z}, t->localPosition()};
-    }
+  // the panel stands at the origin. Its parent, turn, scale and position are read straight from
+  // the transform slot arrays (one look-up, the object not visited).
+  using Slots = Transform::Slots;
+  const Slots::Ref r = Slots::At(s.transformSlot);
+  if (r.parent() == panelSlot_ && !(r.flags() & Slots::kTurned)) {
+    const glm::vec3& k = r.scale();
+    return {{k.x, 0.0f, 0.0f}, {0.0f, k.y, 0.0f}, {0.0f, 0.0f, k.z}, r.position()};
   }
-  const glm::mat4& world = t->localToWorldMatrix();
+  const glm::mat4& world = s.transform->localToWorldMatrix();
   const glm::mat4 m = panelAtOrigin_ ? world : toPanel_ * world;
   return {m[0], m[1], m[2], m[3]};
 }
@@ -317,6 +310,7 @@ void PanelDrawList::Gather(const WidgetPanel& panel) {
     } else {
       slots[i].widget = w;
       slots[i].transform = w->transform();
+      slots[i].transformSlot = w->transform()->slot();
       slots[i].depth = w->depth();
       slots[i].queued = true;  // to be filled
       cold[i].widget = h;
@@ -597,7 +591,7 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
   }
   lookAtAll |= placeAll;
 
-  panelTransform_ = panel.transform();
+  panelSlot_ = panel.transform()->slot();
   edits_.assign(calls_.size(), Edit{});
   editedRuns_ = 0;
   Pass pass{refillAll, lookAtAll, lookAtMatrices, placeAll, restyle, DefaultMaterial().get()};

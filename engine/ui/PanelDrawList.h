@@ -69,6 +69,7 @@ class PanelDrawList {
   struct Slot {
     Widget* widget = nullptr;
     const Transform* transform = nullptr;
+    uint32_t transformSlot = 0;  // its place in the transform slot arrays
     const Texture* texture = nullptr;
     const Material* material = nullptr;  // the default UI material when the widget names none
     unsigned version = ~0u;          // the widget's at the last fill
@@ -156,7 +157,7 @@ class PanelDrawList {
   std::vector<PanelDrawCall> calls_;
   glm::mat4 panelWorld_{0.0f};
   glm::mat4 toPanel_{1.0f};
-  const Transform* panelTransform_ = nullptr;
+  uint32_t panelSlot_ = 0;  // the panel transform's slot
   bool panelAtOrigin_ = true;  // toPanel_ is the identity: widget matrices are used as they are
   // The panel's state the placed quads were made with.
   float alpha_ = 1.0f;
