@@ -39,23 +39,29 @@ std::optional<std::vector<std::shared_ptr<TrueTypeFont>>>& fallbackSlot() {
 }
 uint64_t sourcesRevision = 1;
 
-// A built-in font, looked up once per resources folder (looking it up touches the disk).
-std::shared_ptr<TrueTypeFont> BuiltinFont(const char* name) {
-  struct Entry {
-    bool looked = false;
-    std::string folder;
-    std::shared_ptr<TrueTypeFont> font;
-  };
-  // Asked on every layout check: a fixed entry for each built-in name, no map lookup.
-  static Entry font, fallback;
-  static std::unordered_map<std::string, Entry> others;
-  Entry& e = name == TextLabel::kBuiltinFontName           ? font
-             : name == TextLabel::kBuiltinFallbackFontName ? fallback
-                                                           : others[name];
-  const std::string folder = Resources::folder();
+// A built-in font, looked up once per resources folder (looking it up touches the disk). Asked
+// on every layout check, so the folder's path is built only when its version moved.
+struct BuiltinEntry {
+  bool looked = false;
+  uint64_t folderVersion = 0;
+  std::string folder;
+  std::shared_ptr<TrueTypeFont> font;
+};
+// A fixed entry for each built-in name, no map lookup (and no guard of a local static).
+BuiltinEntry builtinFont, builtinFallback;
+std::unordered_map<std::string, BuiltinEntry> otherBuiltins;
+
+const std::shared_ptr<TrueTypeFont>& BuiltinFont(const char* name) {
+  BuiltinEntry& e = name == TextLabel::kBuiltinFontName           ? builtinFont
+                    : name == TextLabel::kBuiltinFallbackFontName ? builtinFallback
+                                                                  : otherBuiltins[name];
+  const uint64_t version = Resources::folderVersion();
+  if (e.looked && e.folderVersion == version) return e.font;
+  e.folderVersion = version;
+  std::string folder = Resources::folder();
   if (!e.looked || e.folder != folder) {
     e.looked = true;
-    e.folder = folder;
+    e.folder = std::move(folder);
     e.font = Resources::Locate(name).empty() ? nullptr : Resources::GetBuiltinFont(name);
   }
   return e.font;
@@ -108,6 +114,14 @@ void TextLabel::SetDefaultFont(std::shared_ptr<TrueTypeFont> font) {
   TextSourcesChanged();
 }
 
+namespace {
+// The default font without a count of its holders (asked on every layout check).
+const TrueTypeFont* DefaultFontPointer() {
+  if (const auto& set = defaultFontSlot()) return set.get();
+  return BuiltinFont(TextLabel::kBuiltinFontName).get();
+}
+}  // namespace
+
 std::shared_ptr<TrueTypeFont> TextLabel::defaultFont() {
   if (defaultFontSlot()) return defaultFontSlot();
   return BuiltinFont(kBuiltinFontName);
@@ -120,7 +134,7 @@ void TextLabel::SetFallbackFonts(std::vector<std::shared_ptr<TrueTypeFont>> font
 
 std::vector<std::shared_ptr<TrueTypeFont>> TextLabel::fallbackFonts() {
   if (fallbackSlot()) return *fallbackSlot();
-  auto builtIn = BuiltinFont(kBuiltinFallbackFontName);
+  const auto& builtIn = BuiltinFont(kBuiltinFallbackFontName);
   if (!builtIn) return {};
   return {builtIn};
 }
@@ -223,16 +237,9 @@ void TextLabel::SetEffectDistance(const glm::vec2& distance) {
 
 std::shared_ptr<TrueTypeFont> TextLabel::drawFont() const { return trueTypeFont_ ? trueTypeFont_ : defaultFont(); }
 
-void TextLabel::CurrentKey(LayoutKey& k) const {
-  // Into a key held for it, so that a check of an unchanged label allocates nothing.
-  k.text = text_;
-  k.font = trueTypeFont_ ? trueTypeFont_.get() : defaultFont().get();
-  k.fallbacks.clear();
-  if (const auto& fonts = fallbackSlot()) {
-    for (const auto& f : *fonts) k.fallbacks.push_back(f.get());
-  } else if (auto builtIn = BuiltinFont(kBuiltinFallbackFontName)) {
-    k.fallbacks.push_back(builtIn.get());
-  }
+TextLabel::LayoutFields TextLabel::CurrentFields() const {
+  LayoutFields k;
+  k.font = trueTypeFont_ ? trueTypeFont_.get() : DefaultFontPointer();
   k.fontSize = fontSize_;
   k.width = width();
   k.height = height();
@@ -249,6 +256,30 @@ void TextLabel::CurrentKey(LayoutKey& k) const {
   k.effectColor = effectColor_;
   k.effectDistance = effectDistance_;
   k.sources = sourcesRevision;
+  return k;
+}
+
+void TextLabel::CurrentKey(LayoutKey& k) const {
+  k.text = text_;
+  k.fallbacks.clear();
+  if (const auto& fonts = fallbackSlot()) {
+    for (const auto& f : *fonts) k.fallbacks.push_back(f.get());
+  } else if (const auto& builtIn = BuiltinFont(kBuiltinFallbackFontName)) {
+    k.fallbacks.push_back(builtIn.get());
+  }
+  k.fields = CurrentFields();
+}
+
+bool TextLabel::KeyMatches(const LayoutKey& k) const {
+  if (!(k.fields == CurrentFields()) || k.text != text_) return false;
+  if (const auto& fonts = fallbackSlot()) {
+    if (k.fallbacks.size() != fonts->size()) return false;
+    for (size_t i = 0; i < fonts->size(); ++i)
+      if (k.fallbacks[i] != (*fonts)[i].get()) return false;
+    return true;
+  }
+  const auto& builtIn = BuiltinFont(kBuiltinFallbackFontName);
+  return builtIn ? k.fallbacks.size() == 1 && k.fallbacks[0] == builtIn.get() : k.fallbacks.empty();
 }
 
 TextSettings TextLabel::Settings() const {
@@ -283,25 +314,31 @@ TextSettings TextLabel::Settings() const {
 }
 
 const TextLabel::Layout& TextLabel::EnsureLayout() const {
-  LayoutKey& key = checkedKey_;
-  CurrentKey(key);
   GlyphAtlas& atlas = GlyphAtlas::Shared();
-  if (layout_ && layout_->key == key && layout_->atlasGeneration == atlas.generation()) {
+  if (layout_ && layout_->atlasGeneration == atlas.generation() && KeyMatches(layout_->key)) {
     layout_->geometryVersion = geometryVersion();
     return *layout_;
   }
   Layout layout;
-  layout.key = key;
+  CurrentKey(layout.key);
   TextSettings settings = Settings();
-  WrappedText wrapped = TextLayout::Wrap(unicode::Utf8ToUtf32(text_), settings);
-  std::string wrappedText = unicode::Utf32ToUtf8(wrapped.text);
-  auto& processor = textProcessor();
-  layout.processed = processor ? processor(*this, wrappedText) : wrappedText;
+  // Runs shaped to measure the text are shaped once: building (and the next layout of the same
+  // text, in another size) finds them.
+  shapes_.BeginLayout();
+  WrappedText wrapped = TextLayout::Wrap(unicode::Utf8ToUtf32(text_), settings, &shapes_);
+  layout.processed = unicode::Utf32ToUtf8(wrapped.text);
   layout.pixelSize = wrapped.pixelSize;
-  const std::u32string laidOut = unicode::Utf8ToUtf32(layout.processed);
+  std::u32string laidOut;
+  if (auto& processor = textProcessor()) {
+    layout.processed = processor(*this, layout.processed);
+    laidOut = unicode::Utf8ToUtf32(layout.processed);
+  } else {
+    // The wrapped text holds only what decoding gave, so its UTF-8 decodes back to itself.
+    laidOut = std::move(wrapped.text);
+  }
   // A glyph atlas that filled up while building starts over: build once more in the new one.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    layout.mesh = TextLayout::Build(laidOut, wrapped.pixelSize, settings, localRect(), atlas);
+    layout.mesh = TextLayout::Build(laidOut, wrapped.pixelSize, settings, localRect(), atlas, &shapes_);
     if (layout.mesh.atlasGeneration != 0) break;
   }
   layout.atlasGeneration = layout.mesh.atlasGeneration;
@@ -337,8 +374,7 @@ void TextLabel::ProcessText() {
 
 void TextLabel::Update() {
   if (overflow_ != Overflow::ResizeFreely && overflow_ != Overflow::ResizeHeight) return;
-  CurrentKey(checkedKey_);
-  if (layout_ && layout_->key == checkedKey_) return;
+  if (layout_ && KeyMatches(layout_->key)) return;
   ProcessText();
 }
 
@@ -346,7 +382,7 @@ void TextLabel::FillGeometry(WidgetGeometry& out) const {
   // Glyphs and emoji are drawn from the one shared glyph atlas.
   out.texture = GlyphAtlas::Shared().texture().get();
   filledFrom_ = 0;
-  if (!drawFont() || text_.empty()) return;
+  if ((!trueTypeFont_ && !DefaultFontPointer()) || text_.empty()) return;
   const Layout& layout = EnsureLayout();
   TintCache tint(color());
   const std::vector<TextQuad>& quads = layout.mesh.quads;
@@ -361,7 +397,7 @@ void TextLabel::FillGeometry(WidgetGeometry& out) const {
 bool TextLabel::FillColors(glm::u8vec4* colors, size_t count) const {
   // Only the layout the last fill drew, while nothing it depends on was said to change.
   if (!filledFrom_ || !layout_ || layout_->serial != filledFrom_ || layout_->geometryVersion != geometryVersion() ||
-      layout_->key.sources != sourcesRevision || layout_->atlasGeneration != GlyphAtlas::Shared().generation())
+      layout_->key.fields.sources != sourcesRevision || layout_->atlasGeneration != GlyphAtlas::Shared().generation())
     return false;
   const TextQuad* quads = layout_->mesh.quads.data();
   const size_t n = layout_->mesh.quads.size(), effects = layout_->mesh.effectQuads;
