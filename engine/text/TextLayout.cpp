@@ -42,6 +42,33 @@ struct Measured {
   const ShapedGlyph* GlyphsOf(const Piece& p) const { return glyphs.data() + p.firstGlyph; }
 };
 
+// Measuring state kept from call to call on a thread, so that laying text out allocates only
+// when a text is longer than any before it. A call made while it is in use (a symbol source that
+// lays text out itself) gets its own.
+struct Scratch {
+  Measured measured;
+  std::vector<std::u32string_view> lines;
+  bool busy = false;
+};
+
+class ScratchUse {
+ public:
+  ScratchUse() : scratch_(Held().busy ? own_.emplace() : Held()) { scratch_.busy = true; }
+  ~ScratchUse() { scratch_.busy = false; }
+  ScratchUse(const ScratchUse&) = delete;
+  ScratchUse& operator=(const ScratchUse&) = delete;
+  Scratch& operator*() { return scratch_; }
+  Scratch* operator->() { return &scratch_; }
+
+ private:
+  static Scratch& Held() {
+    thread_local Scratch held;
+    return held;
+  }
+  std::optional<Scratch> own_;
+  Scratch& scratch_;
+};
+
 // The label's face and its fallbacks at one pixel size.
 struct Faces {
   std::vector<std::shared_ptr<FontFace>> list;  // the main face first
@@ -72,6 +99,7 @@ void Measure(std::u32string_view line, const Faces& faces, const TextSettings& s
              Measured& out) {
   std::vector<Piece>& pieces = out.pieces;
   pieces.clear();
+  pieces.reserve(line.size());
   out.glyphs.clear();
   out.symbols.clear();
   for (size_t i = 0; i < line.size();) {
@@ -109,6 +137,7 @@ void Measure(std::u32string_view line, const Faces& faces, const TextSettings& s
     size_t b = a;
     std::u32string& run = out.run;
     run.clear();
+    run.reserve(line.size());
     const FontFace* face = pieces[a].face;
     while (b < pieces.size() && pieces[b].kind == Piece::Kind::Char && pieces[b].face == face) run += pieces[b++].code;
     const size_t base = out.glyphs.size();
@@ -185,18 +214,24 @@ std::vector<Break> BreakParagraph(const std::vector<Piece>& pieces, float width,
   return breaks;
 }
 
-std::vector<std::u32string_view> SplitLines(std::u32string_view text) {
-  std::vector<std::u32string_view> lines;
+void SplitLines(std::u32string_view text, std::vector<std::u32string_view>& lines) {
+  lines.clear();
   size_t start = 0;
   while (true) {
     size_t end = text.find(U'\n', start);
     if (end == std::u32string_view::npos) {
       lines.push_back(text.substr(start));
-      return lines;
+      return;
     }
     lines.push_back(text.substr(start, end - start));
     start = end + 1;
   }
+}
+
+std::vector<std::u32string_view> SplitLines(std::u32string_view text) {
+  std::vector<std::u32string_view> lines;
+  SplitLines(text, lines);
+  return lines;
 }
 
 struct Fitted {
@@ -206,13 +241,16 @@ struct Fitted {
 };
 
 Fitted WrapAt(std::u32string_view text, const TextSettings& s, const std::shared_ptr<FontFace>& mainFace, int pixelSize,
-              float width, ShapeCache* cache, Measured& measured) {
+              float width, ShapeCache* cache, Scratch& scratch) {
   Fitted out;
+  out.text.reserve(text.size() + 8);
   const Faces faces(mainFace, s, pixelSize);
   const FontFace& face = *mainFace;
+  Measured& measured = scratch.measured;
   float widest = 0;
   bool first = true;
-  for (std::u32string_view line : SplitLines(text)) {
+  SplitLines(text, scratch.lines);
+  for (std::u32string_view line : scratch.lines) {
     if (!first) out.text += U'\n';
     first = false;
     Measure(line, faces, s, pixelSize, cache, measured);
@@ -311,6 +349,13 @@ struct Builder {
   int pixelSize;
   std::vector<TextQuad> glyphs;
   std::vector<TextQuad> lines;
+  // The bytes of the last colour made: glyphs mostly share their colour.
+  std::optional<std::pair<glm::vec4, glm::u8vec4>> lastBytes;
+
+  glm::u8vec4 BytesOf(const glm::vec4& c) {
+    if (!lastBytes || lastBytes->first != c) lastBytes.emplace(c, Bytes(c));
+    return lastBytes->second;
+  }
 
   void Quad(std::vector<TextQuad>& out, glm::vec4 r, const glm::vec4& uv, glm::u8vec4 colour, float shear, float baseline) {
     TextQuad q;
@@ -353,16 +398,14 @@ struct Builder {
           const float shear = style.italic ? 0.2f : 0.0f;
           float gx = pen;
           const ShapedGlyph* shaped = measured.GlyphsOf(p);
-          std::optional<glm::u8vec4> bytes;  // the piece's colour, made at its first drawn glyph
           for (uint32_t n = 0; n < p.glyphCount; ++n) {
             const ShapedGlyph& g = shaped[n];
             const auto* e = GlyphEntry(atlas, *p.face, g.glyph, style.bold);
             if (e && e->width > 0) {
               float left = std::round(gx + g.offsetX) + static_cast<float>(e->left);
               float top = std::round(baseline + g.offsetY) + static_cast<float>(e->top);
-              if (!bytes) bytes = Bytes(colour);
               Quad(glyphs, {left, top - static_cast<float>(e->height), left + static_cast<float>(e->width), top}, e->uv,
-                   *bytes, shear, baseline);
+                   BytesOf(colour), shear, baseline);
             }
             gx += g.advance;
           }
@@ -423,14 +466,14 @@ WrappedText TextLayout::Wrap(std::u32string_view text, const TextSettings& s, Sh
   }
   const bool unlimited = s.overflow == TextSettings::Overflow::ResizeFreely;
   const float width = unlimited ? std::numeric_limits<float>::infinity() : s.region.x;
-  Measured measured;
-  Fitted fitted = WrapAt(text, s, face, out.pixelSize, width, cache, measured);
+  ScratchUse scratch;
+  Fitted fitted = WrapAt(text, s, face, out.pixelSize, width, cache, *scratch);
   if (s.overflow == TextSettings::Overflow::ShrinkContent) {
     // Smaller and smaller sizes until the text fits the region (or the smallest size is reached).
     while (out.pixelSize > 1 && (fitted.lines > AllowedLines(s, *face) || fitted.size.x > s.region.x + 0.5f)) {
       --out.pixelSize;
       face = FontFace::Get(s.font, out.pixelSize);
-      fitted = WrapAt(text, s, face, out.pixelSize, width, cache, measured);
+      fitted = WrapAt(text, s, face, out.pixelSize, width, cache, *scratch);
     }
   }
   KeepLines(fitted, AllowedLines(s, *face), *face, s);
@@ -447,9 +490,11 @@ TextMesh TextLayout::Build(std::u32string_view wrapped, int pixelSize, const Tex
   if (!face) return mesh;
   const uint64_t generation = atlas.generation();
   const Faces faces(face, s, pixelSize);
-  Builder builder{s, *face, atlas, face->pixelSize(), {}, {}};
+  Builder builder{s, *face, atlas, face->pixelSize(), {}, {}, {}};
   builder.glyphs.reserve(wrapped.size());
-  auto lines = SplitLines(wrapped);
+  ScratchUse scratch;
+  std::vector<std::u32string_view>& lines = scratch->lines;
+  SplitLines(wrapped, lines);
   const float lineStep = face->lineHeight() + static_cast<float>(s.spacingY);
   const float height = static_cast<float>(lines.size()) * lineStep - static_cast<float>(s.spacingY);
   const float regionHeight = rect.w - rect.y, regionWidth = rect.z - rect.x;
@@ -459,7 +504,7 @@ TextMesh TextLayout::Build(std::u32string_view wrapped, int pixelSize, const Tex
   top = std::round(top);
   Style style;
   float widest = 0;
-  Measured measured;
+  Measured& measured = scratch->measured;
   for (size_t k = 0; k < lines.size(); ++k) {
     Measure(lines[k], faces, s, builder.pixelSize, cache, measured);
     const std::vector<Piece>& pieces = measured.pieces;
