@@ -42,3 +42,48 @@ TEST(TextShaperTest, BrokenFontBytesGiveNoFace) {
   EXPECT_FALSE(FontFace::Get(broken, 16));
   EXPECT_FALSE(FontFace::Get(nullptr, 16));
 }
+
+TEST(TextShaperTest, TheCacheKeepsRunsByTextFontAndSizeForTwoLayouts) {
+  auto font = texttest::ProportionalFont();
+  ASSERT_TRUE(font) << "DejaVu Sans is missing (fonts-dejavu-core)";
+  auto face = FontFace::Get(font, 32), small = FontFace::Get(font, 16), other = FontFace::Get(texttest::SampleFont(), 32);
+  ASSERT_TRUE(face && small && other);
+  auto same = [](const std::vector<engine::ShapedGlyph>& a, const std::vector<engine::ShapedGlyph>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i].glyph != b[i].glyph || a[i].cluster != b[i].cluster || a[i].advance != b[i].advance ||
+          a[i].offsetX != b[i].offsetX || a[i].offsetY != b[i].offsetY)
+        return false;
+    return true;
+  };
+  engine::ShapeCache cache;
+  std::vector<engine::ShapedGlyph> out = {{7, 0, 1, 0, 0}};  // appended to, not replaced
+  cache.BeginLayout();
+  cache.Shape(*face, U"AV fi", out);
+  ASSERT_EQ(out.size(), 1 + TextShaper::Shape(*face, U"AV fi").size());
+  EXPECT_TRUE(same({out.begin() + 1, out.end()}, TextShaper::Shape(*face, U"AV fi")));
+  EXPECT_EQ(cache.shapedCount(), 1u);
+  // Found again; another size, font or text is shaped.
+  const struct {
+    const FontFace* face;
+    std::u32string_view run;
+    size_t shaped;
+  } steps[] = {{face.get(), U"AV fi", 1}, {small.get(), U"AV fi", 2}, {other.get(), U"AV fi", 3},
+               {face.get(), U"AV f", 4}, {face.get(), U"AV fi", 4}};
+  for (const auto& step : steps) {
+    std::vector<engine::ShapedGlyph> glyphs;
+    cache.Shape(*step.face, step.run, glyphs);
+    EXPECT_TRUE(same(glyphs, TextShaper::Shape(*step.face, step.run)));
+    EXPECT_EQ(cache.shapedCount(), step.shaped);
+  }
+  EXPECT_EQ(cache.size(), 4u);
+  // A layout that uses one run keeps it for the next layout; the others are forgotten then.
+  cache.BeginLayout();
+  std::vector<engine::ShapedGlyph> glyphs;
+  cache.Shape(*face, U"AV fi", glyphs);
+  EXPECT_EQ(cache.size(), 4u);
+  cache.BeginLayout();
+  EXPECT_EQ(cache.size(), 1u);
+  cache.BeginLayout();
+  EXPECT_EQ(cache.size(), 0u);
+}
