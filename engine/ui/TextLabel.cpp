@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 
 #include "engine/assets/Resources.h"
@@ -343,6 +344,12 @@ const TextLabel::Layout& TextLabel::EnsureLayout() const {
   }
   layout.atlasGeneration = layout.mesh.atlasGeneration;
   const std::vector<TextQuad>& quads = layout.mesh.quads;
+  layout.positions.reserve(quads.size() * 4);
+  layout.uvs.reserve(quads.size() * 4);
+  for (const TextQuad& q : quads) {
+    for (const glm::vec2& c : q.corners) layout.positions.emplace_back(c, 0.0f);
+    layout.uvs.insert(layout.uvs.end(), std::begin(q.uv), std::end(q.uv));
+  }
   layout.uniform = layout.mesh.effectQuads == 0 && !quads.empty() &&
                    std::all_of(quads.begin(), quads.end(), [&](const TextQuad& q) {
                      return q.color == quads[0].color && q.tinted == quads[0].tinted;
@@ -386,10 +393,17 @@ void TextLabel::FillGeometry(WidgetGeometry& out) const {
   const Layout& layout = EnsureLayout();
   TintCache tint(color());
   const std::vector<TextQuad>& quads = layout.mesh.quads;
-  WidgetGeometry::QuadsAt at = out.AppendQuads(quads.size());
-  for (size_t i = 0; i < quads.size(); ++i, at.positions += 4, at.uvs += 4, at.colors += 4) {
-    const TextQuad& q = quads[i];
-    WidgetGeometry::WriteQuad(at, q.corners, q.uv, tint(q.color, i >= layout.mesh.effectQuads && q.tinted));
+  const size_t n = quads.size();
+  WidgetGeometry::QuadsAt at = out.AppendQuads(n);
+  if (n) {
+    std::memcpy(at.positions, layout.positions.data(), 4 * n * sizeof(glm::vec3));
+    std::memcpy(at.uvs, layout.uvs.data(), 4 * n * sizeof(glm::vec2));
+  }
+  if (layout.uniform) {
+    WidgetGeometry::FillColor(at.colors, 4 * n, tint(quads[0].color, quads[0].tinted));
+  } else {
+    for (size_t i = 0; i < n; ++i)
+      WidgetGeometry::FillColor(at.colors + 4 * i, 4, tint(quads[i].color, i >= layout.mesh.effectQuads && quads[i].tinted));
   }
   filledFrom_ = layout.serial;
 }

@@ -160,6 +160,9 @@ class TextLabel : public Widget {
     uint64_t atlasGeneration = 0;
     std::string processed;
     TextMesh mesh;
+    // The quads' corners and UVs as vertices, made once per layout and copied at each fill.
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec2> uvs;
     int pixelSize = 0;
     size_t effectQuads = 0;
     bool uniform = false;           // every quad has the same colour and is tinted alike
