@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <unordered_map>
 
 #include "engine/assets/Resources.h"
@@ -344,11 +343,18 @@ const TextLabel::Layout& TextLabel::EnsureLayout() const {
   }
   layout.atlasGeneration = layout.mesh.atlasGeneration;
   const std::vector<TextQuad>& quads = layout.mesh.quads;
-  layout.positions.reserve(quads.size() * 4);
-  layout.uvs.reserve(quads.size() * 4);
-  for (const TextQuad& q : quads) {
-    for (const glm::vec2& c : q.corners) layout.positions.emplace_back(c, 0.0f);
-    layout.uvs.insert(layout.uvs.end(), std::begin(q.uv), std::end(q.uv));
+  // Into the storage of the layout this one replaces.
+  if (layout_) {
+    layout.positions = std::move(layout_->positions);
+    layout.uvs = std::move(layout_->uvs);
+  }
+  layout.positions.resize(quads.size() * 4);
+  layout.uvs.resize(quads.size() * 4);
+  for (size_t i = 0; i < quads.size(); ++i) {
+    const TextQuad& q = quads[i];
+    glm::vec3* p = layout.positions.data() + 4 * i;
+    for (int k = 0; k < 4; ++k) p[k] = glm::vec3(q.corners[k], 0.0f);
+    std::memcpy(layout.uvs.data() + 4 * i, q.uv, sizeof q.uv);
   }
   layout.uniform = layout.mesh.effectQuads == 0 && !quads.empty() &&
                    std::all_of(quads.begin(), quads.end(), [&](const TextQuad& q) {
