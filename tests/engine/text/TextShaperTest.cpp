@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/text/FontFace.h"
 #include "engine/text/TextShaper.h"
 #include "TextFonts.h"
@@ -86,4 +88,25 @@ TEST(TextShaperTest, TheCacheKeepsRunsByTextFontAndSizeForTwoLayouts) {
   EXPECT_EQ(cache.size(), 1u);
   cache.BeginLayout();
   EXPECT_EQ(cache.size(), 0u);
+}
+
+// The kept character lookups answer as FreeType does, also for characters that share a slot
+// (same low byte) and for characters the font lacks.
+TEST(TextShaperTest, KeptGlyphLookupsAnswerAsFreeTypeDoes) {
+  auto face = FontFace::Get(texttest::ProportionalFont(), 20);
+  ASSERT_TRUE(face) << "DejaVu Sans is missing (fonts-dejavu-core)";
+  const uint32_t codes[] = {U'A', 0x141, U'A', 0x10FF41, 0x141, U'Z', 0xE000, U'Z'};
+  std::map<uint32_t, uint32_t> first;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (uint32_t code : codes) {
+      uint32_t glyph = 0;
+      const bool found = face->NominalGlyph(code, &glyph);
+      EXPECT_EQ(found, face->HasGlyph(code)) << std::hex << code;
+      EXPECT_EQ(found, glyph != 0) << std::hex << code;
+      auto [at, fresh] = first.emplace(code, glyph);
+      EXPECT_EQ(at->second, glyph) << std::hex << code;  // the same answer when kept or asked again
+    }
+  }
+  EXPECT_NE(first[U'A'], first[U'Z']);
+  EXPECT_NE(first[U'A'], first[0x141]);
 }
