@@ -18,6 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// How many times SetFolder ran (outside State: asked on every label's layout check).
+uint64_t folderSets = 0;
+
 struct State {
   std::string folder;
   std::unordered_map<std::string, std::shared_ptr<Object>> cache;
@@ -69,7 +72,11 @@ std::shared_ptr<Object> loadFile(const std::string& file, std::string_view name,
 void Resources::SetFolder(std::string folder) {
   Clear();
   state().folder = std::move(folder);
+  ++folderSets;
 }
+
+// Both counts only grow, so their sum changes whenever either does.
+uint64_t Resources::folderVersion() { return folderSets + Paths::resourcesPathVersion(); }
 
 std::string Resources::folder() {
   if (!state().folder.empty()) return state().folder;

@@ -2,6 +2,7 @@
 // The app's built-in resources: files in one folder, asked for by path without extension
 // ("default", "ui/Main") or by file name ("Arial.ttf"). Loaded objects are cached until
 // nothing else holds them at UnloadUnusedAssets.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@ class Resources {
   // The folder; until set, the resources folder of engine::Paths.
   static void SetFolder(std::string folder);
   static std::string folder();
+  // Changes whenever folder() may have changed (here or through engine::Paths); cheap to ask.
+  static uint64_t folderVersion();
 
   // The resource as the requested type; none when missing or of another type. Names with
   // "..", "\" or NUL, or absolute ones, are refused.

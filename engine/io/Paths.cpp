@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -18,6 +19,8 @@ namespace {
 struct Folders {
   std::string data, package, persistent, temporary, resources;
 };
+
+std::atomic<uint64_t> resourcesVersion{1};
 
 std::mutex& Lock() {
   static std::mutex m;
@@ -87,7 +90,10 @@ bool Paths::Configure(const PathsConfig& config) {
     if (!config.packagePath.empty()) f.package = config.packagePath;
     if (!config.dataFolder.empty()) f.persistent = config.dataFolder;
     if (!config.temporaryFolder.empty()) f.temporary = config.temporaryFolder;
-    if (!config.resourcesPath.empty()) f.resources = config.resourcesPath;
+    if (!config.resourcesPath.empty()) {
+      f.resources = config.resourcesPath;
+      ++resourcesVersion;
+    }
     copy = f;
   }
   bool ok = true;
@@ -108,6 +114,7 @@ bool Paths::Configure(const PathsConfig& config) {
 void Paths::ResetToDefaults() {
   std::lock_guard lock(Lock());
   State() = MakeDefaults();
+  ++resourcesVersion;
 }
 
 std::string Paths::installFolder() {
@@ -122,6 +129,7 @@ std::string Paths::resourcesPath() {
   std::lock_guard lock(Lock());
   return State().resources;
 }
+uint64_t Paths::resourcesPathVersion() { return resourcesVersion.load(std::memory_order_acquire); }
 std::string Paths::dataFolder() {
   std::string path;
   {
@@ -158,6 +166,7 @@ void Paths::SetTemporaryFolder(std::string path) {
 void Paths::SetResourcesPath(std::string path) {
   std::lock_guard lock(Lock());
   State().resources = std::move(path);
+  ++resourcesVersion;
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // cache and the built-in resources folder. Set once at start from the program options; until
 // then each folder defaults to its own directory under the system temp folder, so tests and
 // tools run without configuration.
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -31,6 +32,9 @@ class Paths {
   static std::string dataFolder();
   static std::string temporaryFolder();
   static std::string resourcesPath();
+  // Changes whenever the resources path may have changed (set, configured or reset), so that
+  // a caller keeping something found there can check it without building the path.
+  static uint64_t resourcesPathVersion();
 
   static void SetInstallFolder(std::string path);
   static void SetPackagePath(std::string path);

@@ -64,16 +64,51 @@ void FontFace::Trim() {
     it = it->second->font_.use_count() == 1 ? cache.erase(it) : std::next(it);
 }
 
+namespace {
+
+hb_bool_t KeptNominalGlyph(hb_font_t*, void* face, hb_codepoint_t code, hb_codepoint_t* glyph, void*) {
+  return static_cast<const FontFace*>(face)->NominalGlyph(code, glyph);
+}
+
+// Everything but the character lookup falls through to the parent font (same scale: the
+// parent's numbers unchanged).
+hb_font_funcs_t* KeptLookupFuncs() {
+  static hb_font_funcs_t* funcs = [] {
+    hb_font_funcs_t* f = hb_font_funcs_create();
+    hb_font_funcs_set_nominal_glyph_func(f, KeptNominalGlyph, nullptr, nullptr);
+    hb_font_funcs_make_immutable(f);
+    return f;
+  }();
+  return funcs;
+}
+
+}  // namespace
+
 FontFace::FontFace(std::shared_ptr<TrueTypeFont> font, FT_FaceRec_* face, int pixelSize)
     : font_(std::move(font)), face_(face), pixelSize_(pixelSize) {
-  hbFont_ = hb_ft_font_create_referenced(face_);
+  ftFont_ = hb_ft_font_create_referenced(face_);
+  hbFont_ = hb_font_create_sub_font(ftFont_);
+  hb_font_set_funcs(hbFont_, KeptLookupFuncs(), this, nullptr);
   ascender_ = static_cast<float>(face_->size->metrics.ascender) / 64.0f;
   descender_ = static_cast<float>(-face_->size->metrics.descender) / 64.0f;
 }
 
 FontFace::~FontFace() {
   hb_font_destroy(hbFont_);
+  hb_font_destroy(ftFont_);
   FT_Done_Face(face_);
+}
+
+bool FontFace::NominalGlyph(uint32_t code, uint32_t* glyph) const {
+  Nominal& kept = nominals_[code & (nominals_.size() - 1)];
+  if (kept.code != code) {
+    hb_codepoint_t found = 0;
+    kept.found = hb_font_get_nominal_glyph(ftFont_, code, &found);
+    kept.glyph = found;
+    kept.code = code;
+  }
+  *glyph = kept.glyph;
+  return kept.found;
 }
 
 int FontFace::fontId() const { return font_->GetInstanceID(); }

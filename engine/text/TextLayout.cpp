@@ -25,16 +25,55 @@ struct Piece {
   size_t length = 1;
   char32_t code = 0;
   MarkupTag tag;
-  std::optional<TextSymbol> symbol;
+  uint32_t symbol = 0;  // in the line's symbols (Symbol)
   float advance = 0;
-  std::vector<ShapedGlyph> glyphs;  // glyphs whose cluster starts here (Char)
-  const FontFace* face = nullptr;   // the face those glyphs belong to
+  // The glyphs whose cluster starts here (Char): a stretch of the line's glyphs.
+  uint32_t firstGlyph = 0, glyphCount = 0;
+  const FontFace* face = nullptr;  // the face those glyphs belong to
+};
+
+// A measured line. One is kept through a whole Wrap or Build and filled again for each line,
+// so that measuring allocates only when a line is longer than any before it.
+struct Measured {
+  std::vector<Piece> pieces;
+  std::vector<ShapedGlyph> glyphs;
+  std::vector<TextSymbol> symbols;
+  std::u32string run;
+  const ShapedGlyph* GlyphsOf(const Piece& p) const { return glyphs.data() + p.firstGlyph; }
+};
+
+// Measuring state kept from call to call on a thread, so that laying text out allocates only
+// when a text is longer than any before it. A call made while it is in use (a symbol source that
+// lays text out itself) gets its own.
+struct Scratch {
+  Measured measured;
+  std::vector<std::u32string_view> lines;
+  bool busy = false;
+};
+
+class ScratchUse {
+ public:
+  ScratchUse() : scratch_(Held().busy ? own_.emplace() : Held()) { scratch_.busy = true; }
+  ~ScratchUse() { scratch_.busy = false; }
+  ScratchUse(const ScratchUse&) = delete;
+  ScratchUse& operator=(const ScratchUse&) = delete;
+  Scratch& operator*() { return scratch_; }
+  Scratch* operator->() { return &scratch_; }
+
+ private:
+  static Scratch& Held() {
+    thread_local Scratch held;
+    return held;
+  }
+  std::optional<Scratch> own_;
+  Scratch& scratch_;
 };
 
 // The label's face and its fallbacks at one pixel size.
 struct Faces {
   std::vector<std::shared_ptr<FontFace>> list;  // the main face first
   Faces(const std::shared_ptr<FontFace>& main, const TextSettings& s, int pixelSize) {
+    list.reserve(1 + s.fallbackFonts.size());
     list.push_back(main);
     for (const auto& font : s.fallbackFonts)
       if (auto face = FontFace::Get(font, pixelSize)) list.push_back(std::move(face));
@@ -54,11 +93,17 @@ float SymbolScale(const TextSymbol& s, int pixelSize, int fontSize) {
   return s.scale * static_cast<float>(pixelSize) / static_cast<float>(std::max(fontSize, 1));
 }
 
-// Splits a line into pieces and shapes its character runs (tags and symbols end a run).
-std::vector<Piece> Measure(std::u32string_view line, const Faces& faces, const TextSettings& s, int pixelSize) {
-  std::vector<Piece> pieces;
+// Splits a line into pieces and shapes its character runs (tags and symbols end a run), through
+// the cache when there is one.
+void Measure(std::u32string_view line, const Faces& faces, const TextSettings& s, int pixelSize, ShapeCache* cache,
+             Measured& out) {
+  std::vector<Piece>& pieces = out.pieces;
+  pieces.clear();
+  pieces.reserve(line.size());
+  out.glyphs.clear();
+  out.symbols.clear();
   for (size_t i = 0; i < line.size();) {
-    Piece p;
+    Piece& p = pieces.emplace_back();
     p.index = i;
     p.code = line[i];
     if (s.encoding) {
@@ -66,7 +111,6 @@ std::vector<Piece> Measure(std::u32string_view line, const Faces& faces, const T
         p.kind = Piece::Kind::Tag;
         p.tag = *tag;
         p.length = tag->length;
-        pieces.push_back(p);
         i += tag->length;
         continue;
       }
@@ -74,12 +118,12 @@ std::vector<Piece> Measure(std::u32string_view line, const Faces& faces, const T
     if (s.symbols) {
       if (auto symbol = s.symbols(line[i])) {
         p.kind = Piece::Kind::Symbol;
-        p.symbol = symbol;
+        p.symbol = static_cast<uint32_t>(out.symbols.size());
         float k = SymbolScale(*symbol, pixelSize, s.fontSize);
         p.advance = static_cast<float>(symbol->width + symbol->paddingLeft + symbol->paddingRight) * k;
+        out.symbols.push_back(std::move(*symbol));
       }
     }
-    pieces.push_back(std::move(p));
     ++i;
   }
   // Shape each stretch of characters between tags and symbols that one face draws.
@@ -91,19 +135,36 @@ std::vector<Piece> Measure(std::u32string_view line, const Faces& faces, const T
       continue;
     }
     size_t b = a;
-    std::u32string run;
+    std::u32string& run = out.run;
+    run.clear();
+    run.reserve(line.size());
     const FontFace* face = pieces[a].face;
     while (b < pieces.size() && pieces[b].kind == Piece::Kind::Char && pieces[b].face == face) run += pieces[b++].code;
-    for (const ShapedGlyph& g : TextShaper::Shape(*face, run)) {
-      Piece& owner = pieces[a + std::min<size_t>(g.cluster, run.size() - 1)];
-      owner.advance += g.advance;
-      owner.glyphs.push_back(g);
+    const size_t base = out.glyphs.size();
+    if (cache) cache->Shape(*face, run, out.glyphs);
+    else TextShaper::ShapeInto(*face, run, out.glyphs);
+    // Each glyph belongs to the piece its cluster starts at; advances add up in shaping order.
+    auto owner = [&](const ShapedGlyph& g) { return a + std::min<size_t>(g.cluster, run.size() - 1); };
+    bool inOrder = true;
+    for (size_t k = base, last = a; k < out.glyphs.size(); ++k) {
+      const size_t o = owner(out.glyphs[k]);
+      pieces[o].advance += out.glyphs[k].advance;
+      inOrder = inOrder && o >= last;
+      last = o;
+    }
+    // Clusters of a left-to-right run never go back; should they, each piece's glyphs are
+    // still gathered together in the order shaping gave them.
+    if (!inOrder)
+      std::stable_sort(out.glyphs.begin() + static_cast<std::ptrdiff_t>(base), out.glyphs.end(),
+                       [&](const ShapedGlyph& x, const ShapedGlyph& y) { return owner(x) < owner(y); });
+    for (size_t k = base; k < out.glyphs.size(); ++k) {
+      Piece& p = pieces[owner(out.glyphs[k])];
+      if (p.glyphCount++ == 0) p.firstGlyph = static_cast<uint32_t>(k);
     }
     a = b;
   }
   for (Piece& p : pieces)
     if (p.kind != Piece::Kind::Tag) p.advance += static_cast<float>(s.spacingX);
-  return pieces;
 }
 
 // Greedy line breaking of one paragraph at spaces (or between wide characters); a word longer
@@ -153,18 +214,24 @@ std::vector<Break> BreakParagraph(const std::vector<Piece>& pieces, float width,
   return breaks;
 }
 
-std::vector<std::u32string_view> SplitLines(std::u32string_view text) {
-  std::vector<std::u32string_view> lines;
+void SplitLines(std::u32string_view text, std::vector<std::u32string_view>& lines) {
+  lines.clear();
   size_t start = 0;
   while (true) {
     size_t end = text.find(U'\n', start);
     if (end == std::u32string_view::npos) {
       lines.push_back(text.substr(start));
-      return lines;
+      return;
     }
     lines.push_back(text.substr(start, end - start));
     start = end + 1;
   }
+}
+
+std::vector<std::u32string_view> SplitLines(std::u32string_view text) {
+  std::vector<std::u32string_view> lines;
+  SplitLines(text, lines);
+  return lines;
 }
 
 struct Fitted {
@@ -174,16 +241,20 @@ struct Fitted {
 };
 
 Fitted WrapAt(std::u32string_view text, const TextSettings& s, const std::shared_ptr<FontFace>& mainFace, int pixelSize,
-              float width) {
+              float width, ShapeCache* cache, Scratch& scratch) {
   Fitted out;
+  out.text.reserve(text.size() + 8);
   const Faces faces(mainFace, s, pixelSize);
   const FontFace& face = *mainFace;
+  Measured& measured = scratch.measured;
   float widest = 0;
   bool first = true;
-  for (std::u32string_view line : SplitLines(text)) {
+  SplitLines(text, scratch.lines);
+  for (std::u32string_view line : scratch.lines) {
     if (!first) out.text += U'\n';
     first = false;
-    auto pieces = Measure(line, faces, s, pixelSize);
+    Measure(line, faces, s, pixelSize, cache, measured);
+    const std::vector<Piece>& pieces = measured.pieces;
     auto breaks = BreakParagraph(pieces, width, &widest);
     size_t at = 0;
     for (const Break& b : breaks) {
@@ -278,6 +349,13 @@ struct Builder {
   int pixelSize;
   std::vector<TextQuad> glyphs;
   std::vector<TextQuad> lines;
+  // The bytes of the last colour made: glyphs mostly share their colour.
+  std::optional<std::pair<glm::vec4, glm::u8vec4>> lastBytes;
+
+  glm::u8vec4 BytesOf(const glm::vec4& c) {
+    if (!lastBytes || lastBytes->first != c) lastBytes.emplace(c, Bytes(c));
+    return lastBytes->second;
+  }
 
   void Quad(std::vector<TextQuad>& out, glm::vec4 r, const glm::vec4& uv, glm::u8vec4 colour, float shear, float baseline) {
     TextQuad q;
@@ -293,10 +371,10 @@ struct Builder {
     out.push_back(q);
   }
 
-  void Line(const std::vector<Piece>& pieces, float x, float baseline, float extraPerSpace, Style& style) {
+  void Line(const Measured& measured, float x, float baseline, float extraPerSpace, Style& style) {
     float pen = x;
     const float thickness = std::max(1.0f, std::round(static_cast<float>(pixelSize) / 14.0f));
-    for (const Piece& p : pieces) {
+    for (const Piece& p : measured.pieces) {
       glm::vec4 colour = s.color * (style.colors.empty() ? glm::vec4(1.0f) : style.colors.back());
       float start = pen;
       switch (p.kind) {
@@ -304,7 +382,7 @@ struct Builder {
           Apply(p.tag, style);
           continue;
         case Piece::Kind::Symbol: {
-          const TextSymbol& sym = *p.symbol;
+          const TextSymbol& sym = measured.symbols[p.symbol];
           if (const auto* e = SymbolEntry(atlas, sym)) {
             float k = SymbolScale(sym, pixelSize, s.fontSize);
             float w = static_cast<float>(sym.width) * k, h = static_cast<float>(sym.height) * k;
@@ -319,13 +397,15 @@ struct Builder {
         case Piece::Kind::Char: {
           const float shear = style.italic ? 0.2f : 0.0f;
           float gx = pen;
-          for (const ShapedGlyph& g : p.glyphs) {
+          const ShapedGlyph* shaped = measured.GlyphsOf(p);
+          for (uint32_t n = 0; n < p.glyphCount; ++n) {
+            const ShapedGlyph& g = shaped[n];
             const auto* e = GlyphEntry(atlas, *p.face, g.glyph, style.bold);
             if (e && e->width > 0) {
               float left = std::round(gx + g.offsetX) + static_cast<float>(e->left);
               float top = std::round(baseline + g.offsetY) + static_cast<float>(e->top);
               Quad(glyphs, {left, top - static_cast<float>(e->height), left + static_cast<float>(e->width), top}, e->uv,
-                   Bytes(colour), shear, baseline);
+                   BytesOf(colour), shear, baseline);
             }
             gx += g.advance;
           }
@@ -375,7 +455,7 @@ float LineWidth(const std::vector<Piece>& pieces) {
 
 }  // namespace
 
-WrappedText TextLayout::Wrap(std::u32string_view text, const TextSettings& s) {
+WrappedText TextLayout::Wrap(std::u32string_view text, const TextSettings& s, ShapeCache* cache) {
   WrappedText out;
   out.pixelSize = std::clamp(s.fontSize, 1, 512);
   auto face = FontFace::Get(s.font, out.pixelSize);
@@ -386,13 +466,14 @@ WrappedText TextLayout::Wrap(std::u32string_view text, const TextSettings& s) {
   }
   const bool unlimited = s.overflow == TextSettings::Overflow::ResizeFreely;
   const float width = unlimited ? std::numeric_limits<float>::infinity() : s.region.x;
-  Fitted fitted = WrapAt(text, s, face, out.pixelSize, width);
+  ScratchUse scratch;
+  Fitted fitted = WrapAt(text, s, face, out.pixelSize, width, cache, *scratch);
   if (s.overflow == TextSettings::Overflow::ShrinkContent) {
     // Smaller and smaller sizes until the text fits the region (or the smallest size is reached).
     while (out.pixelSize > 1 && (fitted.lines > AllowedLines(s, *face) || fitted.size.x > s.region.x + 0.5f)) {
       --out.pixelSize;
       face = FontFace::Get(s.font, out.pixelSize);
-      fitted = WrapAt(text, s, face, out.pixelSize, width);
+      fitted = WrapAt(text, s, face, out.pixelSize, width, cache, *scratch);
     }
   }
   KeepLines(fitted, AllowedLines(s, *face), *face, s);
@@ -403,14 +484,17 @@ WrappedText TextLayout::Wrap(std::u32string_view text, const TextSettings& s) {
 }
 
 TextMesh TextLayout::Build(std::u32string_view wrapped, int pixelSize, const TextSettings& s, const glm::vec4& rect,
-                           GlyphAtlas& atlas) {
+                           GlyphAtlas& atlas, ShapeCache* cache) {
   TextMesh mesh;
   auto face = FontFace::Get(s.font, pixelSize);
   if (!face) return mesh;
   const uint64_t generation = atlas.generation();
   const Faces faces(face, s, pixelSize);
-  Builder builder{s, *face, atlas, face->pixelSize(), {}, {}};
-  auto lines = SplitLines(wrapped);
+  Builder builder{s, *face, atlas, face->pixelSize(), {}, {}, {}};
+  builder.glyphs.reserve(wrapped.size());
+  ScratchUse scratch;
+  std::vector<std::u32string_view>& lines = scratch->lines;
+  SplitLines(wrapped, lines);
   const float lineStep = face->lineHeight() + static_cast<float>(s.spacingY);
   const float height = static_cast<float>(lines.size()) * lineStep - static_cast<float>(s.spacingY);
   const float regionHeight = rect.w - rect.y, regionWidth = rect.z - rect.x;
@@ -420,8 +504,10 @@ TextMesh TextLayout::Build(std::u32string_view wrapped, int pixelSize, const Tex
   top = std::round(top);
   Style style;
   float widest = 0;
+  Measured& measured = scratch->measured;
   for (size_t k = 0; k < lines.size(); ++k) {
-    auto pieces = Measure(lines[k], faces, s, builder.pixelSize);
+    Measure(lines[k], faces, s, builder.pixelSize, cache, measured);
+    const std::vector<Piece>& pieces = measured.pieces;
     float width = LineWidth(pieces) - (pieces.empty() ? 0.0f : static_cast<float>(s.spacingX));
     widest = std::max(widest, width);
     float x = rect.x, extra = 0;
@@ -438,11 +524,16 @@ TextMesh TextLayout::Build(std::u32string_view wrapped, int pixelSize, const Tex
       }
     }
     float baseline = top - face->ascender() - static_cast<float>(k) * lineStep;
-    builder.Line(pieces, std::round(x), std::round(baseline), extra, style);
+    builder.Line(measured, std::round(x), std::round(baseline), extra, style);
   }
   // Lines go under the glyphs; the effect's copies go under both.
-  std::vector<TextQuad> main = std::move(builder.lines);
-  main.insert(main.end(), builder.glyphs.begin(), builder.glyphs.end());
+  std::vector<TextQuad> main;
+  if (builder.lines.empty()) {
+    main = std::move(builder.glyphs);
+  } else {
+    main = std::move(builder.lines);
+    main.insert(main.end(), builder.glyphs.begin(), builder.glyphs.end());
+  }
   std::vector<glm::vec2> offsets;
   const glm::vec2 d = s.effectDistance;
   if (s.effect == TextSettings::Effect::Shadow) offsets = {{d.x, -d.y}};
@@ -458,7 +549,8 @@ TextMesh TextLayout::Build(std::u32string_view wrapped, int pixelSize, const Tex
     }
   }
   mesh.effectQuads = mesh.quads.size();
-  mesh.quads.insert(mesh.quads.end(), main.begin(), main.end());
+  if (mesh.quads.empty()) mesh.quads = std::move(main);
+  else mesh.quads.insert(mesh.quads.end(), main.begin(), main.end());
   mesh.printedSize = {widest, height};
   // A glyph added while building may have started a new generation: the caller builds again.
   mesh.atlasGeneration = atlas.generation() == generation ? generation : 0;

@@ -19,6 +19,7 @@
 namespace engine {
 
 class GlyphAtlas;
+class ShapeCache;
 class Texture2D;
 class TrueTypeFont;
 
@@ -80,12 +81,14 @@ struct TextMesh {
   uint64_t atlasGeneration = 0;  // the glyph atlas generation the UVs belong to
 };
 
+// Both steps shape through `cache` when one is given: a caller that keeps one for a text (and
+// calls its BeginLayout before each layout) has each run shaped once, not once per step.
 class TextLayout {
  public:
-  static WrappedText Wrap(std::u32string_view text, const TextSettings& settings);
+  static WrappedText Wrap(std::u32string_view text, const TextSettings& settings, ShapeCache* cache = nullptr);
   // rect: (left, bottom, right, top) of the label.
   static TextMesh Build(std::u32string_view wrapped, int pixelSize, const TextSettings& settings,
-                        const glm::vec4& rect, GlyphAtlas& atlas);
+                        const glm::vec4& rect, GlyphAtlas& atlas, ShapeCache* cache = nullptr);
 };
 
 }  // namespace engine

@@ -94,7 +94,10 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 std::string Utf32ToUtf8(std::u32string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char32_t c : text) AppendUtf8(out, c);
+  for (char32_t c : text) {
+    if (c < 0x80) out.push_back(static_cast<char>(c));
+    else AppendUtf8(out, c);
+  }
   return out;
 }
 

@@ -39,23 +39,29 @@ std::optional<std::vector<std::shared_ptr<TrueTypeFont>>>& fallbackSlot() {
 }
 uint64_t sourcesRevision = 1;
 
-// A built-in font, looked up once per resources folder (looking it up touches the disk).
-std::shared_ptr<TrueTypeFont> BuiltinFont(const char* name) {
-  struct Entry {
-    bool looked = false;
-    std::string folder;
-    std::shared_ptr<TrueTypeFont> font;
-  };
-  // Asked on every layout check: a fixed entry for each built-in name, no map lookup.
-  static Entry font, fallback;
-  static std::unordered_map<std::string, Entry> others;
-  Entry& e = name == TextLabel::kBuiltinFontName           ? font
-             : name == TextLabel::kBuiltinFallbackFontName ? fallback
-                                                           : others[name];
-  const std::string folder = Resources::folder();
+// A built-in font, looked up once per resources folder (looking it up touches the disk). Asked
+// on every layout check, so the folder's path is built only when its version moved.
+struct BuiltinEntry {
+  bool looked = false;
+  uint64_t folderVersion = 0;
+  std::string folder;
+  std::shared_ptr<TrueTypeFont> font;
+};
+// A fixed entry for each built-in name, no map lookup (and no guard of a local static).
+BuiltinEntry builtinFont, builtinFallback;
+std::unordered_map<std::string, BuiltinEntry> otherBuiltins;
+
+const std::shared_ptr<TrueTypeFont>& BuiltinFont(const char* name) {
+  BuiltinEntry& e = name == TextLabel::kBuiltinFontName           ? builtinFont
+                    : name == TextLabel::kBuiltinFallbackFontName ? builtinFallback
+                                                                  : otherBuiltins[name];
+  const uint64_t version = Resources::folderVersion();
+  if (e.looked && e.folderVersion == version) return e.font;
+  e.folderVersion = version;
+  std::string folder = Resources::folder();
   if (!e.looked || e.folder != folder) {
     e.looked = true;
-    e.folder = folder;
+    e.folder = std::move(folder);
     e.font = Resources::Locate(name).empty() ? nullptr : Resources::GetBuiltinFont(name);
   }
   return e.font;
@@ -108,6 +114,14 @@ void TextLabel::SetDefaultFont(std::shared_ptr<TrueTypeFont> font) {
   TextSourcesChanged();
 }
 
+namespace {
+// The default font without a count of its holders (asked on every layout check).
+const TrueTypeFont* DefaultFontPointer() {
+  if (const auto& set = defaultFontSlot()) return set.get();
+  return BuiltinFont(TextLabel::kBuiltinFontName).get();
+}
+}  // namespace
+
 std::shared_ptr<TrueTypeFont> TextLabel::defaultFont() {
   if (defaultFontSlot()) return defaultFontSlot();
   return BuiltinFont(kBuiltinFontName);
@@ -120,7 +134,7 @@ void TextLabel::SetFallbackFonts(std::vector<std::shared_ptr<TrueTypeFont>> font
 
 std::vector<std::shared_ptr<TrueTypeFont>> TextLabel::fallbackFonts() {
   if (fallbackSlot()) return *fallbackSlot();
-  auto builtIn = BuiltinFont(kBuiltinFallbackFontName);
+  const auto& builtIn = BuiltinFont(kBuiltinFallbackFontName);
   if (!builtIn) return {};
   return {builtIn};
 }
@@ -223,16 +237,9 @@ void TextLabel::SetEffectDistance(const glm::vec2& distance) {
 
 std::shared_ptr<TrueTypeFont> TextLabel::drawFont() const { return trueTypeFont_ ? trueTypeFont_ : defaultFont(); }
 
-void TextLabel::CurrentKey(LayoutKey& k) const {
-  // Into a key held for it, so that a check of an unchanged label allocates nothing.
-  k.text = text_;
-  k.font = trueTypeFont_ ? trueTypeFont_.get() : defaultFont().get();
-  k.fallbacks.clear();
-  if (const auto& fonts = fallbackSlot()) {
-    for (const auto& f : *fonts) k.fallbacks.push_back(f.get());
-  } else if (auto builtIn = BuiltinFont(kBuiltinFallbackFontName)) {
-    k.fallbacks.push_back(builtIn.get());
-  }
+TextLabel::LayoutFields TextLabel::CurrentFields() const {
+  LayoutFields k;
+  k.font = trueTypeFont_ ? trueTypeFont_.get() : DefaultFontPointer();
   k.fontSize = fontSize_;
   k.width = width();
   k.height = height();
@@ -249,6 +256,30 @@ void TextLabel::CurrentKey(LayoutKey& k) const {
   k.effectColor = effectColor_;
   k.effectDistance = effectDistance_;
   k.sources = sourcesRevision;
+  return k;
+}
+
+void TextLabel::CurrentKey(LayoutKey& k) const {
+  k.text = text_;
+  k.fallbacks.clear();
+  if (const auto& fonts = fallbackSlot()) {
+    for (const auto& f : *fonts) k.fallbacks.push_back(f.get());
+  } else if (const auto& builtIn = BuiltinFont(kBuiltinFallbackFontName)) {
+    k.fallbacks.push_back(builtIn.get());
+  }
+  k.fields = CurrentFields();
+}
+
+bool TextLabel::KeyMatches(const LayoutKey& k) const {
+  if (!(k.fields == CurrentFields()) || k.text != text_) return false;
+  if (const auto& fonts = fallbackSlot()) {
+    if (k.fallbacks.size() != fonts->size()) return false;
+    for (size_t i = 0; i < fonts->size(); ++i)
+      if (k.fallbacks[i] != (*fonts)[i].get()) return false;
+    return true;
+  }
+  const auto& builtIn = BuiltinFont(kBuiltinFallbackFontName);
+  return builtIn ? k.fallbacks.size() == 1 && k.fallbacks[0] == builtIn.get() : k.fallbacks.empty();
 }
 
 TextSettings TextLabel::Settings() const {
@@ -283,29 +314,48 @@ TextSettings TextLabel::Settings() const {
 }
 
 const TextLabel::Layout& TextLabel::EnsureLayout() const {
-  LayoutKey& key = checkedKey_;
-  CurrentKey(key);
   GlyphAtlas& atlas = GlyphAtlas::Shared();
-  if (layout_ && layout_->key == key && layout_->atlasGeneration == atlas.generation()) {
+  if (layout_ && layout_->atlasGeneration == atlas.generation() && KeyMatches(layout_->key)) {
     layout_->geometryVersion = geometryVersion();
     return *layout_;
   }
   Layout layout;
-  layout.key = key;
+  CurrentKey(layout.key);
   TextSettings settings = Settings();
-  WrappedText wrapped = TextLayout::Wrap(unicode::Utf8ToUtf32(text_), settings);
-  std::string wrappedText = unicode::Utf32ToUtf8(wrapped.text);
-  auto& processor = textProcessor();
-  layout.processed = processor ? processor(*this, wrappedText) : wrappedText;
+  // Runs shaped to measure the text are shaped once: building (and the next layout of the same
+  // text, in another size) finds them.
+  shapes_.BeginLayout();
+  WrappedText wrapped = TextLayout::Wrap(unicode::Utf8ToUtf32(text_), settings, &shapes_);
+  layout.processed = unicode::Utf32ToUtf8(wrapped.text);
   layout.pixelSize = wrapped.pixelSize;
-  const std::u32string laidOut = unicode::Utf8ToUtf32(layout.processed);
+  std::u32string laidOut;
+  if (auto& processor = textProcessor()) {
+    layout.processed = processor(*this, layout.processed);
+    laidOut = unicode::Utf8ToUtf32(layout.processed);
+  } else {
+    // The wrapped text holds only what decoding gave, so its UTF-8 decodes back to itself.
+    laidOut = std::move(wrapped.text);
+  }
   // A glyph atlas that filled up while building starts over: build once more in the new one.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    layout.mesh = TextLayout::Build(laidOut, wrapped.pixelSize, settings, localRect(), atlas);
+    layout.mesh = TextLayout::Build(laidOut, wrapped.pixelSize, settings, localRect(), atlas, &shapes_);
     if (layout.mesh.atlasGeneration != 0) break;
   }
   layout.atlasGeneration = layout.mesh.atlasGeneration;
   const std::vector<TextQuad>& quads = layout.mesh.quads;
+  // Into the storage of the layout this one replaces.
+  if (layout_) {
+    layout.positions = std::move(layout_->positions);
+    layout.uvs = std::move(layout_->uvs);
+  }
+  layout.positions.resize(quads.size() * 4);
+  layout.uvs.resize(quads.size() * 4);
+  for (size_t i = 0; i < quads.size(); ++i) {
+    const TextQuad& q = quads[i];
+    glm::vec3* p = layout.positions.data() + 4 * i;
+    for (int k = 0; k < 4; ++k) p[k] = glm::vec3(q.corners[k], 0.0f);
+    std::memcpy(layout.uvs.data() + 4 * i, q.uv, sizeof q.uv);
+  }
   layout.uniform = layout.mesh.effectQuads == 0 && !quads.empty() &&
                    std::all_of(quads.begin(), quads.end(), [&](const TextQuad& q) {
                      return q.color == quads[0].color && q.tinted == quads[0].tinted;
@@ -337,8 +387,7 @@ void TextLabel::ProcessText() {
 
 void TextLabel::Update() {
   if (overflow_ != Overflow::ResizeFreely && overflow_ != Overflow::ResizeHeight) return;
-  CurrentKey(checkedKey_);
-  if (layout_ && layout_->key == checkedKey_) return;
+  if (layout_ && KeyMatches(layout_->key)) return;
   ProcessText();
 }
 
@@ -346,14 +395,21 @@ void TextLabel::FillGeometry(WidgetGeometry& out) const {
   // Glyphs and emoji are drawn from the one shared glyph atlas.
   out.texture = GlyphAtlas::Shared().texture().get();
   filledFrom_ = 0;
-  if (!drawFont() || text_.empty()) return;
+  if ((!trueTypeFont_ && !DefaultFontPointer()) || text_.empty()) return;
   const Layout& layout = EnsureLayout();
   TintCache tint(color());
   const std::vector<TextQuad>& quads = layout.mesh.quads;
-  WidgetGeometry::QuadsAt at = out.AppendQuads(quads.size());
-  for (size_t i = 0; i < quads.size(); ++i, at.positions += 4, at.uvs += 4, at.colors += 4) {
-    const TextQuad& q = quads[i];
-    WidgetGeometry::WriteQuad(at, q.corners, q.uv, tint(q.color, i >= layout.mesh.effectQuads && q.tinted));
+  const size_t n = quads.size();
+  WidgetGeometry::QuadsAt at = out.AppendQuads(n);
+  if (n) {
+    std::memcpy(at.positions, layout.positions.data(), 4 * n * sizeof(glm::vec3));
+    std::memcpy(at.uvs, layout.uvs.data(), 4 * n * sizeof(glm::vec2));
+  }
+  if (layout.uniform) {
+    WidgetGeometry::FillColor(at.colors, 4 * n, tint(quads[0].color, quads[0].tinted));
+  } else {
+    for (size_t i = 0; i < n; ++i)
+      WidgetGeometry::FillColor(at.colors + 4 * i, 4, tint(quads[i].color, i >= layout.mesh.effectQuads && quads[i].tinted));
   }
   filledFrom_ = layout.serial;
 }
@@ -361,7 +417,7 @@ void TextLabel::FillGeometry(WidgetGeometry& out) const {
 bool TextLabel::FillColors(glm::u8vec4* colors, size_t count) const {
   // Only the layout the last fill drew, while nothing it depends on was said to change.
   if (!filledFrom_ || !layout_ || layout_->serial != filledFrom_ || layout_->geometryVersion != geometryVersion() ||
-      layout_->key.sources != sourcesRevision || layout_->atlasGeneration != GlyphAtlas::Shared().generation())
+      layout_->key.fields.sources != sourcesRevision || layout_->atlasGeneration != GlyphAtlas::Shared().generation())
     return false;
   const TextQuad* quads = layout_->mesh.quads.data();
   const size_t n = layout_->mesh.quads.size(), effects = layout_->mesh.effectQuads;

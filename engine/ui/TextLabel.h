@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/text/TextLayout.h"
+#include "engine/text/TextShaper.h"
 #include "engine/ui/AtlasFont.h"
 #include "engine/ui/Widget.h"
 
@@ -133,11 +134,11 @@ class TextLabel : public Widget {
   glm::vec4 effectColor_{0.0f, 0.0f, 0.0f, 1.0f};
   glm::vec2 effectDistance_{1.0f, 1.0f};
 
-  // Everything a layout depends on except the colour, which is applied when filling.
-  struct LayoutKey {
-    std::string text;
+  // Everything a layout depends on except the colour, which is applied when filling. The
+  // plain fields are made and compared apart from the text and the fallbacks, so that checking
+  // an unchanged label copies no string.
+  struct LayoutFields {
     const TrueTypeFont* font = nullptr;
-    std::vector<const TrueTypeFont*> fallbacks;
     int fontSize = 0, width = 0, height = 0, spacingX = 0, spacingY = 0, maxLines = 0;
     Pivot pivot = Pivot::Center;
     Overflow overflow = Overflow::ShrinkContent;
@@ -147,25 +148,36 @@ class TextLabel : public Widget {
     glm::vec4 effectColor{0.0f};
     glm::vec2 effectDistance{0.0f};
     uint64_t sources = 0;
-    bool operator==(const LayoutKey&) const = default;
+    bool operator==(const LayoutFields&) const = default;
+  };
+  struct LayoutKey {
+    std::string text;
+    std::vector<const TrueTypeFont*> fallbacks;
+    LayoutFields fields;
   };
   struct Layout {
     LayoutKey key;
     uint64_t atlasGeneration = 0;
     std::string processed;
     TextMesh mesh;
+    // The quads' corners and UVs as vertices, made once per layout and copied at each fill.
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec2> uvs;
     int pixelSize = 0;
     size_t effectQuads = 0;
     bool uniform = false;           // every quad has the same colour and is tinted alike
     uint64_t serial = 0;            // which layout this is, among all labels' (0: none)
     unsigned geometryVersion = 0;   // the widget's when the layout was last found current
   };
+  LayoutFields CurrentFields() const;
   void CurrentKey(LayoutKey& key) const;
+  // Whether the key is that of the label's current state.
+  bool KeyMatches(const LayoutKey& key) const;
   TextSettings Settings() const;
   // The layout for the current state, made again when anything it depends on changed.
   const Layout& EnsureLayout() const;
   mutable std::optional<Layout> layout_;
-  mutable LayoutKey checkedKey_;  // the key of the last check, kept for its storage
+  mutable ShapeCache shapes_;  // the runs of the last layouts of this label's text
   // The layout the last FillGeometry drew (its serial; 0: none).
   mutable uint64_t filledFrom_ = 0;
 };

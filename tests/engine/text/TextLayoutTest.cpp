@@ -6,6 +6,7 @@
 #include "engine/text/FontFace.h"
 #include "engine/text/GlyphAtlas.h"
 #include "engine/text/TextLayout.h"
+#include "engine/text/TextShaper.h"
 #include "TextFonts.h"
 
 using engine::GlyphAtlas;
@@ -180,4 +181,81 @@ TEST(TextLayoutFallbackTest, CharactersTheFontLacksComeFromAFallbackFont) {
   EXPECT_EQ(found.quads[0].uv[0], missing.quads[0].uv[0]);
   EXPECT_NE(found.quads[1].uv[0], missing.quads[1].uv[0]);
   EXPECT_NE(found.quads[1].corners[2] - found.quads[1].corners[0], missing.quads[1].corners[2] - missing.quads[1].corners[0]);
+}
+
+namespace {
+
+void ExpectSameQuads(const TextMesh& a, const TextMesh& b, const char* what) {
+  ASSERT_EQ(a.quads.size(), b.quads.size()) << what;
+  EXPECT_EQ(a.effectQuads, b.effectQuads) << what;
+  EXPECT_EQ(a.printedSize, b.printedSize) << what;
+  for (size_t i = 0; i < a.quads.size(); ++i) {
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(a.quads[i].corners[k], b.quads[i].corners[k]) << what << " quad " << i;
+      EXPECT_EQ(a.quads[i].uv[k], b.quads[i].uv[k]) << what << " quad " << i;
+    }
+    EXPECT_EQ(a.quads[i].color, b.quads[i].color) << what << " quad " << i;
+    EXPECT_EQ(a.quads[i].tinted, b.quads[i].tinted) << what << " quad " << i;
+  }
+}
+
+}  // namespace
+
+// Laying out through a shaping cache gives exactly what shaping every time gives, and a second
+// layout of the same text shapes nothing again.
+TEST(TextLayoutTest, AShapingCacheChangesNothingButTheShapingDone) {
+  auto proportional = texttest::ProportionalFont();
+  ASSERT_TRUE(proportional) << "DejaVu Sans is missing (fonts-dejavu-core)";
+  auto sheet = engine::Texture2D::Create(20, 20);
+  using O = TextSettings::Overflow;
+  auto kerned = [&](float width, O overflow) {
+    TextSettings s = Mono(width, 200, overflow);
+    s.font = proportional;
+    return s;
+  };
+  auto withEmoji = Mono(300, 60, O::ClampContent);
+  withEmoji.symbols = [&](char32_t c) -> std::optional<engine::TextSymbol> {
+    if (c != 0x1F600) return std::nullopt;
+    return engine::TextSymbol{sheet, 0, 0, 10, 10, 0, 0, 0, 0, 1.5f};
+  };
+  auto withFallback = Mono(300, 60, O::ClampContent);
+  withFallback.fallbackFonts = {proportional};
+  auto shrunk = kerned(90, O::ShrinkContent);
+  shrunk.region.y = 24;  // one line: the size goes down until the text fits on it
+  auto outlined = kerned(300, O::ClampContent);
+  outlined.effect = TextSettings::Effect::Outline;
+  struct Case {
+    const char* what;
+    std::u32string text;
+    TextSettings settings;
+  } cases[] = {
+      {"kerning and a ligature", U"AVA Wave office", kerned(400, O::ClampContent)},
+      {"wrapped lines", U"AVA Wave office final affine", kerned(90, O::ResizeHeight)},
+      {"shrunk to fit", U"Wide Waves of text", shrunk},
+      {"markup between runs", U"Wa[ff0000]Va[-] [b]fi[/b] [u]To[/u]", kerned(400, O::ClampContent)},
+      {"Arabic in display order", U"\uFEE1\uFEFC\uFEB3 abc", Mono(300, 60, O::ClampContent)},
+      {"an emoji between runs", U"a\U0001F600b \U0001F600", withEmoji},
+      {"a fallback face", U"ab \u0101\u0107 cd", withFallback},
+      {"an effect", U"AVA", outlined},
+  };
+  for (const auto& c : cases) {
+    GlyphAtlas atlas(512);
+    const glm::vec4 rect{0, 0, c.settings.region.x, c.settings.region.y};
+    auto plain = TextLayout::Wrap(c.text, c.settings);
+    auto plainMesh = TextLayout::Build(plain.text, plain.pixelSize, c.settings, rect, atlas);
+    engine::ShapeCache cache;
+    for (int layout = 0; layout < 2; ++layout) {
+      cache.BeginLayout();
+      const size_t shapedBefore = cache.shapedCount();
+      auto wrapped = TextLayout::Wrap(c.text, c.settings, &cache);
+      EXPECT_EQ(wrapped.text, plain.text) << c.what;
+      EXPECT_EQ(wrapped.pixelSize, plain.pixelSize) << c.what;
+      EXPECT_EQ(wrapped.printedSize, plain.printedSize) << c.what;
+      ExpectSameQuads(TextLayout::Build(wrapped.text, wrapped.pixelSize, c.settings, rect, atlas, &cache), plainMesh,
+                      c.what);
+      if (layout == 1) {
+        EXPECT_EQ(cache.shapedCount(), shapedBefore) << c.what << ": the same text shaped again";
+      }
+    }
+  }
 }

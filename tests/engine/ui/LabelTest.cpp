@@ -3,12 +3,15 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/assets/Resources.h"
 #include "engine/assets/TrueTypeFont.h"
 #include "engine/core/World.h"
+#include "engine/io/Paths.h"
 #include "engine/render/Texture2D.h"
 #include "engine/text/GlyphAtlas.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/WidgetGeometry.h"
+#include "tests/engine/io/TempDir.h"
 
 using namespace engine;
 
@@ -123,4 +126,43 @@ TEST_F(LabelFixture, EffectsAndEmoji) {
   ASSERT_EQ(withEmoji.quadCount(), 2u);
   EXPECT_EQ(withEmoji.colors[4], glm::u8vec4(255, 255, 255, 128));  // a symbol is not tinted
   EXPECT_NEAR(withEmoji.positions[6].x - withEmoji.positions[4].x, 8 * 1.7f, 0.01f);
+}
+
+// The built-in font is looked up once per resources folder; the folder set here and the one
+// engine::Paths gives are both followed, and an unchanged folder keeps the font found.
+TEST(LabelBuiltinFont, FollowsTheResourcesFolderWhereverItIsSet) {
+  engine::testing::TempDir empty, withFont;
+  {
+    std::ifstream in(std::string(PROJECT_SOURCE_DIR) + "/content/sample/v1/resources/Arial.ttf", std::ios::binary);
+    std::ofstream out(withFont / "Arial.ttf", std::ios::binary);
+    out << in.rdbuf();
+  }
+  World world;
+  TextLabel* label = world.CreateGameObject("label")->AddComponent<TextLabel>();
+  label->SetDimensions(200, 40);
+  label->SetText("Hi");
+  auto quads = [&] {
+    WidgetGeometry g;
+    label->FillGeometry(g);
+    return g.quadCount();
+  };
+  Resources::SetFolder(empty.path());
+  EXPECT_EQ(TextLabel::defaultFont(), nullptr);
+  EXPECT_EQ(quads(), 0u);
+  Resources::SetFolder(withFont.path());
+  ASSERT_NE(TextLabel::defaultFont(), nullptr);
+  EXPECT_EQ(quads(), 2u);
+  const auto found = TextLabel::defaultFont();
+  EXPECT_EQ(TextLabel::defaultFont(), found);
+
+  // Through Paths when no folder is set here.
+  Resources::SetFolder({});
+  Paths::SetResourcesPath(empty.path());
+  EXPECT_EQ(TextLabel::defaultFont(), nullptr);
+  EXPECT_EQ(quads(), 0u);
+  Paths::SetResourcesPath(withFont.path());
+  EXPECT_NE(TextLabel::defaultFont(), nullptr);
+  EXPECT_EQ(quads(), 2u);
+  Paths::ResetToDefaults();
+  EXPECT_EQ(TextLabel::defaultFont(), nullptr);
 }
