@@ -51,6 +51,27 @@ void appendQuad(WidgetGeometry& g, const ClipVertex& a, const ClipVertex& b, con
 uint64_t key(Handle h) { return (uint64_t(h.index) << 32) | h.generation; }
 
 // Reads a placement where it lies (the caller's copy, apart from the vertices written).
+using Lanes = float __attribute__((vector_size(16)));
+
+// Four vertices at a time moved by an offset whose axes repeat across the three lanes (m0 =
+// x y z x, m1 = y z x y, m2 = z x y z); returns how many vertices it moved.
+inline size_t moveQuads(const float* from, size_t n, Lanes m0, Lanes m1, Lanes m2, float* to) {
+  size_t v = 0;
+  for (; v + 4 <= n; v += 4, from += 12, to += 12) {
+    Lanes a, b, c;
+    std::memcpy(&a, from, sizeof a);
+    std::memcpy(&b, from + 4, sizeof b);
+    std::memcpy(&c, from + 8, sizeof c);
+    a += m0;
+    b += m1;
+    c += m2;
+    std::memcpy(to, &a, sizeof a);
+    std::memcpy(to + 4, &b, sizeof b);
+    std::memcpy(to + 8, &c, sizeof c);
+  }
+  return v;
+}
+
 struct Placement {
   const glm::vec3 &x, &y, &z, &w;
   explicit Placement(const PanelPlacement& m) : x(m.x), y(m.y), z(m.z), w(m.w) {}
@@ -71,7 +92,6 @@ struct Placement {
     return ((bits(x.y) | bits(x.z) | bits(y.x) | bits(y.z) | bits(z.x) | bits(z.y)) << 1) == 0;
   }
   void ScaleAndMove(const glm::vec3* in, size_t n, glm::vec3* out) const {
-    using Lanes = float __attribute__((vector_size(16)));
     static_assert(sizeof(glm::vec3) == 3 * sizeof(float), "positions are packed floats");
     // Twelve floats (four vertices) are three lanes of four, with the axes repeating across them.
     const Lanes m0 = {w.x, w.y, w.z, w.x}, m1 = {w.y, w.z, w.x, w.y}, m2 = {w.z, w.x, w.y, w.z};
@@ -80,18 +100,8 @@ struct Placement {
     size_t v = 0;
     // Most widgets are not scaled: a move alone, the same sums without the products by one.
     if (x.x == 1.0f && y.y == 1.0f && z.z == 1.0f) {
-      for (; v + 4 <= n; v += 4, from += 12, to += 12) {
-        Lanes a, b, c;
-        std::memcpy(&a, from, sizeof a);
-        std::memcpy(&b, from + 4, sizeof b);
-        std::memcpy(&c, from + 8, sizeof c);
-        a += m0;
-        b += m1;
-        c += m2;
-        std::memcpy(to, &a, sizeof a);
-        std::memcpy(to + 4, &b, sizeof b);
-        std::memcpy(to + 8, &c, sizeof c);
-      }
+      v = moveQuads(from, n, m0, m1, m2, to);
+      from += 3 * v, to += 3 * v;
     }
     const Lanes s0 = {x.x, y.y, z.z, x.x}, s1 = {y.y, z.z, x.x, y.y}, s2 = {z.z, x.x, y.y, z.z};
     for (; v + 4 <= n; v += 4, from += 12, to += 12) {
@@ -113,6 +123,15 @@ struct Placement {
     }
   }
 };
+
+// The same, for a placement already in lanes.
+inline bool samePlacement(Lanes a0, Lanes a1, Lanes a2, const Lanes (&b)[3]) {
+  using Words = uint32_t __attribute__((vector_size(16)));
+  const Words differ = ((Words)a0 ^ (Words)b[0]) | ((Words)a1 ^ (Words)b[1]) | ((Words)a2 ^ (Words)b[2]);
+  uint64_t folded[2];
+  std::memcpy(folded, &differ, sizeof folded);
+  return (folded[0] | folded[1]) == 0;
+}
 
 // Bit for bit: a placement that only looks equal is placed again, which costs nothing but time.
 inline bool samePlacement(const PanelPlacement& a, const PanelPlacement& b) {
@@ -627,6 +646,35 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
       const WidgetGeometry& kept = kept_[i];
       if (s.queued || s.run == kNone || kept.vertexCount() != s.count) {
         UpdateSlot(i, pass);
+        continue;
+      }
+      // Right below the panel, neither turned nor scaled (most widgets): the placement is the
+      // position alone, and the positions are moved by it (the same sums as placing them).
+      const Transform::Slots::Ref r = Transform::Slots::At(s.transformSlot);
+      if (r.parent() == panelSlot_ && !(r.flags() & (Transform::Slots::kTurned | Transform::Slots::kScaled))) {
+        // The twelve floats of the placement as three lanes: 1 0 0 0 | 1 0 0 0 | 1 x y z (kept
+        // and compared in registers, bit for bit).
+        const glm::vec3& at = r.position();
+        const Lanes p{at.x, at.y, at.z, 0.0f};
+        const Lanes unit{1.0f, 0.0f, 0.0f, 0.0f};
+        const Lanes last = __builtin_shufflevector(unit, p, 0, 4, 5, 6);
+        Lanes old[3];
+        static_assert(sizeof(PanelPlacement) == sizeof old, "twelve packed floats");
+        std::memcpy(old, &placements_[i], sizeof old);
+        if (!placeAll && samePlacement(unit, unit, last, old)) continue;
+        const Lanes now[3] = {unit, unit, last};
+        std::memcpy(&placements_[i], now, sizeof now);
+        ++counters_.widgetsPlaced;
+        const float* from = &kept.positions.data()->x;
+        float* to = &(EditRun(s.run, kPositionsPart).positions + s.first)->x;
+        const size_t n = s.count;
+        const size_t v = moveQuads(from, n, __builtin_shufflevector(p, p, 0, 1, 2, 0),
+                                   __builtin_shufflevector(p, p, 1, 2, 0, 1), __builtin_shufflevector(p, p, 2, 0, 1, 2), to);
+        for (size_t k = 3 * v; k < 3 * n; k += 3) {
+          to[k] = from[k] + p[0];
+          to[k + 1] = from[k + 1] + p[1];
+          to[k + 2] = from[k + 2] + p[2];
+        }
         continue;
       }
       const PanelPlacement placement = PlacementOf(s);
