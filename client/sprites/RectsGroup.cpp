@@ -206,7 +206,7 @@ Lanes Load(const float* at) {
 void Store(float* at, Lanes v) { std::memcpy(at, &v, sizeof v); }
 
 Lanes Min(Lanes a, Lanes b) { return a < b ? a : b; }
-Lanes Max(Lanes a, Lanes b) { return a < b ? b : a; }
+Lanes Max(Lanes a, Lanes b) { return b < a ? a : b; }
 
 }  // namespace
 
@@ -257,7 +257,7 @@ void RectsGroup::FollowMoved() {
     if (!(flags & Slots::kChanged)) continue;
     chunk->flags[i] = flags & ~Slots::kChanged;
     ++placed;
-    if ((f.slot & kOtherShape) || (flags & (Slots::kParented | Slots::kTurned))) {
+    if ((f.slot & kOtherShape) || (flags & (Slots::kParented | Slots::kTurned))) [[unlikely]] {
       PlaceFollower(members_[k], reinterpret_cast<glm::vec3*>(out));
       otherShapes = true;
       continue;
