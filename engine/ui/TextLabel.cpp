@@ -158,81 +158,81 @@ void TextLabel::Awake() {
 void TextLabel::SetText(std::string text) {
   if (text_ == text) return;
   text_ = std::move(text);
-  MarkAsChanged();
+  SettingChanged();
 }
 
 void TextLabel::SetTrueTypeFont(std::shared_ptr<TrueTypeFont> font) {
   trueTypeFont_ = std::move(font);
-  MarkAsChanged();
+  SettingChanged();
 }
 
 void TextLabel::SetBitmapFont(std::shared_ptr<AtlasFont> font) {
   bitmapFont_ = std::move(font);
-  MarkAsChanged();
+  SettingChanged();
 }
 
 void TextLabel::SetFontSize(int size) {
   size = std::clamp(size, 1, 256);
   if (size == fontSize_) return;
   fontSize_ = size;
-  MarkAsChanged();
+  SettingChanged();
 }
 
 void TextLabel::SetOverflow(Overflow overflow) {
   overflow_ = overflow;
-  MarkAsChanged();
+  SettingChanged();
 }
 
 void TextLabel::SetAlignment(Alignment alignment) {
   alignment_ = alignment;
-  MarkAsChanged();
+  SettingChanged();
 }
 
 void TextLabel::SetSpacing(int x, int y) {
   spacingX_ = x;
   spacingY_ = y;
-  MarkAsChanged();
+  SettingChanged();
 }
 
 void TextLabel::SetMaxLineCount(int lines) {
   maxLineCount_ = std::max(lines, 0);
-  MarkAsChanged();
+  SettingChanged();
 }
 
 void TextLabel::SetIsArabic(bool on) {
   if (isArabic_ == on) return;
   isArabic_ = on;
-  MarkAsChanged();
+  SettingChanged();
 }
 
 void TextLabel::SetSupportEmoji(bool on) {
   if (supportEmoji_ == on) return;
   supportEmoji_ = on;
-  MarkAsChanged();
+  SettingChanged();
 }
 
 void TextLabel::SetSupportEncoding(bool on) {
   if (supportEncoding_ == on) return;
   supportEncoding_ = on;
-  MarkAsChanged();
+  SettingChanged();
 }
 
 void TextLabel::SetEffectStyle(Effect effect) {
   if (effectStyle_ == effect) return;
   effectStyle_ = effect;
-  MarkAsChanged();
+  SettingChanged();
 }
 
 void TextLabel::SetEffectColor(const glm::vec4& colour) {
   if (effectColor_ == colour) return;
   effectColor_ = colour;
-  MarkAsChanged();
+  SettingChanged();
 }
 
 void TextLabel::SetEffectDistance(const glm::vec2& distance) {
   if (effectDistance_ == distance) return;
   effectDistance_ = distance;
-  MarkAsChanged();
+  SettingChanged();
 }
 
 std::shared_ptr<TrueTypeFont> TextLabel::drawFont() const { return trueTypeFont_ ? trueTypeFont_ : defaultFont(); }
@@ -313,13 +313,24 @@ TextSettings TextLabel::Settings() const {
   return s;
 }
 
+TextLabel::InputsStamp TextLabel::CurrentStamp() const {
+  return {shapeVersion(), settingsVersion_, Arabic, sourcesRevision, Resources::folderVersion()};
+}
+
 const TextLabel::Layout& TextLabel::EnsureLayout() const {
   GlyphAtlas& atlas = GlyphAtlas::Shared();
-  if (layout_ && layout_->atlasGeneration == atlas.generation() && KeyMatches(layout_->key)) {
-    layout_->geometryVersion = geometryVersion();
-    return *layout_;
+  if (layout_ && layout_->atlasGeneration == atlas.generation()) {
+    // No setter of the label or of its size and pivot ran, and nothing every label reads moved:
+    // the layout stands without comparing the settings it was made from.
+    const InputsStamp stamp = CurrentStamp();
+    if (layout_->stamp == stamp || KeyMatches(layout_->key)) {
+      layout_->stamp = stamp;
+      layout_->geometryVersion = geometryVersion();
+      return *layout_;
+    }
   }
   Layout layout;
+  layout.stamp = CurrentStamp();
   CurrentKey(layout.key);
   TextSettings settings = Settings();
   // Runs shaped to measure the text are shaped once: building (and the next layout of the same
@@ -387,8 +398,19 @@ void TextLabel::ProcessText() {
 
 void TextLabel::Update() {
   if (overflow_ != Overflow::ResizeFreely && overflow_ != Overflow::ResizeHeight) return;
-  if (layout_ && KeyMatches(layout_->key)) return;
+  if (layout_ && (layout_->stamp == CurrentStamp() || KeyMatches(layout_->key))) return;
   ProcessText();
+}
+
+glm::u8vec4 TextLabel::UniformColor(const Layout& layout, const glm::vec4& colour) {
+  const Layout& l = layout;
+  if (!l.tintHeld || std::memcmp(&l.tintOf, &colour, sizeof colour) != 0) {
+    const TextQuad& q = layout.mesh.quads[0];
+    l.tinted = Tint(q.color, colour, q.tinted);
+    l.tintOf = colour;
+    l.tintHeld = true;
+  }
+  return l.tinted;
 }
 
 void TextLabel::FillGeometry(WidgetGeometry& out) const {
@@ -406,7 +428,7 @@ void TextLabel::FillGeometry(WidgetGeometry& out) const {
     std::memcpy(at.uvs, layout.uvs.data(), 4 * n * sizeof(glm::vec2));
   }
   if (layout.uniform) {
-    WidgetGeometry::FillColor(at.colors, 4 * n, tint(quads[0].color, quads[0].tinted));
+    WidgetGeometry::FillColor(at.colors, 4 * n, UniformColor(layout, color()));
   } else {
     for (size_t i = 0; i < n; ++i)
       WidgetGeometry::FillColor(at.colors + 4 * i, 4, tint(quads[i].color, i >= layout.mesh.effectQuads && quads[i].tinted));
@@ -422,11 +444,11 @@ bool TextLabel::FillColors(glm::u8vec4* colors, size_t count) const {
   const TextQuad* quads = layout_->mesh.quads.data();
   const size_t n = layout_->mesh.quads.size(), effects = layout_->mesh.effectQuads;
   if (n * 4 != count) return false;
-  TintCache tint(color());
   if (layout_->uniform) {
-    WidgetGeometry::FillColor(colors, count, tint(quads[0].color, quads[0].tinted));
+    WidgetGeometry::FillColor(colors, count, UniformColor(*layout_, color()));
     return true;
   }
+  TintCache tint(color());
   for (size_t i = 0; i < n; ++i, colors += 4)
     WidgetGeometry::FillColor(colors, 4, tint(quads[i].color, i >= effects && quads[i].tinted));
   return true;

@@ -155,8 +155,16 @@ class TextLabel : public Widget {
     std::vector<const TrueTypeFont*> fallbacks;
     LayoutFields fields;
   };
+  // The change counts a layout was last found current with: all the same, it still is.
+  struct InputsStamp {
+    unsigned shape = 0, settings = 0;
+    bool arabic = false;
+    uint64_t sources = 0, folder = 0;
+    bool operator==(const InputsStamp&) const = default;
+  };
   struct Layout {
     LayoutKey key;
+    InputsStamp stamp;
     uint64_t atlasGeneration = 0;
     std::string processed;
     TextMesh mesh;
@@ -166,9 +174,23 @@ class TextLabel : public Widget {
     int pixelSize = 0;
     size_t effectQuads = 0;
     bool uniform = false;           // every quad has the same colour and is tinted alike
+    // A uniform layout's colour as tinted by the widget colour `tintOf` (bit for bit), kept for
+    // the next fill with the same colour.
+    mutable glm::vec4 tintOf{0.0f};
+    mutable glm::u8vec4 tinted{0};
+    mutable bool tintHeld = false;
     uint64_t serial = 0;            // which layout this is, among all labels' (0: none)
     unsigned geometryVersion = 0;   // the widget's when the layout was last found current
   };
+  // A setter changed something the layout may read.
+  void SettingChanged() {
+    ++settingsVersion_;
+    MarkAsChanged();
+  }
+  unsigned settingsVersion_ = 0;
+  InputsStamp CurrentStamp() const;
+  // The one colour of a uniform layout's glyphs, tinted by the widget's colour.
+  static glm::u8vec4 UniformColor(const Layout& layout, const glm::vec4& colour);
   LayoutFields CurrentFields() const;
   void CurrentKey(LayoutKey& key) const;
   // Whether the key is that of the label's current state.

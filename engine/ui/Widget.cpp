@@ -25,12 +25,14 @@ void Widget::SetDimensions(int width, int height) {
   if (width == width_ && height == height_) return;
   width_ = width;
   height_ = height;
+  ++shapeVersion_;
   MarkAsChanged();
 }
 
 void Widget::SetPivot(Pivot pivot) {
   if (pivot_ == pivot) return;
   pivot_ = pivot;
+  ++shapeVersion_;
   MarkAsChanged();
 }
 

@@ -79,6 +79,9 @@ class Widget : public Behaviour {
   void MarkAsChanged();
   unsigned version() const { return version_; }
   unsigned geometryVersion() const { return geometryVersion_; }
+  // Grows with every change of the size or the pivot (what a layout inside the rectangle reads),
+  // not with a colour, depth or MarkAsChanged alone.
+  unsigned shapeVersion() const { return shapeVersion_; }
   // The colour as vertex bytes (see WidgetGeometry::ToBytes), kept with the colour.
   glm::u8vec4 colorBytes() const { return colorBytes_; }
 
@@ -131,6 +134,7 @@ class Widget : public Behaviour {
   bool raycastTarget_ = false;
   unsigned version_ = 0;
   unsigned geometryVersion_ = 0;
+  unsigned shapeVersion_ = 0;
   glm::u8vec4 colorBytes_{255};
   // The draw list that holds this widget and its place there, told of every change.
   PanelDrawList* drawList_ = nullptr;

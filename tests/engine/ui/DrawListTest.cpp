@@ -73,6 +73,7 @@ struct Scene {
 struct Step {
   const char* what;
   std::function<void(Scene&)> change;
+  bool fillsAll = false;  // every widget said it changed
 };
 
 const Step kSteps[] = {
@@ -87,6 +88,14 @@ const Step kSteps[] = {
     {"a sprite turned", [](Scene& s) { s.sprites[1]->transform()->SetLocalEulerAngles({0, 0, 20}); }},
     {"a sprite resized", [](Scene& s) { s.sprites[2]->SetDimensions(40, 30); }},
     {"a label given new text", [](Scene& s) { s.labels[1]->SetText("Longer text"); }},
+    {"every widget marked changed", [](Scene& s) {
+       for (auto* w : s.sprites) w->MarkAsChanged();
+       for (auto* l : s.labels) l->MarkAsChanged();
+     }, true},
+    {"a label's pivot changed", [](Scene& s) { s.labels[0]->SetPivot(Widget::Pivot::Left); }},
+    {"a label resized", [](Scene& s) { s.labels[2]->SetDimensions(40, 30); }},
+    {"a label's font size changed", [](Scene& s) { s.labels[1]->SetFontSize(11); }},
+    {"a label realigned", [](Scene& s) { s.labels[2]->SetAlignment(TextLabel::Alignment::Right); }},
     {"the panel faded", [](Scene& s) { s.panel->SetAlpha(0.5f); }},
     {"a sprite recoloured while faded", [](Scene& s) { s.sprites[2]->SetColor({0, 0, 1, 1}); }},
     {"the panel clipped", [](Scene& s) {
@@ -136,7 +145,9 @@ TEST(DrawListTest, ChangesWrittenInPlaceGiveWhatAFreshBuildGives) {
     const long long filled = list.counters().widgetsFilled;
     kSteps[n].change(kept);
     kept.panel->UpdateDrawList();
-    EXPECT_LT(list.counters().widgetsFilled - filled, 7) << "after " << kSteps[n].what << ": not all filled again";
+    if (!kSteps[n].fillsAll) {
+      EXPECT_LT(list.counters().widgetsFilled - filled, 7) << "after " << kSteps[n].what << ": not all filled again";
+    }
     for (size_t i = 0; i <= n; ++i) kSteps[i].change(*fresh[n]);
     fresh[n]->panel->UpdateDrawList();
     ExpectSameCalls(list, *fresh[n]->panel->drawList(), std::string("after ") + kSteps[n].what);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "engine/assets/Resources.h"
@@ -77,6 +79,72 @@ TEST_F(LabelFixture, LaysOutOnlyWhenSomethingChanged) {
   Fill();
   EXPECT_EQ(calls, 2);
   EXPECT_GE(GlyphAtlas::Shared().texture()->version(), version);
+}
+
+// A label keeps its layout while no setter of a layout input ran (MarkAsChanged alone keeps it).
+// Each input changed after a fill gives what a label set up that way from the start draws, and
+// differs from what it drew before.
+TEST_F(LabelFixture, EveryLayoutInputChangedLaysTheTextOutAgain) {
+  using L = TextLabel;
+  const struct {
+    const char* what;
+    std::function<void(L&)> change;
+  } kChanges[] = {
+      {"text", [](L& l) { l.SetText("Other [00ff00]words[-] here"); }},
+      {"font size", [](L& l) { l.SetFontSize(14); }},
+      {"width", [](L& l) { l.SetDimensions(90, 70); }},
+      {"height", [](L& l) { l.SetDimensions(200, 90); }},
+      {"pivot", [](L& l) { l.SetPivot(Widget::Pivot::TopLeft); }},
+      {"alignment", [](L& l) { l.SetAlignment(L::Alignment::Right); }},
+      {"spacing", [](L& l) { l.SetSpacing(3, 0); }},
+      {"line count", [](L& l) { l.SetMaxLineCount(1); }},
+      {"overflow", [](L& l) { l.SetOverflow(L::Overflow::ShrinkContent); }},
+      {"markup off", [](L& l) { l.SetSupportEncoding(false); }},
+      {"effect", [](L& l) { l.SetEffectStyle(L::Effect::Shadow); }},
+      {"right to left", [](L& l) { l.SetIsArabic(true); }},
+      // The global switch written without its setter is still seen.
+      {"global right to left", [](L&) { L::Arabic = true; }},
+  };
+  auto fill = [](const TextLabel& l) {
+    WidgetGeometry g;
+    l.FillGeometry(g);
+    return g;
+  };
+  auto setUp = [](TextLabel& l) {
+    l.SetFontSize(20);
+    l.SetDimensions(200, 70);
+    l.SetPivot(Widget::Pivot::Left);  // aligned left: right to left aligns right
+    l.SetText("Some [ff0000]red[-] text, wrapped when narrow");
+    l.SetOverflow(L::Overflow::ClampContent);
+  };
+  for (const auto& c : kChanges) {
+    World w;
+    auto* kept = w.CreateGameObject("kept")->AddComponent<TextLabel>();
+    auto* fresh = w.CreateGameObject("fresh")->AddComponent<TextLabel>();
+    for (auto* l : {kept, fresh}) {
+      l->SetTrueTypeFont(label->trueTypeFont());
+      setUp(*l);
+    }
+    const WidgetGeometry before = fill(*kept);
+    kept->MarkAsChanged();
+    const WidgetGeometry again = fill(*kept);
+    ASSERT_EQ(again.vertexCount(), before.vertexCount()) << c.what;
+    EXPECT_EQ(std::memcmp(again.positions.data(), before.positions.data(), before.vertexCount() * sizeof(glm::vec3)), 0);
+    c.change(*kept);
+    const WidgetGeometry got = fill(*kept);
+    c.change(*fresh);
+    const WidgetGeometry want = fill(*fresh);
+    L::Arabic = false;
+    ASSERT_EQ(got.vertexCount(), want.vertexCount()) << c.what;
+    const size_t n = want.vertexCount();
+    EXPECT_EQ(std::memcmp(got.positions.data(), want.positions.data(), n * sizeof(glm::vec3)), 0) << c.what;
+    EXPECT_EQ(std::memcmp(got.uvs.data(), want.uvs.data(), n * sizeof(glm::vec2)), 0) << c.what;
+    EXPECT_EQ(std::memcmp(got.colors.data(), want.colors.data(), n * sizeof(glm::u8vec4)), 0) << c.what;
+    EXPECT_TRUE(n != before.vertexCount() ||
+                std::memcmp(got.positions.data(), before.positions.data(), n * sizeof(glm::vec3)) != 0 ||
+                std::memcmp(got.uvs.data(), before.uvs.data(), n * sizeof(glm::vec2)) != 0)
+        << c.what << ": the change did not show";
+  }
 }
 
 TEST_F(LabelFixture, TheProcessorGetsWrappedLines) {
