@@ -72,6 +72,34 @@ inline size_t moveQuads(const float* from, size_t n, Lanes m0, Lanes m1, Lanes m
   return v;
 }
 
+// Moves `n` vertices by p's first three lanes.
+inline void moveBy(const float* from, size_t n, Lanes p, float* to) {
+  const size_t v = moveQuads(from, n, __builtin_shufflevector(p, p, 0, 1, 2, 0), __builtin_shufflevector(p, p, 1, 2, 0, 1),
+                             __builtin_shufflevector(p, p, 2, 0, 1, 2), to);
+  for (size_t k = 3 * v; k < 3 * n; k += 3) {
+    to[k] = from[k] + p[0];
+    to[k + 1] = from[k + 1] + p[1];
+    to[k + 2] = from[k + 2] + p[2];
+  }
+}
+
+// A widget right below its panel, neither turned nor scaled (most widgets), lies in the panel's
+// space by its position alone: that position, in the first three lanes of `p`. Its placement's
+// twelve floats are then three lanes, 1 0 0 0 | 1 0 0 0 | 1 x y z (see positionPlacement).
+inline bool byPositionAlone(uint32_t transformSlot, uint32_t panelSlot, Lanes& p) {
+  using Slots = Transform::Slots;
+  const Slots::Ref r = Slots::At(transformSlot);
+  if (r.parent() != panelSlot || (r.flags() & (Slots::kTurned | Slots::kScaled))) return false;
+  const glm::vec3& at = r.position();
+  p = Lanes{at.x, at.y, at.z, 0.0f};
+  return true;
+}
+inline void positionPlacement(Lanes p, Lanes (&lanes)[3]) {
+  const Lanes unit{1.0f, 0.0f, 0.0f, 0.0f};
+  lanes[0] = lanes[1] = unit;
+  lanes[2] = __builtin_shufflevector(unit, p, 0, 4, 5, 6);
+}
+
 struct Placement {
   const glm::vec3 &x, &y, &z, &w;
   explicit Placement(const PanelPlacement& m) : x(m.x), y(m.y), z(m.z), w(m.w) {}
@@ -541,6 +569,20 @@ inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass) {
     if (parts) PlaceInto(quads, placements_[i], s.run, s.first, parts);
     return;
   }
+  if (inPlace && quads.count == count && alpha_ >= 1.0f && !placed) {
+    // Filled again (or restyled) where it lies by its position alone: its vertices go straight
+    // over its range, the positions moved as the moves above move them.
+    if (Lanes p; byPositionAlone(s.transformSlot, panelSlot_, p)) {
+      Lanes now[3];
+      positionPlacement(p, now);
+      std::memcpy(&placements_[i], now, sizeof now);
+      const size_t n = quads.count;
+      if (parts & kPositionsPart) moveBy(&quads.positions->x, n, p, &(EditRun(s.run, kPositionsPart).positions + s.first)->x);
+      if (parts & kUVsPart) copyVertices(quads.uvs, n, EditRun(s.run, kUVsPart).uvs + s.first);
+      if (parts & kColorsPart) copyVertices(quads.colors, n, EditRun(s.run, kColorsPart).colors + s.first);
+      return;
+    }
+  }
   if (!placed) placement = PlacementOf(s);
   const PanelPlacement& toPanel = placements_[i] = placement;
   if (inPlace && quads.count == count) {
@@ -648,33 +690,17 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
         UpdateSlot(i, pass);
         continue;
       }
-      // Right below the panel, neither turned nor scaled (most widgets): the placement is the
-      // position alone, and the positions are moved by it (the same sums as placing them).
-      const Transform::Slots::Ref r = Transform::Slots::At(s.transformSlot);
-      if (r.parent() == panelSlot_ && !(r.flags() & (Transform::Slots::kTurned | Transform::Slots::kScaled))) {
-        // The twelve floats of the placement as three lanes: 1 0 0 0 | 1 0 0 0 | 1 x y z (kept
-        // and compared in registers, bit for bit).
-        const glm::vec3& at = r.position();
-        const Lanes p{at.x, at.y, at.z, 0.0f};
-        const Lanes unit{1.0f, 0.0f, 0.0f, 0.0f};
-        const Lanes last = __builtin_shufflevector(unit, p, 0, 4, 5, 6);
-        Lanes old[3];
+      // Most widgets: the placement is the position alone, and the positions are moved by it
+      // (the same sums as placing them), the placement kept and compared in registers, bit for bit.
+      if (Lanes p; byPositionAlone(s.transformSlot, panelSlot_, p)) {
+        Lanes now[3], old[3];
+        positionPlacement(p, now);
         static_assert(sizeof(PanelPlacement) == sizeof old, "twelve packed floats");
         std::memcpy(old, &placements_[i], sizeof old);
-        if (!placeAll && samePlacement(unit, unit, last, old)) continue;
-        const Lanes now[3] = {unit, unit, last};
+        if (!placeAll && samePlacement(now[0], now[1], now[2], old)) continue;
         std::memcpy(&placements_[i], now, sizeof now);
         ++counters_.widgetsPlaced;
-        const float* from = &kept.positions.data()->x;
-        float* to = &(EditRun(s.run, kPositionsPart).positions + s.first)->x;
-        const size_t n = s.count;
-        const size_t v = moveQuads(from, n, __builtin_shufflevector(p, p, 0, 1, 2, 0),
-                                   __builtin_shufflevector(p, p, 1, 2, 0, 1), __builtin_shufflevector(p, p, 2, 0, 1, 2), to);
-        for (size_t k = 3 * v; k < 3 * n; k += 3) {
-          to[k] = from[k] + p[0];
-          to[k + 1] = from[k + 1] + p[1];
-          to[k + 2] = from[k + 2] + p[2];
-        }
+        moveBy(&kept.positions.data()->x, s.count, p, &(EditRun(s.run, kPositionsPart).positions + s.first)->x);
         continue;
       }
       const PanelPlacement placement = PlacementOf(s);
