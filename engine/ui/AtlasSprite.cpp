@@ -24,19 +24,22 @@ void AtlasSprite::SetSpriteName(std::string name) {
   MarkAsChanged();
 }
 
-const AtlasEntry* AtlasSprite::GetAtlasSprite() const { return Lookup(atlas_.Get()).sprite; }
-
-const AtlasSprite::SpriteLookup& AtlasSprite::Lookup(const ImageAtlas* a) const {
+// Asked on every refill (inline there): the name is looked up again only when it, the atlas or
+// its sprites changed.
+inline const AtlasSprite::SpriteLookup& AtlasSprite::Lookup(const ImageAtlas* a) const {
   static const SpriteLookup kNone;
   if (!a) return kNone;
-  // Asked on every refill: the name is looked up again only when it, the atlas or its sprites changed.
-  const uint64_t sources = Widget::sourcesStamp();
   const Texture2D* texture = a->texture().get();
   const int tw = texture ? texture->width() : -1, th = texture ? texture->height() : -1;
-  if (lookup_.atlas == a && lookup_.sources == sources && lookup_.name == nameVersion_ && lookup_.textureWidth == tw &&
-      lookup_.textureHeight == th)
+  if (lookup_.atlas == a && lookup_.sources == Widget::sourcesStamp() && lookup_.name == nameVersion_ &&
+      lookup_.textureWidth == tw && lookup_.textureHeight == th) [[likely]]
     return lookup_;
-  lookup_ = {a, sources, nameVersion_, tw, th, a->GetSprite(spriteName_)};
+  return LookUpAgain(a, tw, th);
+}
+
+const AtlasSprite::SpriteLookup& AtlasSprite::LookUpAgain(const ImageAtlas* a, int tw, int th) const {
+  const Texture2D* texture = a->texture().get();
+  lookup_ = {a, Widget::sourcesStamp(), nameVersion_, tw, th, a->GetSprite(spriteName_)};
   if (const AtlasEntry* s = lookup_.sprite) {
     // Pixel rectangles are given from the texture's top-left; without a texture, the sprite's own extent.
     const float w = static_cast<float>(std::max(texture ? tw : s->x + s->width, 1));
@@ -46,6 +49,8 @@ const AtlasSprite::SpriteLookup& AtlasSprite::Lookup(const ImageAtlas* a) const 
   }
   return lookup_;
 }
+
+const AtlasEntry* AtlasSprite::GetAtlasSprite() const { return Lookup(atlas_.Get()).sprite; }
 
 void AtlasSprite::SetType(Type type) {
   type_ = type;

@@ -67,6 +67,7 @@ class AtlasSprite : public Widget {
     glm::vec2 texel{0.0f};                 // one texture pixel
   };
   const SpriteLookup& Lookup(const ImageAtlas* atlas) const;
+  const SpriteLookup& LookUpAgain(const ImageAtlas* atlas, int textureWidth, int textureHeight) const;
   unsigned nameVersion_ = 0;
   mutable SpriteLookup lookup_;
 };
