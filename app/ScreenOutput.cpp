@@ -118,10 +118,17 @@ void ScreenOutput::Moments(engine::World& world) {
       Shoot("progress-bytes");
     }
   }
+  // A box may open between frames, after the last picture was drawn: it is taken once a frame
+  // has drawn it (answers wait a second, so it is still there).
+  if (boxFrame_ >= 0 && frames_ > boxFrame_) {
+    boxFrame_ = -1;
+    Shoot(boxShot_);
+  }
   MessageBox* box = UICommon::topBox();
   if (box && box != box_.Get()) {
     box_ = box;
-    Shoot("prompt-" + slug(box->text()));
+    boxShot_ = "prompt-" + slug(box->text());
+    boxFrame_ = frames_;
   }
   if (!gameShot_ && GameProgress::GameStarted(world)) {
     if (gameFrames_ < 0) gameFrames_ = 0;
@@ -169,6 +176,7 @@ bool ScreenOutput::Finish(engine::World& world) {
   }
   if (!options_.screenshotDir.empty()) {
     // A run that ends as the game starts still shows that moment.
+    if (boxFrame_ >= 0) Shoot(boxShot_);
     if (!gameShot_ && GameProgress::GameStarted(world)) Shoot("game-started");
     Shoot("end");
   }

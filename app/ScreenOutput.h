@@ -57,6 +57,8 @@ class ScreenOutput {
   int phases_ = 0;
   bool bytesShot_ = false;
   engine::Ref<MessageBox> box_;
+  std::string boxShot_;     // the picture's name, while it waits for a frame that drew the box
+  long long boxFrame_ = -1;  // the frame count when the box came on top
   bool gameShot_ = false;
   int gameFrames_ = -1;
   long long frames_ = 0;

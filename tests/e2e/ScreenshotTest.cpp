@@ -40,6 +40,9 @@ TEST_F(Screenshots, EachMomentIsAPictureOfWhatWasDrawn) {
   run.ssoUrls = {server->ssoUrl()};
   run.answers = "2";  // "confirm" the download size
   run.until = "game";
+  // On the real clock, as a person runs it: the prompt then opens between frames, after the
+  // picture on the screen was drawn.
+  run.virtualDt = 0;
   run.env = {{"CLIENT_REACHABILITY", "carrier"}};
   run.extraArgs = {"--set", "download.tip_carrier_kib=1", "--screenshots", shots.string(), "--screenshot",
                    last.string(), "--screen", "270x480"};
