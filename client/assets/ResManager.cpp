@@ -294,6 +294,7 @@ void ResManager::DownloadBundles() {
   bundleRegistry.clear();
   images.clear();
   pendingImages.reset();
+  gameStarting_ = false;
 
   engine::GameObject* opening = gameObject()->world().Find("Openning");
   loadingUI = opening ? opening->GetComponent("MyDownloadingUI") : nullptr;
@@ -314,6 +315,13 @@ void ResManager::DownloadBundles() {
 }
 
 engine::Routine ResManager::OnInitiated(std::optional<std::vector<TexInfo>> entries) {
+  // One update starts one game: a second start would make a second script state under the first
+  // game's feet (seen once under heavy load, cause not yet found).
+  if (gameStarting_) {
+    Logger::LogWarning("ResManager: the update ended again after the game began to start; nothing more is started");
+    co_return;
+  }
+  gameStarting_ = true;
   Logger::Log("ResManager OnInitiated");
   // Built into a local before the wait: GCC 12 mishandles temporaries inside co_await.
   engine::Routine initiate = BundleManager::Instance().Initiate(*this, *this);

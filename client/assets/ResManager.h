@@ -132,6 +132,8 @@ class ResManager : public engine::Behaviour, public HelpLuaCommon::AssetsRes::AB
 
   engine::Ref<engine::GameObject> persistentRoot;
   engine::Ref<engine::Component> downloadBehaviour;
+  // Set once the game's start began for the current update; a second end of it starts nothing.
+  bool gameStarting_ = false;
   std::unordered_map<std::string, ABIndexer, HelpLuaCommon::AssetsRes::IgnoreCaseHash, HelpLuaCommon::AssetsRes::IgnoreCaseEqual>
       assetIndex;
   std::unordered_map<std::string, std::shared_ptr<AB>, HelpLuaCommon::AssetsRes::IgnoreCaseHash, HelpLuaCommon::AssetsRes::IgnoreCaseEqual>

@@ -477,8 +477,11 @@ TEST_F(ResManagerTest, StartUpRunsTheMainScriptAndSchedulesTheReminder) {
   inside.isResInside = true;
   finishUpdate(std::vector<TexInfo>{inside});
   for (int i = 0; i < 30; ++i) fixture->Frames(1, 0.05);
+  finishUpdate(std::vector<TexInfo>{inside});  // an update that reports its end twice starts one game
+  fixture->Frames(1, 0.05);
 
   EXPECT_EQ(log.Count("ResManager OnInitiated"), 1);
+  EXPECT_EQ(log.Count("nothing more is started"), 1);
   EXPECT_EQ(BundleManager::Instance().fetcher(), res);
   EXPECT_TRUE(BundleManager::Instance().shaders.Get("Custom/Start"));
   EXPECT_TRUE(res->HasImage("bg.png"));
