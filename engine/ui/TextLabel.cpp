@@ -40,7 +40,7 @@ std::optional<std::vector<std::shared_ptr<TrueTypeFont>>>& fallbackSlot() {
 uint64_t sourcesRevision = 1;
 
 // The one glyph atlas, asked for on every fill and layout check: found once.
-GlyphAtlas& SharedAtlas() {
+[[gnu::always_inline]] inline GlyphAtlas& SharedAtlas() {
   static GlyphAtlas& atlas = GlyphAtlas::Shared();
   return atlas;
 }
@@ -414,7 +414,7 @@ void TextLabel::Update() {
   ProcessText();
 }
 
-glm::u8vec4 TextLabel::UniformColor(const Layout& layout, const glm::vec4& colour) {
+[[gnu::always_inline]] inline glm::u8vec4 TextLabel::UniformColor(const Layout& layout, const glm::vec4& colour) {
   const Layout& l = layout;
   if (!l.tintHeld || std::memcmp(&l.tintOf, &colour, sizeof colour) != 0) {
     const TextQuad& q = layout.mesh.quads[0];
