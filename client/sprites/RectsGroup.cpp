@@ -63,7 +63,9 @@ void RectsGroup::Release() {
     if (m.rects) m.rects->SetStartIndex(-1);
   members_.clear();
   followers_.clear();
+  slots_.clear();
   boxes_.clear();
+  irregular_ = 0;
   liveMembers_ = 0;
   mesh_.reset();
   if (ownsMaterial_) material_.reset();
@@ -141,7 +143,8 @@ void RectsGroup::Remove(IRects* member) {
     if (it->rects != member) continue;
     it->rects = nullptr;
     it->follow = nullptr;
-    followers_[static_cast<size_t>(it - members_.begin())].slot = kNoSlot;
+    const size_t k = static_cast<size_t>(it - members_.begin());
+    WriteFollower(k, Follower{kNoSlot, it->start}, boxes_[k]);
     member->SetStartIndex(-1);
     --liveMembers_;
     needsRepack_ = true;
@@ -224,69 +227,108 @@ void RectsGroup::SetFollower(size_t k) {
       box = Box{{p[0].x, p[0].y, p[1].x, p[2].y}};
     }
   }
+  WriteFollower(k, f, box);
+}
+
+void RectsGroup::WriteFollower(size_t k, const Follower& f, const Box& box) {
   if (k == followers_.size()) {
     followers_.push_back(f);
+    slots_.push_back(0);
     boxes_.push_back(box);
   } else {
+    irregular_ -= Irregular(followers_[k], k);
     followers_[k] = f;
     boxes_[k] = box;
   }
+  slots_[k] = f.slot & ~kOtherShape;
+  irregular_ += Irregular(f, k);
 }
 
 void RectsGroup::FollowMoved() {
   boundsKnown_ = false;
   if (!follows_) return;
+  if (irregular_ == 0)
+    Follow<true>();
+  else
+    Follow<false>();
+}
+
+template <bool kDense>
+void RectsGroup::Follow() {
   using Slots = engine::Transform::Slots;
+  // What a move leaves on a lone transform, neither turned nor scaled, whose subtree numbers
+  // nobody reads (most moved sprites): one compare tells the plain path, which writes back
+  // the flags without kChanged.
+  constexpr uint8_t kMovedPlain = Slots::kChanged | Slots::kDirty;
   float* const out = &positions().data()->x;
   Slots::Chunk* const* const table = Slots::Table();
   const float inf = std::numeric_limits<float>::infinity();
   // Bounds: x, y, x, y of the rectangles' corners; the positions' z in the third lane.
   Lanes loXY{inf, inf, inf, inf}, hiXY = -loXY, loZ = loXY, hiZ = hiXY;
-  int placed = 0;
+  // Members off the plain path (not moved, or placed another way), and those of them placed:
+  // the plain path counts nothing.
+  size_t others = 0, othersPlaced = 0;
   bool otherShapes = false;  // a member placed outside the rectangle path: the bounds are recounted
   const size_t n = followers_.size();
   const Follower* const followers = followers_.data();
+  const uint32_t* const slots = slots_.data();
   const Box* const boxes = boxes_.data();
   for (size_t k = 0; k < n; ++k) {
-    // A copy: the flag store below could alias the follower for all the compiler knows.
-    const Follower f = followers[k];
-    const uint32_t slot = f.slot & ~kOtherShape;
-    Slots::Chunk* const chunk = table[slot >> Slots::kChunkShift];
-    const uint32_t i = slot & (Slots::kChunkSize - 1);
+    uint32_t slot;
+    size_t start;
+    if constexpr (kDense) {
+      slot = slots[k], start = 4 * k;
+    } else {
+      // A copy: the flag store below could alias the follower for all the compiler knows.
+      const Follower f = followers[k];
+      slot = f.slot, start = static_cast<size_t>(f.start);
+    }
+    const uint32_t plainSlot = kDense ? slot : slot & ~kOtherShape;
+    Slots::Chunk* const chunk = table[plainSlot >> Slots::kChunkShift];
+    const uint32_t i = plainSlot & (Slots::kChunkSize - 1);
     const uint8_t flags = chunk->flags[i];
-    if (!(flags & Slots::kChanged)) continue;
-    chunk->flags[i] = flags & ~Slots::kChanged;
-    ++placed;
-    if ((f.slot & kOtherShape) || (flags & (Slots::kParented | Slots::kTurned))) [[unlikely]] {
-      PlaceFollower(members_[k], reinterpret_cast<glm::vec3*>(out));
-      otherShapes = true;
-      continue;
+    // An unturned rectangle without a parent: each corner is position + scale * local, the
+    // same sums the full matrix gives. Both corners' x and y in one register, then the four
+    // points' twelve floats as three registers. (A four-lane load of a position or scale
+    // reads one float past it, still inside the chunk.)
+    Lanes p, w;
+    if (flags == kMovedPlain && (kDense || !(slot & kOtherShape))) [[likely]] {
+      chunk->flags[i] = kMovedPlain & ~Slots::kChanged;
+      p = Load(&chunk->positions[i].x);
+      w = Load(boxes[k].corners) + __builtin_shufflevector(p, p, 0, 1, 0, 1);
+    } else {
+      ++others;
+      if (!(flags & Slots::kChanged)) continue;
+      chunk->flags[i] = flags & ~Slots::kChanged;
+      ++othersPlaced;
+      if ((slot & kOtherShape) || (flags & (Slots::kParented | Slots::kTurned))) {
+        PlaceFollower(members_[k], reinterpret_cast<glm::vec3*>(out));
+        otherShapes = true;
+        continue;
+      }
+      p = Load(&chunk->positions[i].x);
+      w = Load(boxes[k].corners);
+      if (flags & Slots::kScaled) {  // (a scale of one is left out: the same sums)
+        const Lanes s = Load(&chunk->scales[i].x);
+        w *= __builtin_shufflevector(s, s, 0, 1, 0, 1);
+      }
+      w += __builtin_shufflevector(p, p, 0, 1, 0, 1);
     }
-    // An unturned rectangle without a parent (most sprites): each corner is position + scale *
-    // local, the same sums the full matrix gives. Both corners' x and y in one register, then
-    // the four points' twelve floats as three registers. (A four-lane load of a position or
-    // scale reads one float past it, still inside the chunk.)
-    const Lanes p = Load(&chunk->positions[i].x);
-    Lanes w = Load(boxes[k].corners);
-    if (flags & Slots::kScaled) {  // (a scale of one is left out: the same sums)
-      const Lanes s = Load(&chunk->scales[i].x);
-      w *= __builtin_shufflevector(s, s, 0, 1, 0, 1);
-    }
-    w += __builtin_shufflevector(p, p, 0, 1, 0, 1);
     // Each shuffle takes two lanes from either side, or any four of one (one instruction on any
     // SIMD target): five make the three stores.
     const Lanes t = __builtin_shufflevector(w, p, 2, 3, 6, 6);  // x1 y1 z  z
     const Lanes m = __builtin_shufflevector(w, p, 1, 0, 6, 6);  // y0 x0 z  z
-    float* const at = out + 3 * static_cast<size_t>(f.start);
+    float* const at = out + 3 * start;
     Store(at, __builtin_shufflevector(w, t, 0, 1, 6, 4));      // x0 y0 z  x1
     Store(at + 4, __builtin_shufflevector(m, w, 0, 2, 4, 7));  // y0 z  x0 y1
     Store(at + 8, __builtin_shufflevector(t, t, 2, 0, 1, 3));  // z  x1 y1 z
     // The running bounds first, so each min and max is one instruction in place.
     loXY = Min(loXY, w), hiXY = Max(hiXY, w), loZ = Min(loZ, p), hiZ = Max(hiZ, p);
   }
+  const size_t placed = n - others + othersPlaced;
   if (placed == 0) return;
   meshDirty_ = true;
-  if (placed == liveMembers_ && !otherShapes) {
+  if (placed == static_cast<size_t>(liveMembers_) && !otherShapes) {
     boundsMin_ = glm::vec3(std::min(loXY[0], loXY[2]), std::min(loXY[1], loXY[3]), loZ[2]);
     boundsMax_ = glm::vec3(std::max(hiXY[0], hiXY[2]), std::max(hiXY[1], hiXY[3]), hiZ[2]);
     boundsKnown_ = true;
@@ -339,7 +381,9 @@ void RectsGroup::Repack() {
     i = j;
   }
   followers_.clear();
+  slots_.clear();
   boxes_.clear();
+  irregular_ = 0;
   for (size_t k = 0; k < members_.size(); ++k) SetFollower(k);
   meshDirty_ = true;
 }

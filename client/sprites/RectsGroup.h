@@ -123,6 +123,15 @@ class RectsGroup : public engine::Behaviour {
   static constexpr uint32_t kOtherShape = 1u << 31;
   // Writes member k's follower and box (appending when k is the count).
   void SetFollower(size_t k);
+  void WriteFollower(size_t k, const Follower& f, const Box& box);
+  // A follower the dense pass cannot place: another shape, or a block not at 4 * its index.
+  static bool Irregular(const Follower& f, size_t k) {
+    return f.slot != kNoSlot && ((f.slot & kOtherShape) || static_cast<size_t>(f.start) != 4 * k);
+  }
+  // The pass over every member; dense when no follower is irregular, so each block's start is
+  // 4 * its index and only the slots are read.
+  template <bool kDense>
+  void Follow();
   Member* Find(IRects* member);
   void PlaceFollower(const Member& m, glm::vec3* positions);
   void MakeMesh();
@@ -144,7 +153,9 @@ class RectsGroup : public engine::Behaviour {
   std::vector<int> triangles_;
   std::vector<Member> members_;
   std::vector<Follower> followers_;  // one for each entry of members_
+  std::vector<uint32_t> slots_;      // likewise, the slots alone (never kOtherShape)
   std::vector<Box> boxes_;           // likewise
+  size_t irregular_ = 0;             // irregular entries of followers_
   // The bounds of what the last FollowMoved placed, when it placed every live member.
   bool boundsKnown_ = false;
   glm::vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
