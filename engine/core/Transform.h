@@ -151,6 +151,7 @@ class Transform final : public Component {
     static constexpr uint32_t kChunkSize = 1u << kChunkShift;
     static constexpr uint32_t kMaxChunks = 1u << 12;
     // A slot no transform ever takes: its flags stay clear, so a pass can point holes at it.
+    // Neither does any chunk's first slot, so a pass can point holes at that of any chunk.
     static constexpr uint32_t kNone = 0;
     enum Flag : uint8_t {
       kChanged = 1,    // hasChanged
