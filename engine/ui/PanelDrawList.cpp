@@ -504,6 +504,17 @@ void PanelDrawList::Relayout() {
   }
 }
 
+bool PanelDrawList::RefillKept(size_t i, const Pass& pass) {
+  Slot& s = slots_[i];
+  WidgetGeometry& kept = kept_[i];
+  s.positionsInWidget = s.keptInMesh = s.keptColorsStale = false;
+  kept.Clear();
+  s.widget->FillGeometry(kept);
+  ++counters_.widgetsFilled;
+  const Material* material = kept.material ? kept.material : pass.defaultMaterial;
+  return kept.vertexCount() == s.count && kept.texture == s.texture && material == s.material;
+}
+
 bool PanelDrawList::RestoreKept(Slot& s, WidgetGeometry& kept) const {
   s.keptInMesh = false;
   const size_t n = kept.vertexCount();
@@ -539,6 +550,7 @@ inline bool PanelDrawList::RefillInPlace(size_t i, Pass& pass, bool counted) {
   s.geometryVersion = geometryVersion;
   s.keptColorsStale = false;
   s.keptInMesh = true;
+  s.positionsInWidget = !range.localKept;
   if (!counted) ++counters_.widgetsFilled;
   ++counters_.widgetsPlaced;
   kept.texture = range.texture;
@@ -594,6 +606,8 @@ inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass, bool triedInPlace) {
   const bool inPlace = !clip_ && count == s.count && s.run != kNone;
   // Only what is written in place, unfaded, reads none of the texture coordinates and colours a
   // widget filled straight into its range (a recolour then goes there too).
+  if (s.positionsInWidget && !refill && (!inPlace || pass.restyle || alpha_ < 1.0f || (parts & kPositionsPart)))
+    refill = !RefillKept(i, pass);
   if (s.keptInMesh && !refill && (!inPlace || pass.restyle || alpha_ < 1.0f)) refill = !RestoreKept(s, kept);
   if (recolour) {
     s.version = w->version();
@@ -628,7 +642,7 @@ inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass, bool triedInPlace) {
     s.version = version;
     s.geometryVersion = w->geometryVersion();
     s.keptColorsStale = false;
-    s.keptInMesh = false;
+    s.keptInMesh = s.positionsInWidget = false;
     kept.Clear();
     w->FillGeometry(kept);
     NoteStyle(i, kept.texture, kept.material, pass);
@@ -763,7 +777,7 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     for (size_t i = 0; i < slots_.size(); ++i) {
       Slot& s = slots_[i];
       const WidgetGeometry& kept = kept_[i];
-      if (s.queued || s.run == kNone || kept.vertexCount() != s.count) {
+      if (s.queued || s.run == kNone || kept.vertexCount() != s.count || s.positionsInWidget) {
         UpdateSlot(i, pass);
         continue;
       }

@@ -456,10 +456,12 @@ bool TextLabel::FillInPlace(PlacedRange& range) const {
   if (n != range.count) return false;
   range.texture = SharedAtlas().texture().get();
   range.material = nullptr;
+  // The positions are the layout's: a move has them made again by FillGeometry, a copy.
+  range.localKept = false;
   if (layout.uniform) {
-    range.Write(layout.positions.data(), layout.uvs.data(), n, UniformColor(layout, color()));
+    range.Write<false>(layout.positions.data(), layout.uvs.data(), n, UniformColor(layout, color()));
   } else {
-    range.Write(layout.positions.data(), layout.uvs.data(), n, glm::u8vec4(0));
+    range.Write<false>(layout.positions.data(), layout.uvs.data(), n, glm::u8vec4(0));
     TintEach(layout, color(), range.colors);
   }
   filledFrom_ = layout.serial;
