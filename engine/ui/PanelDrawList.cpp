@@ -536,7 +536,7 @@ inline bool PanelDrawList::RefillInPlace(size_t i, Pass& pass, bool counted) {
   if (s.run == kNone || kept.vertexCount() != s.count || !byPositionAlone(s.transformSlot, panelSlot_, p))
     return false;
   Edit& e = EditRun(s.run);
-  PlacedRange range{e.positions + s.first, e.uvs + s.first, e.colors + s.first, kept.positions.data(), s.count, p};
+  PlacedRange range{p, e.positions + s.first, e.uvs + s.first, e.colors + s.first, kept.positions.data(), s.count};
   Widget* w = s.widget;
   if (!w->FillInPlace(range)) return false;
   s.queued = false;
@@ -557,7 +557,7 @@ inline bool PanelDrawList::RefillInPlace(size_t i, Pass& pass, bool counted) {
   kept.material = range.material;
   NoteStyle(i, range.texture, range.material, pass);
   Lanes now[3];
-  positionPlacement(p, now);
+  positionPlacement(range.offset, now);
   std::memcpy(&placements_[i], now, sizeof now);
   return true;
 }

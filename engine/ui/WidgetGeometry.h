@@ -98,12 +98,12 @@ class WidgetGeometry {
 // copied (a label, from its layout) and says so (`localKept`).
 struct PlacedRange {
   using Lanes = float __attribute__((vector_size(16)));
+  Lanes offset;  // x y z in the first three lanes
   glm::vec3* positions;
   glm::vec2* uvs;
   glm::u8vec4* colors;
   glm::vec3* local;
   size_t count;  // vertices the range holds
-  Lanes offset;  // x y z in the first three lanes
   // What the quads sample and draw with, as FillGeometry would name them.
   Texture* texture = nullptr;
   Material* material = nullptr;
@@ -128,6 +128,7 @@ struct PlacedRange {
     float* kept = &local->x;
     float* tt = &uvs->x;
     char* cc = reinterpret_cast<char*>(colors);
+#pragma GCC unroll 2
     for (size_t q = 0; q < n / 4; ++q) {
       Lanes a, b, d, u0, u1;
       std::memcpy(&a, p + 12 * q, sizeof a);
