@@ -152,7 +152,7 @@ class PanelDrawList {
   // position alone with as many vertices, keeping their positions; false (nothing written but
   // the arrays taken) when it does not. `counted`: its fill is counted already. The caller
   // knows the panel neither fades nor cuts.
-  inline bool RefillInPlace(size_t slot, Pass& pass, bool counted);
+  [[gnu::always_inline]] inline bool RefillInPlace(size_t slot, Pass& pass, bool counted);
   // A widget filled names its texture and material (own: none for the default).
   [[gnu::always_inline]] inline void NoteStyle(size_t slot, Texture* texture, Material* own, const Pass& pass);
   // Places a widget's quads in panel space, fades and clips them, appending to `out`.
