@@ -743,10 +743,12 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
   edits_.assign(calls_.size(), Edit{});
   editedRuns_ = 0;
   Pass pass{refillAll, lookAtAll, lookAtMatrices, placeAll, restyle, DefaultMaterial().get()};
+  // (Held apart: the loops call widgets, which the compiler cannot tell leave the slots alone.)
+  const size_t slots = slots_.size();
   if (!lookAtAll && !clip_ && alpha_ >= 1.0f) {
     // Nothing moved, faded or cut anew: only widgets that said they changed are looked at, and
     // one whose colour alone changed writes its colours straight into the mesh.
-    for (size_t i = 0; i < slots_.size(); ++i) {
+    for (size_t i = 0; i < slots; ++i) {
       Slot& s = slots_[i];
       if (!s.queued) continue;
       Widget* w = s.widget;
@@ -774,7 +776,7 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
   } else if (!refillAll && !restyle && !clip_) {
     // Things moved (or the panel did): a widget that said nothing has only its positions placed
     // again, and only when its placement changed.
-    for (size_t i = 0; i < slots_.size(); ++i) {
+    for (size_t i = 0; i < slots; ++i) {
       Slot& s = slots_[i];
       const WidgetGeometry& kept = kept_[i];
       if (s.queued || s.run == kNone || kept.vertexCount() != s.count || s.positionsInWidget) {
@@ -801,7 +803,7 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
       placePositions(kept.positions.data(), s.count, placement, EditRun(s.run, kPositionsPart).positions + s.first);
     }
   } else {
-    for (size_t i = 0; i < slots_.size(); ++i) UpdateSlot(i, pass);
+    for (size_t i = 0; i < slots; ++i) UpdateSlot(i, pass);
   }
   if (pass.reorder) Order();
   if (layoutStale_) Relayout();
