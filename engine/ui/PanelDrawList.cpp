@@ -54,23 +54,14 @@ uint64_t key(Handle h) { return (uint64_t(h.index) << 32) | h.generation; }
 using Lanes = float __attribute__((vector_size(16)));
 
 // Four vertices at a time moved by an offset whose axes repeat across the three lanes (m0 =
-// x y z x, m1 = y z x y, m2 = z x y z), and, with Keep, copied unmoved to `kept` as well;
-// returns how many vertices it moved.
-template <bool Keep = false>
-[[gnu::always_inline]] inline size_t moveQuads(const float* from, size_t n, Lanes m0, Lanes m1, Lanes m2, float* to,
-                        float* kept = nullptr) {
+// x y z x, m1 = y z x y, m2 = z x y z); returns how many vertices it moved.
+inline size_t moveQuads(const float* from, size_t n, Lanes m0, Lanes m1, Lanes m2, float* to) {
   size_t v = 0;
   for (; v + 4 <= n; v += 4, from += 12, to += 12) {
     Lanes a, b, c;
     std::memcpy(&a, from, sizeof a);
     std::memcpy(&b, from + 4, sizeof b);
     std::memcpy(&c, from + 8, sizeof c);
-    if constexpr (Keep) {
-      std::memcpy(kept, &a, sizeof a);
-      std::memcpy(kept + 4, &b, sizeof b);
-      std::memcpy(kept + 8, &c, sizeof c);
-      kept += 12;
-    }
     a += m0;
     b += m1;
     c += m2;
@@ -81,18 +72,11 @@ template <bool Keep = false>
   return v;
 }
 
-// Moves `n` vertices by p's first three lanes (with Keep, copying them unmoved to `kept`).
-template <bool Keep = false>
-[[gnu::always_inline]] inline void moveBy(const float* from, size_t n, Lanes p, float* to, float* kept = nullptr) {
-  const size_t v =
-      moveQuads<Keep>(from, n, __builtin_shufflevector(p, p, 0, 1, 2, 0), __builtin_shufflevector(p, p, 1, 2, 0, 1),
-                      __builtin_shufflevector(p, p, 2, 0, 1, 2), to, kept);
+// Moves `n` vertices by p's first three lanes.
+inline void moveBy(const float* from, size_t n, Lanes p, float* to) {
+  const size_t v = moveQuads(from, n, __builtin_shufflevector(p, p, 0, 1, 2, 0), __builtin_shufflevector(p, p, 1, 2, 0, 1),
+                             __builtin_shufflevector(p, p, 2, 0, 1, 2), to);
   for (size_t k = 3 * v; k < 3 * n; k += 3) {
-    if constexpr (Keep) {
-      kept[k] = from[k];
-      kept[k + 1] = from[k + 1];
-      kept[k + 2] = from[k + 2];
-    }
     to[k] = from[k] + p[0];
     to[k + 1] = from[k + 1] + p[1];
     to[k + 2] = from[k + 2] + p[2];
@@ -604,8 +588,10 @@ inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass, bool triedInPlace) {
   if (!pass.restyle) parts = (moved ? unsigned{kPositionsPart} : 0u) | (recolour ? unsigned{kColorsPart} : 0u);
   const uint32_t count = static_cast<uint32_t>(kept.vertexCount());
   const bool inPlace = !clip_ && count == s.count && s.run != kNone;
-  // Only what is written in place, unfaded, reads none of the texture coordinates and colours a
-  // widget filled straight into its range (a recolour then goes there too).
+  // A widget filled straight into its range kept neither its texture coordinates and colours
+  // (the range holds them) nor, when its fill makes them again as cheaply, its positions: what
+  // reads them here (a move, a fade, a cut) takes them back first. A recolour in place, unfaded,
+  // reads none of them (its colours go to the range too).
   if (s.positionsInWidget && !refill && (!inPlace || pass.restyle || alpha_ < 1.0f || (parts & kPositionsPart)))
     refill = !RefillKept(i, pass);
   if (s.keptInMesh && !refill && (!inPlace || pass.restyle || alpha_ < 1.0f)) refill = !RestoreKept(s, kept);

@@ -28,7 +28,6 @@ class WidgetGeometry {
   // hold when it makes a draw call of them.
   Texture* texture = nullptr;
   Material* material = nullptr;
-  bool localKept = true;
 
   // Room for n more quads (four vertices each) in all three arrays, for the caller to write.
   struct QuadsAt {
