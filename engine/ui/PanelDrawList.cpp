@@ -55,7 +55,7 @@ using Lanes = float __attribute__((vector_size(16)));
 
 // Four vertices at a time moved by an offset whose axes repeat across the three lanes (m0 =
 // x y z x, m1 = y z x y, m2 = z x y z); returns how many vertices it moved.
-inline size_t moveQuads(const float* from, size_t n, Lanes m0, Lanes m1, Lanes m2, float* to) {
+[[gnu::always_inline]] inline size_t moveQuads(const float* from, size_t n, Lanes m0, Lanes m1, Lanes m2, float* to) {
   size_t v = 0;
   for (; v + 4 <= n; v += 4, from += 12, to += 12) {
     Lanes a, b, c;
@@ -73,7 +73,7 @@ inline size_t moveQuads(const float* from, size_t n, Lanes m0, Lanes m1, Lanes m
 }
 
 // Moves `n` vertices by p's first three lanes.
-inline void moveBy(const float* from, size_t n, Lanes p, float* to) {
+[[gnu::always_inline]] inline void moveBy(const float* from, size_t n, Lanes p, float* to) {
   const size_t v = moveQuads(from, n, __builtin_shufflevector(p, p, 0, 1, 2, 0), __builtin_shufflevector(p, p, 1, 2, 0, 1),
                              __builtin_shufflevector(p, p, 2, 0, 1, 2), to);
   for (size_t k = 3 * v; k < 3 * n; k += 3) {

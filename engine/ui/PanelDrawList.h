@@ -85,13 +85,13 @@ class PanelDrawList {
     uint32_t pending = kNone;  // placed anew with another count: first vertex in pending_
     uint32_t pendingCount = 0;
     bool queued = false;            // the widget said it changed since the last update
+    // Filled straight into its range by a widget whose fill makes its positions again as
+    // cheaply as they are copied (Widget::FillInPlace): they are not kept (see keptInMesh).
+    bool positionsInWidget = false;
     bool keptColorsStale = false;   // its new colours went straight into the mesh
     // Filled straight into its range, where its texture coordinates and colours (as filled,
     // not faded, not cut) are kept: its kept quads hold only their positions.
     bool keptInMesh = false;
-    // And those only when its fill does not make them again as cheaply as they are copied
-    // (Widget::FillInPlace): without, they are not kept either.
-    bool positionsInWidget = false;
   };
   // What only a change of the widgets, their order or their run needs, by slot.
   struct Cold {
