@@ -338,18 +338,26 @@ struct Placed {
 
 }  // namespace
 
-void RectsGroup::FollowDense() {
-  float* const out = &positions().data()->x;
-  Slots::Chunk* const* const table = Slots::Table();
+struct RectsGroup::DensePass {
+  RectsGroup* group;
+  float* out;
   Lanes lo = kNoLow, hi = kNoHigh;
   // Members off the plain path (not moved, or placed another way), and those of them placed:
   // the plain path counts nothing.
   size_t others = 0, othersPlaced = 0;
   bool otherShapes = false;  // a member placed by its matrix: the bounds are recounted
-  const uint16_t* const indices = indices_.data();
-  const Box* const boxes = boxes_.data();
+};
+
+void RectsGroup::FollowRunsBody(DensePass& pass) {
+  RectsGroup& g = *pass.group;
+  float* const out = pass.out;
+  Slots::Chunk* const* const table = Slots::Table();
+  Lanes lo = pass.lo, hi = pass.hi;
+  size_t others = 0, othersPlaced = 0;
+  const uint16_t* const indices = g.indices_.data();
+  const Box* const boxes = g.boxes_.data();
   size_t k = 0;
-  for (const Run& run : runs_) {
+  for (const Run& run : g.runs_) {
     Slots::Chunk* const chunk = table[run.chunk];
     // A copy: the flag stores below could alias the run for all the compiler knows.
     const size_t end = run.end;
@@ -372,8 +380,8 @@ void RectsGroup::FollowDense() {
       chunk->flags[i] = flags & ~Slots::kChanged;
       ++othersPlaced;
       if (flags & (Slots::kParented | Slots::kTurned)) {
-        PlaceFollower(members_[k], reinterpret_cast<glm::vec3*>(out));
-        otherShapes = true;
+        g.PlaceFollower(g.members_[k], reinterpret_cast<glm::vec3*>(out));
+        pass.otherShapes = true;
         continue;
       }
       const Placed r = RectAt(chunk, i, boxes[k].corners, flags);
@@ -381,7 +389,47 @@ void RectsGroup::FollowDense() {
       AddAny(lo, hi, r.w, r.p);
     }
   }
-  FinishPass(followers_.size() - others + othersPlaced, otherShapes, LowOf(lo), HighOf(hi));
+  pass.lo = lo, pass.hi = hi;
+  pass.others = others, pass.othersPlaced = othersPlaced;
+}
+
+void RectsGroup::FollowRuns(DensePass& pass) { FollowRunsBody(pass); }
+
+#if defined(__x86_64__) || defined(__i386__)
+void RectsGroup::FollowRunsAvx(DensePass& pass) { FollowRunsBody(pass); }
+#endif
+
+namespace {
+
+bool HasAvx() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool has = __builtin_cpu_supports("avx");
+  return has;
+#else
+  return false;
+#endif
+}
+
+bool& WideInstructions() {
+  static bool on = HasAvx();
+  return on;
+}
+
+}  // namespace
+
+bool RectsGroup::SetWideInstructions(bool on) { return WideInstructions() = on && HasAvx(); }
+
+void RectsGroup::FollowDense() {
+  DensePass pass{this, &positions().data()->x};
+#if defined(__x86_64__) || defined(__i386__)
+  if (WideInstructions())
+    FollowRunsAvx(pass);
+  else
+    FollowRuns(pass);
+#else
+  FollowRuns(pass);
+#endif
+  FinishPass(followers_.size() - pass.others + pass.othersPlaced, pass.otherShapes, LowOf(pass.lo), HighOf(pass.hi));
 }
 
 void RectsGroup::FollowMixed() {
