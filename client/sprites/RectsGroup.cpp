@@ -361,6 +361,8 @@ void RectsGroup::FollowRunsBody(DensePass& pass) {
     Slots::Chunk* const chunk = table[run.chunk];
     // A copy: the flag stores below could alias the run for all the compiler knows.
     const size_t end = run.end;
+    // Two members an iteration halve the loop's own count and pointer steps.
+#pragma GCC unroll 2
     for (; k < end; ++k) {
       const uint32_t i = indices[k];
       float* const at = out + 12 * k;
