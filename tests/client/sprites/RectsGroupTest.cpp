@@ -459,6 +459,63 @@ void RectsGroupTest::FollowAcrossChunks(const std::shared_ptr<ImageRes>& image) 
   ExpectBlocksFollow(g, sprites, true);
 }
 
+// Sprites made one after another take consecutive transform slots, and the dense pass tests
+// and clears their flags a block at a time: blocks where all moved plainly, blocks with one
+// member not moved, turned, scaled or removed, and a tail shorter than a block.
+TEST_F(RectsGroupTest, BlocksOfConsecutiveSlotsFollowLikeSingleMembers) {
+  for (const bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "wide" : "plain");
+    const WideInstructions build(wide);
+    auto image = WholeImage(wide ? "wide.png" : "atlas.png", 100, 50);
+    std::vector<MySprite*> sprites;
+    for (int i = 0; i < 53; ++i) sprites.push_back(Sized(image));
+    auto moveAll = [&](float by, size_t except = SIZE_MAX) {
+      for (size_t i = 0; i < sprites.size(); ++i)
+        if (i != except)
+          sprites[i]->transform()->SetLocalPosition({by + static_cast<float>(i % 7), by - static_cast<float>(i / 7), static_cast<float>(i % 3)});
+    };
+    moveAll(0);
+    Frame();
+    RectsGroup* g = Batch(sprites[0])->group();
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(g->followsDense());
+    moveAll(1);
+    Frame();
+    ExpectBlocksFollow(g, sprites, true);
+    for (MySprite* s : sprites) EXPECT_FALSE(s->transform()->hasChanged());
+
+    moveAll(2, 20);  // one block has a member that did not move
+    Frame();
+    ExpectBlocksFollow(g, sprites);
+    sprites[5]->transform()->SetLocalEulerAngles({0, 0, 30});
+    sprites[40]->transform()->SetLocalScale({-1, 2, 1});
+    moveAll(3);
+    Frame();
+    ExpectBlocksFollow(g, sprites);
+    moveAll(4);
+    Frame();
+    ExpectBlocksFollow(g, sprites);
+
+    world->Destroy(sprites[17]->gameObject());  // a hole in the second block in the next pass
+    sprites.erase(sprites.begin() + 17);
+    Frame();
+    moveAll(5);
+    Frame();
+    ExpectBlocksFollow(g, sprites);
+    moveAll(6);
+    Frame();
+    ExpectBlocksFollow(g, sprites);
+    // The freed slot taken again by a sprite that joins at the end: the second block's slots
+    // are no longer its members', though every one of those slots moved.
+    sprites.push_back(Sized(image));
+    moveAll(7);
+    Frame();
+    moveAll(8);
+    Frame();
+    ExpectBlocksFollow(g, sprites);
+  }
+}
+
 // A one-cell member following a transform, with its own local corners.
 class FollowProbe final : public IRects {
  public:
