@@ -448,7 +448,7 @@ namespace {
 
 bool HasAvx() {
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool has = __builtin_cpu_supports("avx");
+  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
   return has;
 #else
   return false;
