@@ -1,6 +1,7 @@
 #include "client/sprites/RectsGroup.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -338,50 +339,142 @@ struct Placed {
 
 }  // namespace
 
-void RectsGroup::FollowDense() {
-  float* const out = &positions().data()->x;
-  Slots::Chunk* const* const table = Slots::Table();
+struct RectsGroup::DensePass {
+  RectsGroup* group;
+  float* out;
   Lanes lo = kNoLow, hi = kNoHigh;
   // Members off the plain path (not moved, or placed another way), and those of them placed:
   // the plain path counts nothing.
   size_t others = 0, othersPlaced = 0;
   bool otherShapes = false;  // a member placed by its matrix: the bounds are recounted
-  const uint16_t* const indices = indices_.data();
-  const Box* const boxes = boxes_.data();
+};
+
+namespace {
+
+// Blocks of members whose transforms took consecutive slots (made one after another, as a
+// field of sprites is) have their flags tested and written back sixteen at a time.
+constexpr size_t kBlock = 16;
+
+// Whether the block's indices run i0, i0 + 1, ... (four to a word: no lane reaches 2^16, so
+// no carry crosses one).
+[[gnu::always_inline]] inline bool Consecutive(const uint16_t* indices) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  uint64_t w[kBlock / 4];
+  std::memcpy(w, indices, sizeof w);
+  const uint64_t first = indices[0] * 0x0001000100010001ull + 0x0003000200010000ull, step = 0x0004000400040004ull;
+  return w[0] == first && w[1] == first + step && w[2] == first + 2 * step && w[3] == first + 3 * step;
+}
+
+[[gnu::always_inline]] inline bool AllFlags(const uint8_t* flags, uint8_t value) {
+  uint64_t w[kBlock / 8];
+  std::memcpy(w, flags, sizeof w);
+  const uint64_t all = value * 0x0101010101010101ull;
+  return w[0] == all && w[1] == all;
+}
+
+[[gnu::always_inline]] inline void SetFlags(uint8_t* flags, uint8_t value) { std::memset(flags, value, kBlock); }
+
+}  // namespace
+
+void RectsGroup::FollowRunsBody(DensePass& pass) {
+  RectsGroup& g = *pass.group;
+  float* const out = pass.out;
+  Slots::Chunk* const* const table = Slots::Table();
+  Lanes lo = pass.lo, hi = pass.hi;
+  size_t others = 0, othersPlaced = 0;
+  const uint16_t* const indices = g.indices_.data();
+  const Box* const boxes = g.boxes_.data();
+  // An unturned, unscaled rectangle without a parent: each corner is position + local. (A
+  // four-lane load of a position reads one float past it, still inside the chunk.)
+  auto plain = [&](const glm::vec3& position, size_t k) __attribute__((always_inline)) {
+    const Lanes p = Load(&position.x);
+    const Corners c = CornersOf(Load(boxes[k].corners) + __builtin_shufflevector(p, p, 0, 1, 0, 1), p);
+    StoreCorners(out + 12 * k, c);
+    AddOrdered(lo, hi, c);
+  };
+  auto one = [&](Slots::Chunk* chunk, size_t k) __attribute__((always_inline)) {
+    const uint32_t i = indices[k];
+    const uint8_t flags = chunk->flags[i];
+    if (flags == kMovedPlain) [[likely]] {
+      chunk->flags[i] = kMovedPlain & ~Slots::kChanged;
+      plain(chunk->positions[i], k);
+      return;
+    }
+    ++others;
+    if (!(flags & Slots::kChanged)) return;
+    chunk->flags[i] = flags & ~Slots::kChanged;
+    ++othersPlaced;
+    if (flags & (Slots::kParented | Slots::kTurned)) {
+      g.PlaceFollower(g.members_[k], reinterpret_cast<glm::vec3*>(out));
+      pass.otherShapes = true;
+      return;
+    }
+    const Placed r = RectAt(chunk, i, boxes[k].corners, flags);
+    StoreCorners(out + 12 * k, CornersOf(r.w, r.p));
+    AddAny(lo, hi, r.w, r.p);
+  };
   size_t k = 0;
-  for (const Run& run : runs_) {
+  for (const Run& run : g.runs_) {
     Slots::Chunk* const chunk = table[run.chunk];
     // A copy: the flag stores below could alias the run for all the compiler knows.
     const size_t end = run.end;
-    for (; k < end; ++k) {
-      const uint32_t i = indices[k];
-      float* const at = out + 12 * k;
-      const uint8_t flags = chunk->flags[i];
-      if (flags == kMovedPlain) [[likely]] {
-        // An unturned, unscaled rectangle without a parent: each corner is position + local.
-        // (A four-lane load of a position reads one float past it, still inside the chunk.)
-        chunk->flags[i] = kMovedPlain & ~Slots::kChanged;
-        const Lanes p = Load(&chunk->positions[i].x);
-        const Corners c = CornersOf(Load(boxes[k].corners) + __builtin_shufflevector(p, p, 0, 1, 0, 1), p);
-        StoreCorners(at, c);
-        AddOrdered(lo, hi, c);
-        continue;
+    for (; k + kBlock <= end; k += kBlock) {
+      const uint32_t i0 = indices[k];
+      if (Consecutive(indices + k) && AllFlags(chunk->flags + i0, kMovedPlain)) [[likely]] {
+        SetFlags(chunk->flags + i0, kMovedPlain & ~Slots::kChanged);
+        const glm::vec3* const positions = chunk->positions + i0;
+#pragma GCC unroll 16
+        for (size_t j = 0; j < kBlock; ++j) plain(positions[j], k + j);
+      } else {
+        // Two members an iteration halve the loop's own count and pointer steps.
+#pragma GCC unroll 2
+        for (size_t j = 0; j < kBlock; ++j) one(chunk, k + j);
       }
-      ++others;
-      if (!(flags & Slots::kChanged)) continue;
-      chunk->flags[i] = flags & ~Slots::kChanged;
-      ++othersPlaced;
-      if (flags & (Slots::kParented | Slots::kTurned)) {
-        PlaceFollower(members_[k], reinterpret_cast<glm::vec3*>(out));
-        otherShapes = true;
-        continue;
-      }
-      const Placed r = RectAt(chunk, i, boxes[k].corners, flags);
-      StoreCorners(at, CornersOf(r.w, r.p));
-      AddAny(lo, hi, r.w, r.p);
     }
+#pragma GCC unroll 2
+    for (; k < end; ++k) one(chunk, k);
   }
-  FinishPass(followers_.size() - others + othersPlaced, otherShapes, LowOf(lo), HighOf(hi));
+  pass.lo = lo, pass.hi = hi;
+  pass.others = others, pass.othersPlaced = othersPlaced;
+}
+
+void RectsGroup::FollowRuns(DensePass& pass) { FollowRunsBody(pass); }
+
+#if defined(__x86_64__) || defined(__i386__)
+void RectsGroup::FollowRunsAvx(DensePass& pass) { FollowRunsBody(pass); }
+#endif
+
+namespace {
+
+bool HasAvx() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+  return has;
+#else
+  return false;
+#endif
+}
+
+bool& WideInstructions() {
+  static bool on = HasAvx();
+  return on;
+}
+
+}  // namespace
+
+bool RectsGroup::SetWideInstructions(bool on) { return WideInstructions() = on && HasAvx(); }
+
+void RectsGroup::FollowDense() {
+  DensePass pass{this, &positions().data()->x};
+#if defined(__x86_64__) || defined(__i386__)
+  if (WideInstructions())
+    FollowRunsAvx(pass);
+  else
+    FollowRuns(pass);
+#else
+  FollowRuns(pass);
+#endif
+  FinishPass(followers_.size() - pass.others + pass.othersPlaced, pass.otherShapes, LowOf(pass.lo), HighOf(pass.hi));
 }
 
 void RectsGroup::FollowMixed() {

@@ -95,6 +95,9 @@ class RectsGroup : public engine::Behaviour {
   bool needsRepack() const { return needsRepack_; }
   // Every following member is a rectangle at 4 * its index: the pass takes the dense way.
   bool followsDense() const { return irregular_ == 0; }
+  // The dense pass uses AVX where the processor has it; off, the plain build runs (tests run
+  // both). Answers whether it is on.
+  static bool SetWideInstructions(bool on);
   const std::shared_ptr<engine::Mesh>& mesh() const { return mesh_; }
   int uploads() const { return uploads_; }
 
@@ -136,6 +139,14 @@ class RectsGroup : public engine::Behaviour {
   // block's start is 4 * its index, and it reads each member's index in the chunk of its run.
   void FollowDense();
   void FollowMixed();
+  // The dense pass's loop, also built for AVX where the processor has it (three-operand
+  // instructions spare the register copies of the plain build).
+  struct DensePass;
+  static void FollowRuns(DensePass& pass);
+#if defined(__x86_64__) || defined(__i386__)
+  [[gnu::target("avx")]] static void FollowRunsAvx(DensePass& pass);
+#endif
+  [[gnu::always_inline]] static inline void FollowRunsBody(DensePass& pass);
   // Runs: consecutive members whose slots share a chunk (holes and members that fill their
   // own vertices join any run, at the chunk's first slot, which no transform has).
   struct Run {

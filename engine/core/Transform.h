@@ -229,20 +229,19 @@ class Transform final : public Component {
   // out of line.
   void Moved(const Slots::Ref& s) {
     const uint8_t flags = s.flags() |= Slots::kChanged | Slots::kDirty;
-    // One test for a transform that is watched or in a hierarchy, so a lone one (most moved
-    // sprites) pays a single branch.
-    if (flags & (Slots::kWatched | Slots::kParented | Slots::kHasChildren)) [[unlikely]] {
+    // The ancestors' stamps, each written without being read, found through the parents'
+    // slots (the transform objects are not visited).
+    if (flags & Slots::kParented) {
       const uint64_t stamp = clock_.load(std::memory_order_relaxed);
-      if (flags & Slots::kWatched) s.moveStamp() = stamp;
-      // The ancestors' stamps, each written without being read, found through the parents'
-      // slots (the transform objects are not visited).
-      if (flags & Slots::kParented) {
-        for (uint32_t up = s.parent(); up != Slots::kNone;) {
-          const Slots::Ref a = Slots::At(up);
-          a.moveStamp() = stamp;
-          up = a.parent();
-        }
+      for (uint32_t up = s.parent(); up != Slots::kNone;) {
+        const Slots::Ref a = Slots::At(up);
+        a.moveStamp() = stamp;
+        up = a.parent();
       }
+    }
+    // One test for the rarer rest, so a lone transform (most moved sprites) pays two branches.
+    if (flags & (Slots::kWatched | Slots::kHasChildren)) [[unlikely]] {
+      if (flags & Slots::kWatched) s.moveStamp() = clock_.load(std::memory_order_relaxed);
       if (flags & Slots::kHasChildren) ChildrenChanged();
     }
   }

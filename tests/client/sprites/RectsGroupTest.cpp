@@ -44,6 +44,15 @@ class RectsGroupTest : public SpriteFixture {
     return s;
   }
   static BatchForSprite* Batch(MySprite* s) { return dynamic_cast<BatchForSprite*>(s->renderer()); }
+  void TurnMixedAndBack(const std::shared_ptr<ImageRes>& image);
+  void FollowAcrossChunks(const std::shared_ptr<ImageRes>& image);
+};
+
+// The dense pass's wide build on or off for a scope (on only where the processor has it).
+class WideInstructions {
+ public:
+  explicit WideInstructions(bool on) { RectsGroup::SetWideInstructions(on); }
+  ~WideInstructions() { RectsGroup::SetWideInstructions(true); }
 };
 
 TEST_F(RectsGroupTest, MembersTakeConsecutiveBlocksAndArraysDouble) {
@@ -278,9 +287,10 @@ void ExpectBlocksFollow(RectsGroup* g, const std::vector<MySprite*>& sprites, bo
 // a move of a few. With a grid of several cells among them the group takes the mixed pass,
 // without it the dense one.
 TEST_F(RectsGroupTest, BlocksFollowTransformsOfEveryKind) {
-  for (const bool withGrid : {false, true}) {
-    SCOPED_TRACE(withGrid ? "mixed" : "dense");
-    auto image = WholeImage(withGrid ? "grid.png" : "atlas.png", 100, 50);
+  for (const auto& [withGrid, wide] : {std::pair{false, true}, std::pair{false, false}, std::pair{true, false}}) {
+    SCOPED_TRACE(withGrid ? "mixed" : wide ? "dense, wide" : "dense, plain");
+    const WideInstructions build(wide);
+    auto image = WholeImage(withGrid ? "grid.png" : wide ? "wide.png" : "atlas.png", 100, 50);
     std::vector<MySprite*> sprites;
     for (int i = 0; i < 8; ++i) sprites.push_back(Sized(image));
     auto* parent = world->CreateGameObject("parent")->transform();
@@ -326,7 +336,14 @@ TEST_F(RectsGroupTest, BlocksFollowTransformsOfEveryKind) {
 // once the grid leaves (the repack puts every block back at 4 * its index) it is dense again.
 // A member removed in a frame where the others move is a hole the pass passes over.
 TEST_F(RectsGroupTest, ADenseGroupTurnsMixedAndBack) {
-  auto image = WholeImage("atlas.png", 100, 50);
+  for (const bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "wide" : "plain");
+    const WideInstructions build(wide);
+    TurnMixedAndBack(WholeImage(wide ? "wide.png" : "atlas.png", 100, 50));
+  }
+}
+
+void RectsGroupTest::TurnMixedAndBack(const std::shared_ptr<ImageRes>& image) {
   std::vector<MySprite*> plain;
   for (int i = 0; i < 3; ++i) plain.push_back(Sized(image));
   auto moveAll = [&](float by) {
@@ -384,13 +401,21 @@ TEST_F(RectsGroupTest, ADenseGroupTurnsMixedAndBack) {
 // The dense pass reads each member's slot within the chunk of its run: members whose transforms
 // sit in different slot chunks, out of order, with a hole and a member reusing a freed slot.
 TEST_F(RectsGroupTest, MembersInSeveralSlotChunksFollowTheirOwnTransforms) {
+  for (const bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "wide" : "plain");
+    const WideInstructions build(wide);
+    FollowAcrossChunks(WholeImage(wide ? "wide.png" : "atlas.png", 100, 50));
+  }
+}
+
+void RectsGroupTest::FollowAcrossChunks(const std::shared_ptr<ImageRes>& image) {
   using Slots = engine::Transform::Slots;
-  std::vector<engine::GameObject*> filler;
-  while (filler.empty() || (filler.back()->transform()->slot() >> Slots::kChunkShift) == 0)
+  std::vector<engine::GameObject*> filler{world->CreateGameObject("filler")};
+  const uint32_t first = filler[0]->transform()->slot() >> Slots::kChunkShift;
+  while ((filler.back()->transform()->slot() >> Slots::kChunkShift) == first)
     filler.push_back(world->CreateGameObject("filler"));
-  auto image = WholeImage("atlas.png", 100, 50);
   MySprite* a = Sized(image);  // past the first chunk
-  world->Destroy(filler[filler.size() / 2]);
+  world->Destroy(filler[0]);
   Frame();  // freed after this frame
   MySprite* b = Sized(image);  // the freed slot, in the first chunk
   MySprite* c = Sized(image);
@@ -406,11 +431,11 @@ TEST_F(RectsGroupTest, MembersInSeveralSlotChunksFollowTheirOwnTransforms) {
   ASSERT_TRUE(g);
   EXPECT_TRUE(g->followsDense());
   ExpectBlocksFollow(g, sprites);
-  filler[3]->transform()->SetPosition({1, 1, 1});  // a plain object between them keeps its flag
+  filler.back()->transform()->SetPosition({1, 1, 1});  // a plain object among them keeps its flag
   moveAll(2);
   Frame();
   ExpectBlocksFollow(g, sprites, true);
-  EXPECT_TRUE(filler[3]->transform()->hasChanged());
+  EXPECT_TRUE(filler.back()->transform()->hasChanged());
 
   world->Destroy(b->gameObject());  // a hole in the first chunk's run in the next frame's pass
   sprites = {a, c};
@@ -419,7 +444,7 @@ TEST_F(RectsGroupTest, MembersInSeveralSlotChunksFollowTheirOwnTransforms) {
   Frame();
   ExpectBlocksFollow(g, sprites);
   MySprite* d = Sized(image);  // b's slot again, joining at the end
-  ASSERT_EQ(d->transform()->slot() >> Slots::kChunkShift, 0u);
+  ASSERT_EQ(d->transform()->slot() >> Slots::kChunkShift, first);
   sprites.push_back(d);
   moveAll(4);
   Frame();
@@ -432,6 +457,63 @@ TEST_F(RectsGroupTest, MembersInSeveralSlotChunksFollowTheirOwnTransforms) {
   moveAll(5);
   Frame();
   ExpectBlocksFollow(g, sprites, true);
+}
+
+// Sprites made one after another take consecutive transform slots, and the dense pass tests
+// and clears their flags a block at a time: blocks where all moved plainly, blocks with one
+// member not moved, turned, scaled or removed, and a tail shorter than a block.
+TEST_F(RectsGroupTest, BlocksOfConsecutiveSlotsFollowLikeSingleMembers) {
+  for (const bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "wide" : "plain");
+    const WideInstructions build(wide);
+    auto image = WholeImage(wide ? "wide.png" : "atlas.png", 100, 50);
+    std::vector<MySprite*> sprites;
+    for (int i = 0; i < 53; ++i) sprites.push_back(Sized(image));
+    auto moveAll = [&](float by, size_t except = SIZE_MAX) {
+      for (size_t i = 0; i < sprites.size(); ++i)
+        if (i != except)
+          sprites[i]->transform()->SetLocalPosition({by + static_cast<float>(i % 7), by - static_cast<float>(i / 7), static_cast<float>(i % 3)});
+    };
+    moveAll(0);
+    Frame();
+    RectsGroup* g = Batch(sprites[0])->group();
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(g->followsDense());
+    moveAll(1);
+    Frame();
+    ExpectBlocksFollow(g, sprites, true);
+    for (MySprite* s : sprites) EXPECT_FALSE(s->transform()->hasChanged());
+
+    moveAll(2, 20);  // one block has a member that did not move
+    Frame();
+    ExpectBlocksFollow(g, sprites);
+    sprites[5]->transform()->SetLocalEulerAngles({0, 0, 30});
+    sprites[40]->transform()->SetLocalScale({-1, 2, 1});
+    moveAll(3);
+    Frame();
+    ExpectBlocksFollow(g, sprites);
+    moveAll(4);
+    Frame();
+    ExpectBlocksFollow(g, sprites);
+
+    world->Destroy(sprites[17]->gameObject());  // a hole in the second block in the next pass
+    sprites.erase(sprites.begin() + 17);
+    Frame();
+    moveAll(5);
+    Frame();
+    ExpectBlocksFollow(g, sprites);
+    moveAll(6);
+    Frame();
+    ExpectBlocksFollow(g, sprites);
+    // The freed slot taken again by a sprite that joins at the end: the second block's slots
+    // are no longer its members', though every one of those slots moved.
+    sprites.push_back(Sized(image));
+    moveAll(7);
+    Frame();
+    moveAll(8);
+    Frame();
+    ExpectBlocksFollow(g, sprites);
+  }
 }
 
 // A one-cell member following a transform, with its own local corners.
