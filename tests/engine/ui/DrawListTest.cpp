@@ -13,6 +13,7 @@
 #include "engine/ui/ImageAtlas.h"
 #include "engine/ui/PanelDrawList.h"
 #include "engine/ui/TextLabel.h"
+#include "engine/ui/TextureWidget.h"
 #include "engine/ui/WidgetPanel.h"
 
 using namespace engine;
@@ -195,6 +196,51 @@ TEST(DrawListTest, ChangesWrittenInPlaceGiveWhatAFreshBuildGives) {
     for (size_t i = 0; i <= n; ++i) kSteps[i].change(*fresh[n]);
     fresh[n]->panel->UpdateDrawList();
     ExpectSameCalls(list, *fresh[n]->panel->drawList(), std::string("after ") + kSteps[n].what);
+  }
+}
+
+// A texture widget, filled straight into its range, then moved, faded and filled again: after
+// each change, what a panel built at once from the same state holds.
+TEST(DrawListTest, ATextureWidgetFilledInPlaceGivesWhatAFreshBuildGives) {
+  static const std::shared_ptr<Texture2D> texture = Texture2D::Create(16, 16);
+  struct Picture {
+    World world;
+    WidgetPanel* panel = nullptr;
+    TextureWidget* widget = nullptr;
+    Picture() {
+      auto* panelObject = world.CreateGameObject("panel");
+      panel = panelObject->AddComponent<WidgetPanel>();
+      auto* go = world.CreateGameObject("picture", panelObject->transform());
+      go->transform()->SetLocalPosition({7, -5, 0});
+      widget = go->AddComponent<TextureWidget>();
+      widget->SetTexture(texture);
+      widget->SetDimensions(30, 20);
+    }
+  };
+  const std::pair<const char*, std::function<void(Picture&)>> steps[] = {
+      {"its part of the texture changed", [](Picture& p) { p.widget->SetUVRect({0.25f, 0, 0.75f, 0.5f}); }},
+      {"moved", [](Picture& p) { p.widget->transform()->SetLocalPosition({9, -4, 0}); }},
+      {"recoloured and marked changed", [](Picture& p) {
+         p.widget->SetColor({1, 0.5f, 0.5f, 1});
+         p.widget->MarkAsChanged();
+       }},
+      {"the panel faded", [](Picture& p) { p.panel->SetAlpha(0.5f); }},
+      {"the panel unfaded and the widget resized", [](Picture& p) {
+         p.panel->SetAlpha(1.0f);
+         p.widget->SetDimensions(31, 20);
+       }},
+      {"moved again", [](Picture& p) { p.widget->transform()->SetLocalPosition({-3, 2, 0}); }},
+  };
+  Picture kept;
+  std::vector<std::unique_ptr<Picture>> fresh;
+  for (size_t n = 0; n < std::size(steps); ++n) fresh.push_back(std::make_unique<Picture>());
+  kept.panel->UpdateDrawList();
+  for (size_t n = 0; n < std::size(steps); ++n) {
+    steps[n].second(kept);
+    kept.panel->UpdateDrawList();
+    for (size_t i = 0; i <= n; ++i) steps[i].second(*fresh[n]);
+    fresh[n]->panel->UpdateDrawList();
+    ExpectSameCalls(*kept.panel->drawList(), *fresh[n]->panel->drawList(), std::string("after ") + steps[n].first);
   }
 }
 
