@@ -1,6 +1,7 @@
 #include "client/sprites/RectsGroup.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -63,7 +64,10 @@ void RectsGroup::Release() {
     if (m.rects) m.rects->SetStartIndex(-1);
   members_.clear();
   followers_.clear();
+  indices_.clear();
   boxes_.clear();
+  runs_.clear();
+  irregular_ = 0;
   liveMembers_ = 0;
   mesh_.reset();
   if (ownsMaterial_) material_.reset();
@@ -141,7 +145,8 @@ void RectsGroup::Remove(IRects* member) {
     if (it->rects != member) continue;
     it->rects = nullptr;
     it->follow = nullptr;
-    followers_[static_cast<size_t>(it - members_.begin())].slot = kNoSlot;
+    const size_t k = static_cast<size_t>(it - members_.begin());
+    WriteFollower(k, Follower{kNoSlot, it->start}, Box{});
     member->SetStartIndex(-1);
     --liveMembers_;
     needsRepack_ = true;
@@ -224,26 +229,260 @@ void RectsGroup::SetFollower(size_t k) {
       box = Box{{p[0].x, p[0].y, p[1].x, p[2].y}};
     }
   }
-  if (k == followers_.size()) {
+  WriteFollower(k, f, box);
+}
+
+void RectsGroup::WriteFollower(size_t k, const Follower& f, const Box& box) {
+  using Slots = engine::Transform::Slots;
+  const bool append = k == followers_.size();
+  if (append) {
     followers_.push_back(f);
+    indices_.push_back(0);
     boxes_.push_back(box);
   } else {
+    irregular_ -= Irregular(followers_[k], boxes_[k], k);
     followers_[k] = f;
     boxes_[k] = box;
   }
+  const uint32_t slot = f.slot & ~kOtherShape;
+  indices_[k] = static_cast<uint16_t>(slot & (Slots::kChunkSize - 1));
+  irregular_ += Irregular(f, box, k);
+  // A member keeps its transform while it is one, so an entry written again keeps its slot
+  // (or becomes a hole) and its run stands.
+  if (append) AppendToRuns(k);
+}
+
+void RectsGroup::AppendToRuns(size_t k) {
+  const uint32_t slot = followers_[k].slot & ~kOtherShape;
+  const uint32_t chunk = slot >> engine::Transform::Slots::kChunkShift;
+  const auto end = static_cast<uint32_t>(k + 1);
+  if (runs_.empty())
+    runs_.push_back(Run{chunk, end});
+  else if (slot == kNoSlot || chunk == runs_.back().chunk)
+    runs_.back().end = end;
+  else
+    runs_.push_back(Run{chunk, end});
 }
 
 void RectsGroup::FollowMoved() {
   boundsKnown_ = false;
   if (!follows_) return;
-  using Slots = engine::Transform::Slots;
+  if (irregular_ == 0)
+    FollowDense();
+  else
+    FollowMixed();
+}
+
+namespace {
+
+using Slots = engine::Transform::Slots;
+
+// What a move leaves on a lone transform, neither turned nor scaled, whose subtree numbers
+// nobody reads (most moved sprites): one compare tells the plain path, which writes back the
+// flags without kChanged.
+constexpr uint8_t kMovedPlain = Slots::kChanged | Slots::kDirty;
+
+// A rectangle's four corners from its box and position: (x0 y0 x1 y1) in w, the position in p.
+// Each shuffle takes two lanes from either side, or any four of one (one instruction on any
+// SIMD target): five make the three stores.
+struct Corners {
+  Lanes a, b, c;  // x0 y0 z x1 | y0 z x0 y1 | z x1 y1 z
+};
+[[gnu::always_inline]] inline Corners CornersOf(Lanes w, Lanes p) {
+  const Lanes t = __builtin_shufflevector(w, p, 2, 3, 6, 6);  // x1 y1 z  z
+  const Lanes m = __builtin_shufflevector(w, p, 1, 0, 6, 6);  // y0 x0 z  z
+  return {__builtin_shufflevector(w, t, 0, 1, 6, 4), __builtin_shufflevector(m, w, 0, 2, 4, 7),
+          __builtin_shufflevector(t, t, 2, 0, 1, 3)};
+}
+[[gnu::always_inline]] inline void StoreCorners(float* at, const Corners& c) {
+  Store(at, c.a);
+  Store(at + 4, c.b);
+  Store(at + 8, c.c);
+}
+
+// The running bounds: lo holds minima of (x y z x), hi maxima of (z x y z). For a box whose
+// left is not past its right nor its bottom above its top, the first and last stored registers
+// carry exactly those lanes. The accumulator goes first, so each min and max is one
+// instruction in place.
+[[gnu::always_inline]] inline void AddOrdered(Lanes& lo, Lanes& hi, const Corners& c) {
+  lo = Min(lo, c.a), hi = Max(hi, c.c);
+}
+[[gnu::always_inline]] inline void AddAny(Lanes& lo, Lanes& hi, Lanes w, Lanes p) {
+  const Lanes swapped = __builtin_shufflevector(w, w, 2, 3, 0, 1);
+  const Lanes l = Min(w, swapped), h = Max(w, swapped);  // min x, min y twice; likewise max
+  lo = Min(lo, __builtin_shufflevector(l, p, 0, 1, 6, 0));
+  hi = Max(hi, __builtin_shufflevector(h, p, 6, 0, 1, 6));
+}
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr Lanes kNoLow{kInf, kInf, kInf, kInf}, kNoHigh{-kInf, -kInf, -kInf, -kInf};
+glm::vec3 LowOf(Lanes lo) { return {std::min(lo[0], lo[3]), lo[1], lo[2]}; }
+glm::vec3 HighOf(Lanes hi) { return {hi[1], hi[2], std::max(hi[0], hi[3])}; }
+
+}  // namespace
+
+namespace {
+
+// A rectangle member's box (w) and position (p) from its transform's slot, the box scaled
+// unless the scale is one (the same sums).
+struct Placed {
+  Lanes w, p;
+};
+[[gnu::always_inline]] inline Placed RectAt(const Slots::Chunk* chunk, uint32_t i, const float* corners, uint8_t flags) {
+  const Lanes p = Load(&chunk->positions[i].x);
+  Lanes w = Load(corners);
+  if (flags & Slots::kScaled) {
+    const Lanes s = Load(&chunk->scales[i].x);
+    w *= __builtin_shufflevector(s, s, 0, 1, 0, 1);
+  }
+  return {w + __builtin_shufflevector(p, p, 0, 1, 0, 1), p};
+}
+
+}  // namespace
+
+struct RectsGroup::DensePass {
+  RectsGroup* group;
+  float* out;
+  Lanes lo = kNoLow, hi = kNoHigh;
+  // Members off the plain path (not moved, or placed another way), and those of them placed:
+  // the plain path counts nothing.
+  size_t others = 0, othersPlaced = 0;
+  bool otherShapes = false;  // a member placed by its matrix: the bounds are recounted
+};
+
+namespace {
+
+// Blocks of members whose transforms took consecutive slots (made one after another, as a
+// field of sprites is) have their flags tested and written back sixteen at a time.
+constexpr size_t kBlock = 16;
+
+// Whether the block's indices run i0, i0 + 1, ... (four to a word: no lane reaches 2^16, so
+// no carry crosses one).
+[[gnu::always_inline]] inline bool Consecutive(const uint16_t* indices) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  uint64_t w[kBlock / 4];
+  std::memcpy(w, indices, sizeof w);
+  const uint64_t first = indices[0] * 0x0001000100010001ull + 0x0003000200010000ull, step = 0x0004000400040004ull;
+  return w[0] == first && w[1] == first + step && w[2] == first + 2 * step && w[3] == first + 3 * step;
+}
+
+[[gnu::always_inline]] inline bool AllFlags(const uint8_t* flags, uint8_t value) {
+  uint64_t w[kBlock / 8];
+  std::memcpy(w, flags, sizeof w);
+  const uint64_t all = value * 0x0101010101010101ull;
+  return w[0] == all && w[1] == all;
+}
+
+[[gnu::always_inline]] inline void SetFlags(uint8_t* flags, uint8_t value) { std::memset(flags, value, kBlock); }
+
+}  // namespace
+
+void RectsGroup::FollowRunsBody(DensePass& pass) {
+  RectsGroup& g = *pass.group;
+  float* const out = pass.out;
+  Slots::Chunk* const* const table = Slots::Table();
+  Lanes lo = pass.lo, hi = pass.hi;
+  size_t others = 0, othersPlaced = 0;
+  const uint16_t* const indices = g.indices_.data();
+  const Box* const boxes = g.boxes_.data();
+  // An unturned, unscaled rectangle without a parent: each corner is position + local. (A
+  // four-lane load of a position reads one float past it, still inside the chunk.)
+  auto plain = [&](const glm::vec3& position, size_t k) __attribute__((always_inline)) {
+    const Lanes p = Load(&position.x);
+    const Corners c = CornersOf(Load(boxes[k].corners) + __builtin_shufflevector(p, p, 0, 1, 0, 1), p);
+    StoreCorners(out + 12 * k, c);
+    AddOrdered(lo, hi, c);
+  };
+  auto one = [&](Slots::Chunk* chunk, size_t k) __attribute__((always_inline)) {
+    const uint32_t i = indices[k];
+    const uint8_t flags = chunk->flags[i];
+    if (flags == kMovedPlain) [[likely]] {
+      chunk->flags[i] = kMovedPlain & ~Slots::kChanged;
+      plain(chunk->positions[i], k);
+      return;
+    }
+    ++others;
+    if (!(flags & Slots::kChanged)) return;
+    chunk->flags[i] = flags & ~Slots::kChanged;
+    ++othersPlaced;
+    if (flags & (Slots::kParented | Slots::kTurned)) {
+      g.PlaceFollower(g.members_[k], reinterpret_cast<glm::vec3*>(out));
+      pass.otherShapes = true;
+      return;
+    }
+    const Placed r = RectAt(chunk, i, boxes[k].corners, flags);
+    StoreCorners(out + 12 * k, CornersOf(r.w, r.p));
+    AddAny(lo, hi, r.w, r.p);
+  };
+  size_t k = 0;
+  for (const Run& run : g.runs_) {
+    Slots::Chunk* const chunk = table[run.chunk];
+    // A copy: the flag stores below could alias the run for all the compiler knows.
+    const size_t end = run.end;
+    for (; k + kBlock <= end; k += kBlock) {
+      const uint32_t i0 = indices[k];
+      if (Consecutive(indices + k) && AllFlags(chunk->flags + i0, kMovedPlain)) [[likely]] {
+        SetFlags(chunk->flags + i0, kMovedPlain & ~Slots::kChanged);
+        const glm::vec3* const positions = chunk->positions + i0;
+#pragma GCC unroll 16
+        for (size_t j = 0; j < kBlock; ++j) plain(positions[j], k + j);
+      } else {
+        // Two members an iteration halve the loop's own count and pointer steps.
+#pragma GCC unroll 2
+        for (size_t j = 0; j < kBlock; ++j) one(chunk, k + j);
+      }
+    }
+#pragma GCC unroll 2
+    for (; k < end; ++k) one(chunk, k);
+  }
+  pass.lo = lo, pass.hi = hi;
+  pass.others = others, pass.othersPlaced = othersPlaced;
+}
+
+void RectsGroup::FollowRuns(DensePass& pass) { FollowRunsBody(pass); }
+
+#if defined(__x86_64__) || defined(__i386__)
+void RectsGroup::FollowRunsAvx(DensePass& pass) { FollowRunsBody(pass); }
+#endif
+
+namespace {
+
+bool HasAvx() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+  return has;
+#else
+  return false;
+#endif
+}
+
+bool& WideInstructions() {
+  static bool on = HasAvx();
+  return on;
+}
+
+}  // namespace
+
+bool RectsGroup::SetWideInstructions(bool on) { return WideInstructions() = on && HasAvx(); }
+
+void RectsGroup::FollowDense() {
+  DensePass pass{this, &positions().data()->x};
+#if defined(__x86_64__) || defined(__i386__)
+  if (WideInstructions())
+    FollowRunsAvx(pass);
+  else
+    FollowRuns(pass);
+#else
+  FollowRuns(pass);
+#endif
+  FinishPass(followers_.size() - pass.others + pass.othersPlaced, pass.otherShapes, LowOf(pass.lo), HighOf(pass.hi));
+}
+
+void RectsGroup::FollowMixed() {
   float* const out = &positions().data()->x;
   Slots::Chunk* const* const table = Slots::Table();
-  const float inf = std::numeric_limits<float>::infinity();
-  // Bounds: x, y, x, y of the rectangles' corners; the positions' z in the third lane.
-  Lanes loXY{inf, inf, inf, inf}, hiXY = -loXY, loZ = loXY, hiZ = hiXY;
-  int placed = 0;
-  bool otherShapes = false;  // a member placed outside the rectangle path: the bounds are recounted
+  Lanes lo = kNoLow, hi = kNoHigh;
+  size_t placed = 0;
+  bool otherShapes = false;
   const size_t n = followers_.size();
   const Follower* const followers = followers_.data();
   const Box* const boxes = boxes_.data();
@@ -262,33 +501,19 @@ void RectsGroup::FollowMoved() {
       otherShapes = true;
       continue;
     }
-    // An unturned rectangle without a parent (most sprites): each corner is position + scale *
-    // local, the same sums the full matrix gives. Both corners' x and y in one register, then
-    // the four points' twelve floats as three registers. (A four-lane load of a position or
-    // scale reads one float past it, still inside the chunk.)
-    const Lanes p = Load(&chunk->positions[i].x);
-    Lanes w = Load(boxes[k].corners);
-    if (flags & Slots::kScaled) {  // (a scale of one is left out: the same sums)
-      const Lanes s = Load(&chunk->scales[i].x);
-      w *= __builtin_shufflevector(s, s, 0, 1, 0, 1);
-    }
-    w += __builtin_shufflevector(p, p, 0, 1, 0, 1);
-    // Each shuffle takes two lanes from either side, or any four of one (one instruction on any
-    // SIMD target): five make the three stores.
-    const Lanes t = __builtin_shufflevector(w, p, 2, 3, 6, 6);  // x1 y1 z  z
-    const Lanes m = __builtin_shufflevector(w, p, 1, 0, 6, 6);  // y0 x0 z  z
-    float* const at = out + 3 * static_cast<size_t>(f.start);
-    Store(at, __builtin_shufflevector(w, t, 0, 1, 6, 4));      // x0 y0 z  x1
-    Store(at + 4, __builtin_shufflevector(m, w, 0, 2, 4, 7));  // y0 z  x0 y1
-    Store(at + 8, __builtin_shufflevector(t, t, 2, 0, 1, 3));  // z  x1 y1 z
-    // The running bounds first, so each min and max is one instruction in place.
-    loXY = Min(loXY, w), hiXY = Max(hiXY, w), loZ = Min(loZ, p), hiZ = Max(hiZ, p);
+    const Placed r = RectAt(chunk, i, boxes[k].corners, flags);
+    StoreCorners(out + 3 * static_cast<size_t>(f.start), CornersOf(r.w, r.p));
+    AddAny(lo, hi, r.w, r.p);
   }
+  FinishPass(placed, otherShapes, LowOf(lo), HighOf(hi));
+}
+
+void RectsGroup::FinishPass(size_t placed, bool otherShapes, const glm::vec3& lo, const glm::vec3& hi) {
   if (placed == 0) return;
   meshDirty_ = true;
-  if (placed == liveMembers_ && !otherShapes) {
-    boundsMin_ = glm::vec3(std::min(loXY[0], loXY[2]), std::min(loXY[1], loXY[3]), loZ[2]);
-    boundsMax_ = glm::vec3(std::max(hiXY[0], hiXY[2]), std::max(hiXY[1], hiXY[3]), hiZ[2]);
+  if (placed == static_cast<size_t>(liveMembers_) && !otherShapes) {
+    boundsMin_ = lo;
+    boundsMax_ = hi;
     boundsKnown_ = true;
   }
 }
@@ -339,7 +564,10 @@ void RectsGroup::Repack() {
     i = j;
   }
   followers_.clear();
+  indices_.clear();
   boxes_.clear();
+  runs_.clear();
+  irregular_ = 0;
   for (size_t k = 0; k < members_.size(); ++k) SetFollower(k);
   meshDirty_ = true;
 }

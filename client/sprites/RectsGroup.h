@@ -93,6 +93,11 @@ class RectsGroup : public engine::Behaviour {
   int MemberCount() const { return liveMembers_; }
   bool meshDirty() const { return meshDirty_; }
   bool needsRepack() const { return needsRepack_; }
+  // Every following member is a rectangle at 4 * its index: the pass takes the dense way.
+  bool followsDense() const { return irregular_ == 0; }
+  // The dense pass uses AVX where the processor has it; off, the plain build runs (tests run
+  // both). Answers whether it is on.
+  static bool SetWideInstructions(bool on);
   const std::shared_ptr<engine::Mesh>& mesh() const { return mesh_; }
   int uploads() const { return uploads_; }
 
@@ -123,6 +128,35 @@ class RectsGroup : public engine::Behaviour {
   static constexpr uint32_t kOtherShape = 1u << 31;
   // Writes member k's follower and box (appending when k is the count).
   void SetFollower(size_t k);
+  void WriteFollower(size_t k, const Follower& f, const Box& box);
+  // A follower the dense pass cannot place: another shape, a block not at 4 * its index, or a
+  // rectangle whose left is past its right or bottom above its top.
+  static bool Irregular(const Follower& f, const Box& box, size_t k) {
+    return f.slot != kNoSlot && ((f.slot & kOtherShape) || static_cast<size_t>(f.start) != 4 * k ||
+                                 !(box.corners[0] <= box.corners[2] && box.corners[1] <= box.corners[3]));
+  }
+  // The passes over every member. The dense one runs when no follower is irregular: each
+  // block's start is 4 * its index, and it reads each member's index in the chunk of its run.
+  void FollowDense();
+  void FollowMixed();
+  // The dense pass's loop, also built for AVX where the processor has it (three-operand
+  // instructions spare the register copies of the plain build).
+  struct DensePass;
+  static void FollowRuns(DensePass& pass);
+#if defined(__x86_64__) || defined(__i386__)
+  [[gnu::target("avx")]] static void FollowRunsAvx(DensePass& pass);
+#endif
+  [[gnu::always_inline]] static inline void FollowRunsBody(DensePass& pass);
+  // Runs: consecutive members whose slots share a chunk (holes and members that fill their
+  // own vertices join any run, at the chunk's first slot, which no transform has).
+  struct Run {
+    uint32_t chunk;
+    uint32_t end;  // one past the run's last member
+  };
+  void AppendToRuns(size_t k);
+  // After a pass: the mesh is dirty when any member was placed, and the bounds known when
+  // every live member was placed without its matrix.
+  void FinishPass(size_t placed, bool otherShapes, const glm::vec3& lo, const glm::vec3& hi);
   Member* Find(IRects* member);
   void PlaceFollower(const Member& m, glm::vec3* positions);
   void MakeMesh();
@@ -144,7 +178,10 @@ class RectsGroup : public engine::Behaviour {
   std::vector<int> triangles_;
   std::vector<Member> members_;
   std::vector<Follower> followers_;  // one for each entry of members_
+  std::vector<uint16_t> indices_;    // likewise, each slot's index in its chunk (0 for none)
   std::vector<Box> boxes_;           // likewise
+  std::vector<Run> runs_;
+  size_t irregular_ = 0;             // irregular entries of followers_
   // The bounds of what the last FollowMoved placed, when it placed every live member.
   bool boundsKnown_ = false;
   glm::vec3 boundsMin_{0.0f}, boundsMax_{0.0f};

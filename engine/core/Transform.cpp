@@ -72,7 +72,7 @@ struct TransformSlotAllocator {
       auto* slots = new Transform::Slots::Chunk;
       Transform::Slots::table_[chunk] = slots;
       slots->flags[0] = 0;  // the header's slot (pooled), and kNone in the first chunk
-      if (!Transform::kPooled && chunk == 0) ++next;
+      if (!Transform::kPooled) ++next;  // no chunk's first slot is handed out, pooled or not
       if constexpr (Transform::kPooled) {
         auto* objects = static_cast<unsigned char*>(
             ::operator new(Transform::kPoolChunkBytes, std::align_val_t(Transform::kPoolChunkBytes)));

@@ -151,6 +151,7 @@ class Transform final : public Component {
     static constexpr uint32_t kChunkSize = 1u << kChunkShift;
     static constexpr uint32_t kMaxChunks = 1u << 12;
     // A slot no transform ever takes: its flags stay clear, so a pass can point holes at it.
+    // Neither does any chunk's first slot, so a pass can point holes at that of any chunk.
     static constexpr uint32_t kNone = 0;
     enum Flag : uint8_t {
       kChanged = 1,    // hasChanged
@@ -217,7 +218,7 @@ class Transform final : public Component {
     if constexpr (kPooled) {
       const auto at = reinterpret_cast<uintptr_t>(this);
       const uintptr_t base = at & ~(uintptr_t{kPoolChunkBytes} - 1);
-      return {reinterpret_cast<const PoolHeader*>(base)->chunk, static_cast<uint32_t>((at - base) / kObjectBytes)};
+      return {reinterpret_cast<const PoolHeader*>(base)->chunk, static_cast<uint32_t>((at & (kPoolChunkBytes - 1)) / kObjectBytes)};
     }
     return Slots::At(slot_);
   }
@@ -227,20 +228,22 @@ class Transform final : public Component {
   // Changed and the move stamps: this transform's own and its ancestors' here, its children's
   // out of line.
   void Moved(const Slots::Ref& s) {
-    const uint64_t stamp = clock_.load(std::memory_order_relaxed);
-    const uint8_t flags = s.flags();
-    s.flags() = flags | Slots::kChanged | Slots::kDirty;
-    if (flags & Slots::kWatched) s.moveStamp() = stamp;
+    const uint8_t flags = s.flags() |= Slots::kChanged | Slots::kDirty;
     // The ancestors' stamps, each written without being read, found through the parents'
     // slots (the transform objects are not visited).
     if (flags & Slots::kParented) {
+      const uint64_t stamp = clock_.load(std::memory_order_relaxed);
       for (uint32_t up = s.parent(); up != Slots::kNone;) {
         const Slots::Ref a = Slots::At(up);
         a.moveStamp() = stamp;
         up = a.parent();
       }
     }
-    if (flags & Slots::kHasChildren) ChildrenChanged();
+    // One test for the rarer rest, so a lone transform (most moved sprites) pays two branches.
+    if (flags & (Slots::kWatched | Slots::kHasChildren)) [[unlikely]] {
+      if (flags & Slots::kWatched) s.moveStamp() = clock_.load(std::memory_order_relaxed);
+      if (flags & Slots::kHasChildren) ChildrenChanged();
+    }
   }
   // After a stamp is read: whatever happens next is stamped later.
   static void Advance() { clock_.fetch_add(1, std::memory_order_relaxed); }

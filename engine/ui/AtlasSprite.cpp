@@ -143,9 +143,33 @@ bool AtlasSprite::FillColors(glm::u8vec4* colors, size_t count) const {
   return true;
 }
 
+[[gnu::always_inline]] inline glm::vec4 AtlasSprite::DrawnRect(const AtlasEntry* s) const {
+  glm::vec4 rect = localRect();
+  // Trimmed margins stay empty: the drawn part shrinks in proportion to the widget's size.
+  if (s && s->hasPadding() && type_ != Type::Tiled) {
+    float sx = (rect.z - rect.x) / std::max(s->originWidth(), 1);
+    float sy = (rect.w - rect.y) / std::max(s->originHeight(), 1);
+    rect = {rect.x + s->paddingLeft * sx, rect.y + s->paddingBottom * sy, rect.z - s->paddingRight * sx,
+            rect.w - s->paddingTop * sy};
+  }
+  return rect;
+}
+
+// One quad, as FillGeometry makes it for these types.
+bool AtlasSprite::FillInPlace(PlacedRange& range) const {
+  if (range.count != 4 || (type_ != Type::Simple && type_ != Type::Sliced)) return false;
+  ImageAtlas* a = atlas_.Get();
+  const SpriteLookup& found = Lookup(a);
+  const AtlasEntry* s = found.sprite;
+  if (type_ == Type::Sliced && s && s->hasBorder()) return false;
+  range.texture = s ? a->texture().get() : nullptr;
+  range.material = a ? a->spriteMaterial().get() : nullptr;
+  range.WriteQuad(DrawnRect(s), found.uv, colorBytes());
+  return true;
+}
+
 void AtlasSprite::FillGeometry(WidgetGeometry& out) const {
   const glm::u8vec4 colour = colorBytes();
-  glm::vec4 rect = localRect();
   ImageAtlas* a = atlas_.Get();
   const SpriteLookup& found = Lookup(a);
   const AtlasEntry* s = found.sprite;
@@ -154,15 +178,7 @@ void AtlasSprite::FillGeometry(WidgetGeometry& out) const {
   out.material = a ? a->spriteMaterial().get() : nullptr;
   const glm::vec4 uv = found.uv;
   float pixel = a ? a->pixelSize() : 1.0f;
-  if (s) {
-    // Trimmed margins stay empty: the drawn part shrinks in proportion to the widget's size.
-    if (s->hasPadding() && type_ != Type::Tiled) {
-      float sx = (rect.z - rect.x) / std::max(s->originWidth(), 1);
-      float sy = (rect.w - rect.y) / std::max(s->originHeight(), 1);
-      rect = {rect.x + s->paddingLeft * sx, rect.y + s->paddingBottom * sy, rect.z - s->paddingRight * sx,
-              rect.w - s->paddingTop * sy};
-    }
-  }
+  const glm::vec4 rect = DrawnRect(s);
 
   switch (type_) {
     case Type::Simple: out.AddQuad(rect, uv, colour); return;

@@ -46,6 +46,8 @@ class AtlasSprite : public Widget {
   // Draws with the atlas's texture (when the sprite is found) and sprite material.
   void FillGeometry(WidgetGeometry& out) const override;
   bool FillColors(glm::u8vec4* colors, size_t count) const override;
+  // A simple sprite (or a sliced one without borders) in place.
+  bool FillInPlace(PlacedRange& range) const override;
 
  private:
   Ref<ImageAtlas> atlas_;
@@ -67,6 +69,8 @@ class AtlasSprite : public Widget {
     glm::vec2 texel{0.0f};                 // one texture pixel
   };
   const SpriteLookup& Lookup(const ImageAtlas* atlas) const;
+  // The rectangle its sprite is drawn in: the local one less the sprite's trimmed margins.
+  glm::vec4 DrawnRect(const AtlasEntry* sprite) const;
   const SpriteLookup& LookUpAgain(const ImageAtlas* atlas, int textureWidth, int textureHeight) const;
   unsigned nameVersion_ = 0;
   mutable SpriteLookup lookup_;

@@ -54,14 +54,23 @@ uint64_t key(Handle h) { return (uint64_t(h.index) << 32) | h.generation; }
 using Lanes = float __attribute__((vector_size(16)));
 
 // Four vertices at a time moved by an offset whose axes repeat across the three lanes (m0 =
-// x y z x, m1 = y z x y, m2 = z x y z); returns how many vertices it moved.
-inline size_t moveQuads(const float* from, size_t n, Lanes m0, Lanes m1, Lanes m2, float* to) {
+// x y z x, m1 = y z x y, m2 = z x y z), and, with Keep, copied unmoved to `kept` as well;
+// returns how many vertices it moved.
+template <bool Keep = false>
+[[gnu::always_inline]] inline size_t moveQuads(const float* from, size_t n, Lanes m0, Lanes m1, Lanes m2, float* to,
+                        float* kept = nullptr) {
   size_t v = 0;
   for (; v + 4 <= n; v += 4, from += 12, to += 12) {
     Lanes a, b, c;
     std::memcpy(&a, from, sizeof a);
     std::memcpy(&b, from + 4, sizeof b);
     std::memcpy(&c, from + 8, sizeof c);
+    if constexpr (Keep) {
+      std::memcpy(kept, &a, sizeof a);
+      std::memcpy(kept + 4, &b, sizeof b);
+      std::memcpy(kept + 8, &c, sizeof c);
+      kept += 12;
+    }
     a += m0;
     b += m1;
     c += m2;
@@ -72,11 +81,18 @@ inline size_t moveQuads(const float* from, size_t n, Lanes m0, Lanes m1, Lanes m
   return v;
 }
 
-// Moves `n` vertices by p's first three lanes.
-inline void moveBy(const float* from, size_t n, Lanes p, float* to) {
-  const size_t v = moveQuads(from, n, __builtin_shufflevector(p, p, 0, 1, 2, 0), __builtin_shufflevector(p, p, 1, 2, 0, 1),
-                             __builtin_shufflevector(p, p, 2, 0, 1, 2), to);
+// Moves `n` vertices by p's first three lanes (with Keep, copying them unmoved to `kept`).
+template <bool Keep = false>
+[[gnu::always_inline]] inline void moveBy(const float* from, size_t n, Lanes p, float* to, float* kept = nullptr) {
+  const size_t v =
+      moveQuads<Keep>(from, n, __builtin_shufflevector(p, p, 0, 1, 2, 0), __builtin_shufflevector(p, p, 1, 2, 0, 1),
+                      __builtin_shufflevector(p, p, 2, 0, 1, 2), to, kept);
   for (size_t k = 3 * v; k < 3 * n; k += 3) {
+    if constexpr (Keep) {
+      kept[k] = from[k];
+      kept[k + 1] = from[k + 1];
+      kept[k + 2] = from[k + 2];
+    }
     to[k] = from[k] + p[0];
     to[k + 1] = from[k + 1] + p[1];
     to[k + 2] = from[k + 2] + p[2];
@@ -86,7 +102,7 @@ inline void moveBy(const float* from, size_t n, Lanes p, float* to) {
 // A widget right below its panel, neither turned nor scaled (most widgets), lies in the panel's
 // space by its position alone: that position, in the first three lanes of `p`. Its placement's
 // twelve floats are then three lanes, 1 0 0 0 | 1 0 0 0 | 1 x y z (see positionPlacement).
-inline bool byPositionAlone(uint32_t transformSlot, uint32_t panelSlot, Lanes& p) {
+[[gnu::always_inline]] inline bool byPositionAlone(uint32_t transformSlot, uint32_t panelSlot, Lanes& p) {
   using Slots = Transform::Slots;
   const Slots::Ref r = Slots::At(transformSlot);
   if (r.parent() != panelSlot || (r.flags() & (Slots::kTurned | Slots::kScaled))) return false;
@@ -94,7 +110,7 @@ inline bool byPositionAlone(uint32_t transformSlot, uint32_t panelSlot, Lanes& p
   p = Lanes{at.x, at.y, at.z, 0.0f};
   return true;
 }
-inline void positionPlacement(Lanes p, Lanes (&lanes)[3]) {
+[[gnu::always_inline]] inline void positionPlacement(Lanes p, Lanes (&lanes)[3]) {
   const Lanes unit{1.0f, 0.0f, 0.0f, 0.0f};
   lanes[0] = lanes[1] = unit;
   lanes[2] = __builtin_shufflevector(unit, p, 0, 4, 5, 6);
@@ -488,7 +504,68 @@ void PanelDrawList::Relayout() {
   }
 }
 
-inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass) {
+bool PanelDrawList::RestoreKept(Slot& s, WidgetGeometry& kept) const {
+  s.keptInMesh = false;
+  const size_t n = kept.vertexCount();
+  if (s.run == kNone || n != s.count) return false;
+  const Mesh& mesh = *calls_[s.run].mesh;
+  kept.uvs.clear();
+  kept.uvs.append(mesh.uv().data() + s.first, n);
+  kept.colors.clear();
+  kept.colors.append(mesh.colors32().data() + s.first, n);
+  // Colours written straight into the range since are there too.
+  s.keptColorsStale = false;
+  return true;
+}
+
+inline bool PanelDrawList::RefillInPlace(size_t i, Pass& pass, bool counted) {
+  Slot& s = slots_[i];
+  WidgetGeometry& kept = kept_[i];
+  Lanes p;
+  if (s.run == kNone || kept.vertexCount() != s.count || !byPositionAlone(s.transformSlot, panelSlot_, p))
+    return false;
+  Edit& e = EditRun(s.run);
+  PlacedRange range{e.positions + s.first, e.uvs + s.first, e.colors + s.first, kept.positions.data(), s.count, p};
+  Widget* w = s.widget;
+  if (!w->FillInPlace(range)) return false;
+  s.queued = false;
+  const unsigned geometryVersion = w->geometryVersion();
+  if (geometryVersion != s.geometryVersion) {
+    const int depth = w->depth();
+    pass.reorder |= depth != s.depth;
+    s.depth = depth;
+  }
+  s.version = w->version();
+  s.geometryVersion = geometryVersion;
+  s.keptColorsStale = false;
+  s.keptInMesh = true;
+  if (!counted) ++counters_.widgetsFilled;
+  ++counters_.widgetsPlaced;
+  kept.texture = range.texture;
+  kept.material = range.material;
+  NoteStyle(i, range.texture, range.material, pass);
+  Lanes now[3];
+  positionPlacement(p, now);
+  std::memcpy(&placements_[i], now, sizeof now);
+  return true;
+}
+
+inline void PanelDrawList::NoteStyle(size_t i, Texture* texture, Material* own, const Pass& pass) {
+  Slot& s = slots_[i];
+  const Material* material = own ? own : pass.defaultMaterial;
+  // A new texture or material only moves the widget to another run; a hold is taken of it
+  // here, once, not at every refill.
+  if (texture != s.texture || material != s.material) [[unlikely]] {
+    Cold& c = cold_[i];
+    s.texture = texture;
+    s.material = material;
+    c.texture = texture ? texture->weak_from_this().lock() : nullptr;
+    c.material = own ? own->weak_from_this().lock() : nullptr;
+    layoutStale_ = true;
+  }
+}
+
+inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass, bool triedInPlace) {
   Slot& s = slots_[i];
   // A widget that did not say it changed is as it was (every change of a widget in the list
   // tells the list): only its matrix is looked at.
@@ -515,6 +592,9 @@ inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass) {
   if (!pass.restyle) parts = (moved ? unsigned{kPositionsPart} : 0u) | (recolour ? unsigned{kColorsPart} : 0u);
   const uint32_t count = static_cast<uint32_t>(kept.vertexCount());
   const bool inPlace = !clip_ && count == s.count && s.run != kNone;
+  // Only what is written in place, unfaded, reads none of the texture coordinates and colours a
+  // widget filled straight into its range (a recolour then goes there too).
+  if (s.keptInMesh && !refill && (!inPlace || pass.restyle || alpha_ < 1.0f)) refill = !RestoreKept(s, kept);
   if (recolour) {
     s.version = w->version();
     ++counters_.widgetsFilled;
@@ -535,6 +615,8 @@ inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass) {
     s.keptColorsStale = false;
   }
   if (refill) {
+    // Straight into its range when it lies there by its position alone, unfaded and uncut.
+    if (!triedInPlace && !clip_ && alpha_ >= 1.0f && RefillInPlace(i, pass, recolour)) return;
     parts = kAllParts;
     const unsigned version = w->version();
     if (w->geometryVersion() != s.geometryVersion) {
@@ -546,19 +628,10 @@ inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass) {
     s.version = version;
     s.geometryVersion = w->geometryVersion();
     s.keptColorsStale = false;
+    s.keptInMesh = false;
     kept.Clear();
     w->FillGeometry(kept);
-    const Material* material = kept.material ? kept.material : pass.defaultMaterial;
-    // A new texture or material only moves the widget to another run; a hold is taken of it
-    // here, once, not at every refill.
-    if (kept.texture != s.texture || material != s.material) {
-      Cold& c = cold_[i];
-      s.texture = kept.texture;
-      s.material = material;
-      c.texture = kept.texture ? kept.texture->weak_from_this().lock() : nullptr;
-      c.material = kept.material ? kept.material->weak_from_this().lock() : nullptr;
-      layoutStale_ = true;
-    }
+    NoteStyle(i, kept.texture, kept.material, pass);
   }
   const Quads quads{kept.positions.data(), kept.uvs.data(), kept.colors.data(),
                     static_cast<uint32_t>(kept.vertexCount())};
@@ -663,8 +736,12 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
       Slot& s = slots_[i];
       if (!s.queued) continue;
       Widget* w = s.widget;
-      const bool colourOnly =
-          w->geometryVersion() == s.geometryVersion && s.run != kNone && kept_[i].vertexCount() == s.count;
+      // Filled again: straight into its range when it can be.
+      if (w->geometryVersion() != s.geometryVersion) {
+        if (!RefillInPlace(i, pass, false)) UpdateSlot(i, pass, true);
+        continue;
+      }
+      const bool colourOnly = s.run != kNone && kept_[i].vertexCount() == s.count;
       if (colourOnly && w->version() == s.version) {
         s.queued = false;
         continue;

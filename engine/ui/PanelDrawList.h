@@ -5,9 +5,12 @@
 // quads as filled are kept. A frame fills again only the widgets whose geometry changed, asks a
 // widget whose colour alone changed for its colours, places again the positions of those that
 // moved (or of all, when the panel moved; all of every widget when it faded or clipped anew), and
-// writes only those arrays over the widget's own range; the meshes are laid out again only when a
-// range changes length, a widget changes texture or material, or the widgets or their order
-// change.
+// writes only those arrays over the widget's own range. A widget that holds its quads (a label)
+// and lies in its range unfaded and uncut by its position alone is read where it holds them and
+// written straight over its range: only its positions are kept, its texture coordinates and
+// colours being those of the range until a fade, a cut or a new count needs them apart. The
+// meshes are laid out again only when a range changes length, a widget changes texture or
+// material, or the widgets or their order change.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -82,6 +85,9 @@ class PanelDrawList {
     uint32_t pendingCount = 0;
     bool queued = false;            // the widget said it changed since the last update
     bool keptColorsStale = false;   // its new colours went straight into the mesh
+    // Filled straight into its range, where its texture coordinates and colours (as filled,
+    // not faded, not cut) are kept: its kept quads hold only their positions.
+    bool keptInMesh = false;
   };
   // What only a change of the widgets, their order or their run needs, by slot.
   struct Cold {
@@ -116,20 +122,31 @@ class PanelDrawList {
   };
   // Brings one widget's vertices up to date.
   // (Inlined into both of the update's loops: its flags stay in registers.)
-  [[gnu::always_inline]] inline void UpdateSlot(size_t slot, Pass& pass);
+  // (triedInPlace: RefillInPlace was tried and failed.)
+  [[gnu::always_inline]] inline void UpdateSlot(size_t slot, Pass& pass, bool triedInPlace = false);
   void Gather(const WidgetPanel& panel);
   // Tells each widget where it stands in the list (or that it left it).
   void Enlist();
   void Dismiss();
   void Order();
   void Relayout();
-  Edit& EditRun(uint32_t run, unsigned parts = kAllParts) {
+  [[gnu::always_inline]] Edit& EditRun(uint32_t run, unsigned parts = kAllParts) {
     Edit& e = edits_[run];
     return (e.parts & parts) == parts ? e : TakeArrays(e, run, parts);
   }
   Edit& TakeArrays(Edit& e, uint32_t run, unsigned parts);
   // Writes all of `from` over the vertices from `first` on.
   static void CopyRange(const WidgetGeometry& from, const Edit& to, uint32_t first);
+  // Takes back into the kept quads what a widget filled straight into its range kept there
+  // (false: its range is gone, and it must be filled again).
+  bool RestoreKept(Slot& s, WidgetGeometry& kept) const;
+  // Fills a widget straight over its range (Widget::FillInPlace) when it lies there by its
+  // position alone with as many vertices, keeping their positions; false (nothing written but
+  // the arrays taken) when it does not. `counted`: its fill is counted already. The caller
+  // knows the panel neither fades nor cuts.
+  inline bool RefillInPlace(size_t slot, Pass& pass, bool counted);
+  // A widget filled names its texture and material (own: none for the default).
+  [[gnu::always_inline]] inline void NoteStyle(size_t slot, Texture* texture, Material* own, const Pass& pass);
   // Places a widget's quads in panel space, fades and clips them, appending to `out`.
   void Place(const Quads& in, const PanelPlacement& toPanel, WidgetGeometry& out) const;
   // The same without clipping, written over the range from `first` of a run's mesh: only the

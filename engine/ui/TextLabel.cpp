@@ -39,6 +39,12 @@ std::optional<std::vector<std::shared_ptr<TrueTypeFont>>>& fallbackSlot() {
 }
 uint64_t sourcesRevision = 1;
 
+// The one glyph atlas, asked for on every fill and layout check: found once.
+[[gnu::always_inline]] inline GlyphAtlas& SharedAtlas() {
+  static GlyphAtlas& atlas = GlyphAtlas::Shared();
+  return atlas;
+}
+
 // A built-in font, looked up once per resources folder (looking it up touches the disk). Asked
 // on every layout check, so the folder's path is built only when its version moved.
 struct BuiltinEntry {
@@ -313,22 +319,28 @@ TextSettings TextLabel::Settings() const {
   return s;
 }
 
-TextLabel::InputsStamp TextLabel::CurrentStamp() const {
+inline TextLabel::InputsStamp TextLabel::CurrentStamp() const {
   return {shapeVersion(), settingsVersion_, Arabic, sourcesRevision, Resources::folderVersion()};
 }
 
-const TextLabel::Layout& TextLabel::EnsureLayout() const {
-  GlyphAtlas& atlas = GlyphAtlas::Shared();
-  if (layout_ && layout_->atlasGeneration == atlas.generation()) {
+// Asked on every fill (inline there): the layout is made again only when something it depends
+// on changed.
+[[gnu::always_inline]] inline const TextLabel::Layout& TextLabel::EnsureLayout() const {
+  if (layout_ && layout_->atlasGeneration == SharedAtlas().generation()) [[likely]] {
     // No setter of the label or of its size and pivot ran, and nothing every label reads moved:
     // the layout stands without comparing the settings it was made from.
     const InputsStamp stamp = CurrentStamp();
-    if (layout_->stamp == stamp || KeyMatches(layout_->key)) {
+    if (layout_->stamp == stamp || KeyMatches(layout_->key)) [[likely]] {
       layout_->stamp = stamp;
       layout_->geometryVersion = geometryVersion();
       return *layout_;
     }
   }
+  return LayOut();
+}
+
+const TextLabel::Layout& TextLabel::LayOut() const {
+  GlyphAtlas& atlas = SharedAtlas();
   Layout layout;
   layout.stamp = CurrentStamp();
   CurrentKey(layout.key);
@@ -402,7 +414,7 @@ void TextLabel::Update() {
   ProcessText();
 }
 
-glm::u8vec4 TextLabel::UniformColor(const Layout& layout, const glm::vec4& colour) {
+[[gnu::always_inline]] inline glm::u8vec4 TextLabel::UniformColor(const Layout& layout, const glm::vec4& colour) {
   const Layout& l = layout;
   if (!l.tintHeld || std::memcmp(&l.tintOf, &colour, sizeof colour) != 0) {
     const TextQuad& q = layout.mesh.quads[0];
@@ -413,44 +425,55 @@ glm::u8vec4 TextLabel::UniformColor(const Layout& layout, const glm::vec4& colou
   return l.tinted;
 }
 
+void TextLabel::TintEach(const Layout& layout, const glm::vec4& colour, glm::u8vec4* colors) {
+  TintCache tint(colour);
+  const std::vector<TextQuad>& quads = layout.mesh.quads;
+  for (size_t i = 0; i < quads.size(); ++i, colors += 4)
+    WidgetGeometry::FillColor(colors, 4, tint(quads[i].color, i >= layout.mesh.effectQuads && quads[i].tinted));
+}
+
 void TextLabel::FillGeometry(WidgetGeometry& out) const {
   // Glyphs and emoji are drawn from the one shared glyph atlas.
-  out.texture = GlyphAtlas::Shared().texture().get();
+  out.texture = SharedAtlas().texture().get();
   filledFrom_ = 0;
   if ((!trueTypeFont_ && !DefaultFontPointer()) || text_.empty()) return;
   const Layout& layout = EnsureLayout();
-  TintCache tint(color());
-  const std::vector<TextQuad>& quads = layout.mesh.quads;
-  const size_t n = quads.size();
-  WidgetGeometry::QuadsAt at = out.AppendQuads(n);
+  const size_t n = layout.mesh.quads.size() * 4;
+  WidgetGeometry::QuadsAt at = out.AppendQuads(n / 4);
   if (n) {
-    std::memcpy(at.positions, layout.positions.data(), 4 * n * sizeof(glm::vec3));
-    std::memcpy(at.uvs, layout.uvs.data(), 4 * n * sizeof(glm::vec2));
+    std::memcpy(at.positions, layout.positions.data(), n * sizeof(glm::vec3));
+    std::memcpy(at.uvs, layout.uvs.data(), n * sizeof(glm::vec2));
   }
+  if (layout.uniform) WidgetGeometry::FillColor(at.colors, n, UniformColor(layout, color()));
+  else TintEach(layout, color(), at.colors);
+  filledFrom_ = layout.serial;
+}
+
+bool TextLabel::FillInPlace(PlacedRange& range) const {
+  if ((!trueTypeFont_ && !DefaultFontPointer()) || text_.empty()) return false;
+  const Layout& layout = EnsureLayout();
+  const size_t n = layout.mesh.quads.size() * 4;
+  if (n != range.count) return false;
+  range.texture = SharedAtlas().texture().get();
+  range.material = nullptr;
   if (layout.uniform) {
-    WidgetGeometry::FillColor(at.colors, 4 * n, UniformColor(layout, color()));
+    range.Write(layout.positions.data(), layout.uvs.data(), n, UniformColor(layout, color()));
   } else {
-    for (size_t i = 0; i < n; ++i)
-      WidgetGeometry::FillColor(at.colors + 4 * i, 4, tint(quads[i].color, i >= layout.mesh.effectQuads && quads[i].tinted));
+    range.Write(layout.positions.data(), layout.uvs.data(), n, glm::u8vec4(0));
+    TintEach(layout, color(), range.colors);
   }
   filledFrom_ = layout.serial;
+  return true;
 }
 
 bool TextLabel::FillColors(glm::u8vec4* colors, size_t count) const {
   // Only the layout the last fill drew, while nothing it depends on was said to change.
   if (!filledFrom_ || !layout_ || layout_->serial != filledFrom_ || layout_->geometryVersion != geometryVersion() ||
-      layout_->key.fields.sources != sourcesRevision || layout_->atlasGeneration != GlyphAtlas::Shared().generation())
+      layout_->key.fields.sources != sourcesRevision || layout_->atlasGeneration != SharedAtlas().generation())
     return false;
-  const TextQuad* quads = layout_->mesh.quads.data();
-  const size_t n = layout_->mesh.quads.size(), effects = layout_->mesh.effectQuads;
-  if (n * 4 != count) return false;
-  if (layout_->uniform) {
-    WidgetGeometry::FillColor(colors, count, UniformColor(*layout_, color()));
-    return true;
-  }
-  TintCache tint(color());
-  for (size_t i = 0; i < n; ++i, colors += 4)
-    WidgetGeometry::FillColor(colors, 4, tint(quads[i].color, i >= effects && quads[i].tinted));
+  if (layout_->mesh.quads.size() * 4 != count) return false;
+  if (layout_->uniform) WidgetGeometry::FillColor(colors, count, UniformColor(*layout_, color()));
+  else TintEach(*layout_, color(), colors);
   return true;
 }
 

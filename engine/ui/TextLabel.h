@@ -110,6 +110,8 @@ class TextLabel : public Widget {
   void FillGeometry(WidgetGeometry& out) const override;
   // The glyphs' colours again from the kept layout, when the colour alone changed.
   bool FillColors(glm::u8vec4* colors, size_t count) const override;
+  // Straight from the layout's own vertices, while the text keeps its count of glyphs.
+  bool FillInPlace(PlacedRange& range) const override;
 
   // Frame call: a label that resizes to its text follows a change of its text.
   void Update() override;
@@ -191,6 +193,8 @@ class TextLabel : public Widget {
   InputsStamp CurrentStamp() const;
   // The one colour of a uniform layout's glyphs, tinted by the widget's colour.
   static glm::u8vec4 UniformColor(const Layout& layout, const glm::vec4& colour);
+  // Each quad's colour, tinted by the widget's colour, four vertices a quad.
+  static void TintEach(const Layout& layout, const glm::vec4& colour, glm::u8vec4* colors);
   LayoutFields CurrentFields() const;
   void CurrentKey(LayoutKey& key) const;
   // Whether the key is that of the label's current state.
@@ -198,6 +202,8 @@ class TextLabel : public Widget {
   TextSettings Settings() const;
   // The layout for the current state, made again when anything it depends on changed.
   const Layout& EnsureLayout() const;
+  // Makes it again.
+  const Layout& LayOut() const;
   mutable std::optional<Layout> layout_;
   mutable ShapeCache shapes_;  // the runs of the last layouts of this label's text
   // The layout the last FillGeometry drew (its serial; 0: none).

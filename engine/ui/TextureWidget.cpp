@@ -24,6 +24,14 @@ void TextureWidget::FillGeometry(WidgetGeometry& out) const {
   out.AddQuad(localRect(), uvRect_, colorBytes());
 }
 
+bool TextureWidget::FillInPlace(PlacedRange& range) const {
+  if (range.count != 4) return false;
+  range.texture = texture_.get();
+  range.material = nullptr;
+  range.WriteQuad(localRect(), uvRect_, colorBytes());
+  return true;
+}
+
 bool TextureWidget::FillColors(glm::u8vec4* colors, size_t count) const {
   WidgetGeometry::FillColor(colors, count, colorBytes());
   return true;

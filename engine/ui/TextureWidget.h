@@ -25,6 +25,7 @@ class TextureWidget : public Widget {
 
   void FillGeometry(WidgetGeometry& out) const override;
   bool FillColors(glm::u8vec4* colors, size_t count) const override;
+  bool FillInPlace(PlacedRange& range) const override;
 
  private:
   std::shared_ptr<Texture> texture_;

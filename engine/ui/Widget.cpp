@@ -78,18 +78,8 @@ void Widget::HierarchyChanged() {
   ++changes_;
 }
 
-void Widget::MarkAsChanged() {
-  ++geometryVersion_;
-  Notify();
-}
-
-void Widget::Notify() {
-  ++version_;
-  ++changes_;
-  // The draw list holding the widget hears of it directly; one that does not hold it yet sees the
-  // change in its panel's subtree count, without looking at each widget.
-  if (drawList_) drawList_->WidgetChanged(drawSlot_);
-  else if (gameObject()) transform()->MarkSubtreeChanged();
+void Widget::NotifySubtree() {
+  if (gameObject()) transform()->MarkSubtreeChanged();
 }
 
 void Widget::OnEnable() {
@@ -102,6 +92,7 @@ void Widget::OnDisable() { HierarchyChanged(); }
 // A plain widget draws nothing of its own.
 void Widget::FillGeometry(WidgetGeometry&) const {}
 bool Widget::FillColors(glm::u8vec4*, size_t) const { return false; }
+bool Widget::FillInPlace(PlacedRange&) const { return false; }
 
 int Widget::CompareDepth(const Widget* a, const Widget* b) {
   WidgetPanel* pa = a->panel();

@@ -9,12 +9,13 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Behaviour.h"
+#include "engine/ui/PanelDrawList.h"
 
 namespace engine {
 
-class PanelDrawList;
 class WidgetPanel;
 class WidgetGeometry;
+struct PlacedRange;
 
 class Widget : public Behaviour {
  public:
@@ -76,7 +77,10 @@ class Widget : public Behaviour {
   // Anything that changes what is drawn bumps the version, so a renderer can tell. MarkAsChanged
   // says the geometry may have changed (the widget is filled again); a change of the colour alone
   // bumps the version but not the geometry version, and the panel then asks only for colours.
-  void MarkAsChanged();
+  void MarkAsChanged() {
+    ++geometryVersion_;
+    Notify();
+  }
   unsigned version() const { return version_; }
   unsigned geometryVersion() const { return geometryVersion_; }
   // Grows with every change of the size or the pivot (what a layout inside the rectangle reads),
@@ -97,6 +101,12 @@ class Widget : public Behaviour {
   // FillGeometry made, in its order, with the colour as it is now. False when the widget cannot
   // tell them apart from its geometry (the panel then fills it again), as a plain widget does.
   virtual bool FillColors(glm::u8vec4* colors, size_t count) const;
+  // Instead of FillGeometry, when the widget lies in its panel by its position alone, unfaded
+  // and uncut: writes the quads FillGeometry would make straight over its range of the panel's
+  // mesh (PlacedRange::Write), and names their texture and material there. False, with nothing
+  // written, when they are not as many as the range holds or the widget cannot (the panel then
+  // asks FillGeometry), as a plain widget does.
+  virtual bool FillInPlace(PlacedRange& range) const;
 
   // Changes whenever a widget or panel is enabled or disabled or a transform is moved in the
   // hierarchy: a panel's list of widgets is stale when it moved.
@@ -124,8 +134,17 @@ class Widget : public Behaviour {
 
  private:
   friend class PanelDrawList;
-  // Bumps the version and tells the panel's draw list.
-  void Notify();
+  // Bumps the version and tells the panel's draw list. (Inline: a panel's widgets may all be
+  // marked in one frame.)
+  void Notify() {
+    ++version_;
+    ++changes_;
+    // The draw list holding the widget hears of it directly; one that does not hold it yet sees
+    // the change in its panel's subtree count, without looking at each widget.
+    if (drawList_) drawList_->WidgetChanged(drawSlot_);
+    else NotifySubtree();
+  }
+  void NotifySubtree();
   int depth_ = 0;
   int width_ = 100;
   int height_ = 100;

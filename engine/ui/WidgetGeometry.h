@@ -90,4 +90,67 @@ class WidgetGeometry {
   }
 };
 
+// A widget's range of its panel's mesh, for a widget that lies in its panel by its position
+// alone, neither faded nor cut (see Widget::FillInPlace): its quads, as FillGeometry would make
+// them, go straight in, moved by `offset` into the panel's space, their positions as made kept at
+// `local` as well.
+struct PlacedRange {
+  using Lanes = float __attribute__((vector_size(16)));
+  glm::vec3* positions;
+  glm::vec2* uvs;
+  glm::u8vec4* colors;
+  glm::vec3* local;
+  size_t count;  // vertices the range holds
+  Lanes offset;  // x y z in the first three lanes
+  // What the quads sample and draw with, as FillGeometry would name them.
+  Texture* texture = nullptr;
+  Material* material = nullptr;
+
+  // `n` vertices (whole quads, as every widget makes) written from the range's start, a quad at
+  // a time: the positions moved, each coordinate by one add (the sums a move of the kept
+  // positions makes), the texture coordinates as they are and one colour on each.
+  void Write(const glm::vec3* from, const glm::vec2* uv, size_t n, glm::u8vec4 colour) const {
+    static_assert(sizeof(glm::vec3) == 3 * sizeof(float) && sizeof(glm::vec2) == 2 * sizeof(float));
+    using Words = uint32_t __attribute__((vector_size(16)));
+    const Lanes o = offset;
+    const Lanes m0 = __builtin_shufflevector(o, o, 0, 1, 2, 0), m1 = __builtin_shufflevector(o, o, 1, 2, 0, 1),
+                m2 = __builtin_shufflevector(o, o, 2, 0, 1, 2);
+    uint32_t c;
+    std::memcpy(&c, &colour, sizeof c);
+    const Words cs = {c, c, c, c};
+    const float* p = &from->x;
+    const float* t = &uv->x;
+    float* to = &positions->x;
+    float* kept = &local->x;
+    float* tt = &uvs->x;
+    char* cc = reinterpret_cast<char*>(colors);
+    for (size_t q = 0; q < n / 4; ++q) {
+      Lanes a, b, d, u0, u1;
+      std::memcpy(&a, p + 12 * q, sizeof a);
+      std::memcpy(&b, p + 12 * q + 4, sizeof b);
+      std::memcpy(&d, p + 12 * q + 8, sizeof d);
+      std::memcpy(&u0, t + 8 * q, sizeof u0);
+      std::memcpy(&u1, t + 8 * q + 4, sizeof u1);
+      std::memcpy(kept + 12 * q, &a, sizeof a);
+      std::memcpy(kept + 12 * q + 4, &b, sizeof b);
+      std::memcpy(kept + 12 * q + 8, &d, sizeof d);
+      a += m0;
+      b += m1;
+      d += m2;
+      std::memcpy(to + 12 * q, &a, sizeof a);
+      std::memcpy(to + 12 * q + 4, &b, sizeof b);
+      std::memcpy(to + 12 * q + 8, &d, sizeof d);
+      std::memcpy(tt + 8 * q, &u0, sizeof u0);
+      std::memcpy(tt + 8 * q + 4, &u1, sizeof u1);
+      std::memcpy(cc + 16 * q, &cs, sizeof cs);
+    }
+  }
+  // One axis-aligned quad, as WidgetGeometry::AddQuad makes it, in a range of four vertices.
+  void WriteQuad(const glm::vec4& rect, const glm::vec4& uvRect, glm::u8vec4 colour) const {
+    const glm::vec3 p[4] = {{rect.x, rect.y, 0.0f}, {rect.x, rect.w, 0.0f}, {rect.z, rect.w, 0.0f}, {rect.z, rect.y, 0.0f}};
+    const glm::vec2 t[4] = {{uvRect.x, uvRect.y}, {uvRect.x, uvRect.w}, {uvRect.z, uvRect.w}, {uvRect.z, uvRect.y}};
+    Write(p, t, 4, colour);
+  }
+};
+
 }  // namespace engine

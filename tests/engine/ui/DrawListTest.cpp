@@ -96,8 +96,42 @@ const Step kSteps[] = {
     {"a label resized", [](Scene& s) { s.labels[2]->SetDimensions(40, 30); }},
     {"a label's font size changed", [](Scene& s) { s.labels[1]->SetFontSize(11); }},
     {"a label realigned", [](Scene& s) { s.labels[2]->SetAlignment(TextLabel::Alignment::Right); }},
+    // Widgets filled straight into their ranges keep only their positions: what follows reads the
+    // rest back from the ranges, or fills them the general way.
+    {"a label recoloured after a fill in place", [](Scene& s) { s.labels[0]->SetColor({0.5f, 0.5f, 1, 1}); }},
+    {"a label moved after a fill in place", [](Scene& s) { s.labels[1]->transform()->SetLocalPosition({2, -24, 0}); }},
+    {"a label marked changed and moved at once", [](Scene& s) {
+       s.labels[0]->MarkAsChanged();
+       s.labels[0]->transform()->SetLocalPosition({-44, -21, 0});
+     }},
+    {"a label given a longer text after a fill in place", [](Scene& s) { s.labels[0]->SetText("Label zero"); }},
+    {"a label given other glyphs, as many", [](Scene& s) { s.labels[0]->SetText("Label nine"); }},
+    {"a label's glyphs given colours of their own", [](Scene& s) { s.labels[1]->SetText("Lo[00ff00]nger[-] text"); }},
+    {"a sprite recoloured and marked changed", [](Scene& s) {
+       s.sprites[1]->SetColor({0.3f, 0.6f, 0.9f, 1});
+       s.sprites[1]->MarkAsChanged();
+     }},
+    {"a sprite sliced after a fill in place", [](Scene& s) { s.sprites[0]->SetType(AtlasSprite::Type::Sliced); }},
     {"the panel faded", [](Scene& s) { s.panel->SetAlpha(0.5f); }},
     {"a sprite recoloured while faded", [](Scene& s) { s.sprites[2]->SetColor({0, 0, 1, 1}); }},
+    {"every widget marked changed while faded", [](Scene& s) {
+       for (auto* w : s.sprites) w->MarkAsChanged();
+       for (auto* l : s.labels) l->MarkAsChanged();
+     }, true},
+    {"the panel unfaded", [](Scene& s) { s.panel->SetAlpha(1.0f); }},
+    {"every widget marked changed, unfaded", [](Scene& s) {
+       for (auto* w : s.sprites) w->MarkAsChanged();
+       for (auto* l : s.labels) l->MarkAsChanged();
+     }, true},
+    {"a sprite recoloured as the panel fades", [](Scene& s) {
+       s.sprites[1]->SetColor({0, 1, 1, 1});
+       s.panel->SetAlpha(0.75f);
+     }},
+    {"the panel unfaded and every widget marked changed", [](Scene& s) {
+       s.panel->SetAlpha(1.0f);
+       for (auto* w : s.sprites) w->MarkAsChanged();
+       for (auto* l : s.labels) l->MarkAsChanged();
+     }, true},
     {"the panel clipped", [](Scene& s) {
        s.panel->SetClipping(WidgetPanel::Clipping::Clip);
        s.panel->SetClipRegion({0, 0, 90, 60});
@@ -117,6 +151,15 @@ const Step kSteps[] = {
      }},
     {"a sprite drawn above the labels", [](Scene& s) { s.sprites[0]->SetDepth(20); }},
     {"a label hidden", [](Scene& s) { s.labels[0]->gameObject()->SetActive(false); }},
+    {"every widget marked changed with the panel turned", [](Scene& s) {
+       for (auto* w : s.sprites) w->MarkAsChanged();
+       for (auto* l : s.labels) l->MarkAsChanged();
+     }, true},
+    {"the panel clipped again", [](Scene& s) { s.panel->SetClipping(WidgetPanel::Clipping::Clip); }},
+    {"the panel unclipped and a label recoloured", [](Scene& s) {
+       s.panel->SetClipping(WidgetPanel::Clipping::None);
+       s.labels[1]->SetColor({1, 1, 1, 0.6f});
+     }},
 };
 
 void ExpectSameCalls(const PanelDrawList& got, const PanelDrawList& want, const std::string& after) {
@@ -176,6 +219,10 @@ TEST(DrawListTest, AColourChangeWritesColoursAndAMovePositionsOnly) {
       {"sprite move", [&] { scene.sprites[1]->transform()->SetLocalPosition({1, 2, 0}); }, 0, {true, false, false}},
       {"label move", [&] { scene.labels[0]->transform()->SetLocalPosition({1, 2, 0}); }, 1, {true, false, false}},
       {"sprite size", [&] { scene.sprites[0]->SetDimensions(30, 30); }, 0, {true, true, true}},
+      {"label marked changed", [&] { scene.labels[0]->MarkAsChanged(); }, 1, {true, true, true}},
+      {"label colour after a fill in place", [&] { scene.labels[0]->SetColor({1, 0, 0, 1}); }, 1, {false, false, true}},
+      {"label move after a fill in place", [&] { scene.labels[0]->transform()->SetLocalPosition({3, 2, 0}); }, 1,
+       {true, false, false}},
   };
   for (const Case& c : cases) {
     const auto before = versions(c.call), other = versions(1 - c.call);
