@@ -54,23 +54,14 @@ uint64_t key(Handle h) { return (uint64_t(h.index) << 32) | h.generation; }
 using Lanes = float __attribute__((vector_size(16)));
 
 // Four vertices at a time moved by an offset whose axes repeat across the three lanes (m0 =
-// x y z x, m1 = y z x y, m2 = z x y z), and, with Keep, copied unmoved to `kept` as well;
-// returns how many vertices it moved.
-template <bool Keep = false>
-[[gnu::always_inline]] inline size_t moveQuads(const float* from, size_t n, Lanes m0, Lanes m1, Lanes m2, float* to,
-                        float* kept = nullptr) {
+// x y z x, m1 = y z x y, m2 = z x y z); returns how many vertices it moved.
+[[gnu::always_inline]] inline size_t moveQuads(const float* from, size_t n, Lanes m0, Lanes m1, Lanes m2, float* to) {
   size_t v = 0;
   for (; v + 4 <= n; v += 4, from += 12, to += 12) {
     Lanes a, b, c;
     std::memcpy(&a, from, sizeof a);
     std::memcpy(&b, from + 4, sizeof b);
     std::memcpy(&c, from + 8, sizeof c);
-    if constexpr (Keep) {
-      std::memcpy(kept, &a, sizeof a);
-      std::memcpy(kept + 4, &b, sizeof b);
-      std::memcpy(kept + 8, &c, sizeof c);
-      kept += 12;
-    }
     a += m0;
     b += m1;
     c += m2;
@@ -81,18 +72,11 @@ template <bool Keep = false>
   return v;
 }
 
-// Moves `n` vertices by p's first three lanes (with Keep, copying them unmoved to `kept`).
-template <bool Keep = false>
-[[gnu::always_inline]] inline void moveBy(const float* from, size_t n, Lanes p, float* to, float* kept = nullptr) {
-  const size_t v =
-      moveQuads<Keep>(from, n, __builtin_shufflevector(p, p, 0, 1, 2, 0), __builtin_shufflevector(p, p, 1, 2, 0, 1),
-                      __builtin_shufflevector(p, p, 2, 0, 1, 2), to, kept);
+// Moves `n` vertices by p's first three lanes.
+[[gnu::always_inline]] inline void moveBy(const float* from, size_t n, Lanes p, float* to) {
+  const size_t v = moveQuads(from, n, __builtin_shufflevector(p, p, 0, 1, 2, 0), __builtin_shufflevector(p, p, 1, 2, 0, 1),
+                             __builtin_shufflevector(p, p, 2, 0, 1, 2), to);
   for (size_t k = 3 * v; k < 3 * n; k += 3) {
-    if constexpr (Keep) {
-      kept[k] = from[k];
-      kept[k + 1] = from[k + 1];
-      kept[k + 2] = from[k + 2];
-    }
     to[k] = from[k] + p[0];
     to[k + 1] = from[k + 1] + p[1];
     to[k + 2] = from[k + 2] + p[2];
@@ -504,6 +488,17 @@ void PanelDrawList::Relayout() {
   }
 }
 
+bool PanelDrawList::RefillKept(size_t i, const Pass& pass) {
+  Slot& s = slots_[i];
+  WidgetGeometry& kept = kept_[i];
+  s.positionsInWidget = s.keptInMesh = s.keptColorsStale = false;
+  kept.Clear();
+  s.widget->FillGeometry(kept);
+  ++counters_.widgetsFilled;
+  const Material* material = kept.material ? kept.material : pass.defaultMaterial;
+  return kept.vertexCount() == s.count && kept.texture == s.texture && material == s.material;
+}
+
 bool PanelDrawList::RestoreKept(Slot& s, WidgetGeometry& kept) const {
   s.keptInMesh = false;
   const size_t n = kept.vertexCount();
@@ -525,7 +520,7 @@ inline bool PanelDrawList::RefillInPlace(size_t i, Pass& pass, bool counted) {
   if (s.run == kNone || kept.vertexCount() != s.count || !byPositionAlone(s.transformSlot, panelSlot_, p))
     return false;
   Edit& e = EditRun(s.run);
-  PlacedRange range{e.positions + s.first, e.uvs + s.first, e.colors + s.first, kept.positions.data(), s.count, p};
+  PlacedRange range{p, e.positions + s.first, e.uvs + s.first, e.colors + s.first, kept.positions.data(), s.count};
   Widget* w = s.widget;
   if (!w->FillInPlace(range)) return false;
   s.queued = false;
@@ -539,13 +534,14 @@ inline bool PanelDrawList::RefillInPlace(size_t i, Pass& pass, bool counted) {
   s.geometryVersion = geometryVersion;
   s.keptColorsStale = false;
   s.keptInMesh = true;
+  s.positionsInWidget = !range.localKept;
   if (!counted) ++counters_.widgetsFilled;
   ++counters_.widgetsPlaced;
   kept.texture = range.texture;
   kept.material = range.material;
   NoteStyle(i, range.texture, range.material, pass);
   Lanes now[3];
-  positionPlacement(p, now);
+  positionPlacement(range.offset, now);
   std::memcpy(&placements_[i], now, sizeof now);
   return true;
 }
@@ -592,8 +588,12 @@ inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass, bool triedInPlace) {
   if (!pass.restyle) parts = (moved ? unsigned{kPositionsPart} : 0u) | (recolour ? unsigned{kColorsPart} : 0u);
   const uint32_t count = static_cast<uint32_t>(kept.vertexCount());
   const bool inPlace = !clip_ && count == s.count && s.run != kNone;
-  // Only what is written in place, unfaded, reads none of the texture coordinates and colours a
-  // widget filled straight into its range (a recolour then goes there too).
+  // A widget filled straight into its range kept neither its texture coordinates and colours
+  // (the range holds them) nor, when its fill makes them again as cheaply, its positions: what
+  // reads them here (a move, a fade, a cut) takes them back first. A recolour in place, unfaded,
+  // reads none of them (its colours go to the range too).
+  if (s.positionsInWidget && !refill && (!inPlace || pass.restyle || alpha_ < 1.0f || (parts & kPositionsPart)))
+    refill = !RefillKept(i, pass);
   if (s.keptInMesh && !refill && (!inPlace || pass.restyle || alpha_ < 1.0f)) refill = !RestoreKept(s, kept);
   if (recolour) {
     s.version = w->version();
@@ -628,7 +628,7 @@ inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass, bool triedInPlace) {
     s.version = version;
     s.geometryVersion = w->geometryVersion();
     s.keptColorsStale = false;
-    s.keptInMesh = false;
+    s.keptInMesh = s.positionsInWidget = false;
     kept.Clear();
     w->FillGeometry(kept);
     NoteStyle(i, kept.texture, kept.material, pass);
@@ -729,10 +729,12 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
   edits_.assign(calls_.size(), Edit{});
   editedRuns_ = 0;
   Pass pass{refillAll, lookAtAll, lookAtMatrices, placeAll, restyle, DefaultMaterial().get()};
+  // (Held apart: the loops call widgets, which the compiler cannot tell leave the slots alone.)
+  const size_t slots = slots_.size();
   if (!lookAtAll && !clip_ && alpha_ >= 1.0f) {
     // Nothing moved, faded or cut anew: only widgets that said they changed are looked at, and
     // one whose colour alone changed writes its colours straight into the mesh.
-    for (size_t i = 0; i < slots_.size(); ++i) {
+    for (size_t i = 0; i < slots; ++i) {
       Slot& s = slots_[i];
       if (!s.queued) continue;
       Widget* w = s.widget;
@@ -760,10 +762,10 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
   } else if (!refillAll && !restyle && !clip_) {
     // Things moved (or the panel did): a widget that said nothing has only its positions placed
     // again, and only when its placement changed.
-    for (size_t i = 0; i < slots_.size(); ++i) {
+    for (size_t i = 0; i < slots; ++i) {
       Slot& s = slots_[i];
       const WidgetGeometry& kept = kept_[i];
-      if (s.queued || s.run == kNone || kept.vertexCount() != s.count) {
+      if (s.queued || s.run == kNone || kept.vertexCount() != s.count || s.positionsInWidget) {
         UpdateSlot(i, pass);
         continue;
       }
@@ -787,7 +789,7 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
       placePositions(kept.positions.data(), s.count, placement, EditRun(s.run, kPositionsPart).positions + s.first);
     }
   } else {
-    for (size_t i = 0; i < slots_.size(); ++i) UpdateSlot(i, pass);
+    for (size_t i = 0; i < slots; ++i) UpdateSlot(i, pass);
   }
   if (pass.reorder) Order();
   if (layoutStale_) Relayout();

@@ -5,12 +5,13 @@
 // quads as filled are kept. A frame fills again only the widgets whose geometry changed, asks a
 // widget whose colour alone changed for its colours, places again the positions of those that
 // moved (or of all, when the panel moved; all of every widget when it faded or clipped anew), and
-// writes only those arrays over the widget's own range. A widget that holds its quads (a label)
-// and lies in its range unfaded and uncut by its position alone is read where it holds them and
-// written straight over its range: only its positions are kept, its texture coordinates and
-// colours being those of the range until a fade, a cut or a new count needs them apart. The
-// meshes are laid out again only when a range changes length, a widget changes texture or
-// material, or the widgets or their order change.
+// writes only those arrays over the widget's own range. A widget filled again that lies in its
+// range by its position alone, unfaded and uncut, writes its quads straight over it
+// (Widget::FillInPlace; a label from its layout's own vertices): only its positions are kept
+// (a label's not even those: a move has them made again), its texture coordinates and colours
+// being those of the range until a fade or a cut needs them apart. The meshes are laid out again
+// only when a range changes length, a widget changes texture or material, or the widgets or
+// their order change.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -84,6 +85,9 @@ class PanelDrawList {
     uint32_t pending = kNone;  // placed anew with another count: first vertex in pending_
     uint32_t pendingCount = 0;
     bool queued = false;            // the widget said it changed since the last update
+    // Filled straight into its range by a widget whose fill makes its positions again as
+    // cheaply as they are copied (Widget::FillInPlace): they are not kept (see keptInMesh).
+    bool positionsInWidget = false;
     bool keptColorsStale = false;   // its new colours went straight into the mesh
     // Filled straight into its range, where its texture coordinates and colours (as filled,
     // not faded, not cut) are kept: its kept quads hold only their positions.
@@ -140,11 +144,14 @@ class PanelDrawList {
   // Takes back into the kept quads what a widget filled straight into its range kept there
   // (false: its range is gone, and it must be filled again).
   bool RestoreKept(Slot& s, WidgetGeometry& kept) const;
+  // Fills the kept quads again for a widget whose positions were not kept (false: they came out
+  // otherwise than its range holds, and it must be placed anew).
+  bool RefillKept(size_t slot, const Pass& pass);
   // Fills a widget straight over its range (Widget::FillInPlace) when it lies there by its
   // position alone with as many vertices, keeping their positions; false (nothing written but
   // the arrays taken) when it does not. `counted`: its fill is counted already. The caller
   // knows the panel neither fades nor cuts.
-  inline bool RefillInPlace(size_t slot, Pass& pass, bool counted);
+  [[gnu::always_inline]] inline bool RefillInPlace(size_t slot, Pass& pass, bool counted);
   // A widget filled names its texture and material (own: none for the default).
   [[gnu::always_inline]] inline void NoteStyle(size_t slot, Texture* texture, Material* own, const Pass& pass);
   // Places a widget's quads in panel space, fades and clips them, appending to `out`.

@@ -438,7 +438,7 @@ void TextLabel::FillGeometry(WidgetGeometry& out) const {
   filledFrom_ = 0;
   if ((!trueTypeFont_ && !DefaultFontPointer()) || text_.empty()) return;
   const Layout& layout = EnsureLayout();
-  const size_t n = layout.mesh.quads.size() * 4;
+  const size_t n = layout.positions.size();
   WidgetGeometry::QuadsAt at = out.AppendQuads(n / 4);
   if (n) {
     std::memcpy(at.positions, layout.positions.data(), n * sizeof(glm::vec3));
@@ -452,14 +452,16 @@ void TextLabel::FillGeometry(WidgetGeometry& out) const {
 bool TextLabel::FillInPlace(PlacedRange& range) const {
   if ((!trueTypeFont_ && !DefaultFontPointer()) || text_.empty()) return false;
   const Layout& layout = EnsureLayout();
-  const size_t n = layout.mesh.quads.size() * 4;
+  const size_t n = layout.positions.size();
   if (n != range.count) return false;
   range.texture = SharedAtlas().texture().get();
   range.material = nullptr;
+  // The positions are the layout's: a move has them made again by FillGeometry, a copy.
+  range.localKept = false;
   if (layout.uniform) {
-    range.Write(layout.positions.data(), layout.uvs.data(), n, UniformColor(layout, color()));
+    range.Write<false>(layout.positions.data(), layout.uvs.data(), n, UniformColor(layout, color()));
   } else {
-    range.Write(layout.positions.data(), layout.uvs.data(), n, glm::u8vec4(0));
+    range.Write<false>(layout.positions.data(), layout.uvs.data(), n, glm::u8vec4(0));
     TintEach(layout, color(), range.colors);
   }
   filledFrom_ = layout.serial;
@@ -471,7 +473,7 @@ bool TextLabel::FillColors(glm::u8vec4* colors, size_t count) const {
   if (!filledFrom_ || !layout_ || layout_->serial != filledFrom_ || layout_->geometryVersion != geometryVersion() ||
       layout_->key.fields.sources != sourcesRevision || layout_->atlasGeneration != SharedAtlas().generation())
     return false;
-  if (layout_->mesh.quads.size() * 4 != count) return false;
+  if (layout_->positions.size() != count) return false;
   if (layout_->uniform) WidgetGeometry::FillColor(colors, count, UniformColor(*layout_, color()));
   else TintEach(*layout_, color(), colors);
   return true;

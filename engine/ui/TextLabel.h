@@ -165,24 +165,25 @@ class TextLabel : public Widget {
     bool operator==(const InputsStamp&) const = default;
   };
   struct Layout {
-    LayoutKey key;
+    // What every fill reads first, side by side (a panel fills many labels in a row).
     InputsStamp stamp;
     uint64_t atlasGeneration = 0;
-    std::string processed;
-    TextMesh mesh;
-    // The quads' corners and UVs as vertices, made once per layout and copied at each fill.
-    std::vector<glm::vec3> positions;
-    std::vector<glm::vec2> uvs;
-    int pixelSize = 0;
-    size_t effectQuads = 0;
+    unsigned geometryVersion = 0;   // the widget's when the layout was last found current
     bool uniform = false;           // every quad has the same colour and is tinted alike
     // A uniform layout's colour as tinted by the widget colour `tintOf` (bit for bit), kept for
     // the next fill with the same colour.
-    mutable glm::vec4 tintOf{0.0f};
-    mutable glm::u8vec4 tinted{0};
     mutable bool tintHeld = false;
+    mutable glm::u8vec4 tinted{0};
     uint64_t serial = 0;            // which layout this is, among all labels' (0: none)
-    unsigned geometryVersion = 0;   // the widget's when the layout was last found current
+    mutable glm::vec4 tintOf{0.0f};
+    // The quads' corners and UVs as vertices (four a quad), made once per layout and copied at
+    // each fill.
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec2> uvs;
+    LayoutKey key;
+    std::string processed;
+    TextMesh mesh;
+    int pixelSize = 0;
   };
   // A setter changed something the layout may read.
   void SettingChanged() {

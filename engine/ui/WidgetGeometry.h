@@ -93,22 +93,25 @@ class WidgetGeometry {
 // A widget's range of its panel's mesh, for a widget that lies in its panel by its position
 // alone, neither faded nor cut (see Widget::FillInPlace): its quads, as FillGeometry would make
 // them, go straight in, moved by `offset` into the panel's space, their positions as made kept at
-// `local` as well.
+// `local` as well (for later moves), unless the widget makes them again as cheaply as they are
+// copied (a label, from its layout) and says so (`localKept`).
 struct PlacedRange {
   using Lanes = float __attribute__((vector_size(16)));
+  Lanes offset;  // x y z in the first three lanes
   glm::vec3* positions;
   glm::vec2* uvs;
   glm::u8vec4* colors;
   glm::vec3* local;
   size_t count;  // vertices the range holds
-  Lanes offset;  // x y z in the first three lanes
   // What the quads sample and draw with, as FillGeometry would name them.
   Texture* texture = nullptr;
   Material* material = nullptr;
+  bool localKept = true;
 
   // `n` vertices (whole quads, as every widget makes) written from the range's start, a quad at
   // a time: the positions moved, each coordinate by one add (the sums a move of the kept
   // positions makes), the texture coordinates as they are and one colour on each.
+  template <bool KeepLocal = true>
   void Write(const glm::vec3* from, const glm::vec2* uv, size_t n, glm::u8vec4 colour) const {
     static_assert(sizeof(glm::vec3) == 3 * sizeof(float) && sizeof(glm::vec2) == 2 * sizeof(float));
     using Words = uint32_t __attribute__((vector_size(16)));
@@ -124,6 +127,7 @@ struct PlacedRange {
     float* kept = &local->x;
     float* tt = &uvs->x;
     char* cc = reinterpret_cast<char*>(colors);
+#pragma GCC unroll 2
     for (size_t q = 0; q < n / 4; ++q) {
       Lanes a, b, d, u0, u1;
       std::memcpy(&a, p + 12 * q, sizeof a);
@@ -131,9 +135,11 @@ struct PlacedRange {
       std::memcpy(&d, p + 12 * q + 8, sizeof d);
       std::memcpy(&u0, t + 8 * q, sizeof u0);
       std::memcpy(&u1, t + 8 * q + 4, sizeof u1);
-      std::memcpy(kept + 12 * q, &a, sizeof a);
-      std::memcpy(kept + 12 * q + 4, &b, sizeof b);
-      std::memcpy(kept + 12 * q + 8, &d, sizeof d);
+      if constexpr (KeepLocal) {
+        std::memcpy(kept + 12 * q, &a, sizeof a);
+        std::memcpy(kept + 12 * q + 4, &b, sizeof b);
+        std::memcpy(kept + 12 * q + 8, &d, sizeof d);
+      }
       a += m0;
       b += m1;
       d += m2;

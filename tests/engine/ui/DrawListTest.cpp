@@ -106,6 +106,7 @@ const Step kSteps[] = {
      }},
     {"a label given a longer text after a fill in place", [](Scene& s) { s.labels[0]->SetText("Label zero"); }},
     {"a label given other glyphs, as many", [](Scene& s) { s.labels[0]->SetText("Label nine"); }},
+    {"that label moved", [](Scene& s) { s.labels[0]->transform()->SetLocalPosition({-43, -20, 0}); }},
     {"a label's glyphs given colours of their own", [](Scene& s) { s.labels[1]->SetText("Lo[00ff00]nger[-] text"); }},
     {"a sprite recoloured and marked changed", [](Scene& s) {
        s.sprites[1]->SetColor({0.3f, 0.6f, 0.9f, 1});
