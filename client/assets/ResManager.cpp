@@ -315,8 +315,8 @@ void ResManager::DownloadBundles() {
 }
 
 engine::Routine ResManager::OnInitiated(std::optional<std::vector<TexInfo>> entries) {
-  // One update starts one game: a second start would make a second script state under the first
-  // game's feet (seen once under heavy load, cause not yet found).
+  // One update starts one game: an update that reported its end twice would make a second
+  // script state under the first game's feet.
   if (gameStarting_) {
     Logger::LogWarning("ResManager: the update ended again after the game began to start; nothing more is started");
     co_return;

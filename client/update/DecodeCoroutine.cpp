@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "client/update/DurableFile.h"
+#include "client/update/UpdateEnvironment.h"
 #include "client/update/lzma.h"
-#include "engine/web/ThreadPool.h"
 
 namespace HelpLuaCommon {
 
@@ -33,7 +33,7 @@ DecodeCoroutine::DecodeCoroutine(std::vector<uint8_t> bytes, std::string targetP
 
 void DecodeCoroutine::Start() {
   auto state = state_;
-  const bool queued = engine::ThreadPool::QueueUserWorkItem([state] { Run(*state); });
+  const bool queued = UpdateEnvironment::Current().RunOffThread([state] { Run(*state); });
   if (!queued) {
     state_->error = "no worker thread to unpack on";
     state_->done.store(true, std::memory_order_release);

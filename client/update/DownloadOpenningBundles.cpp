@@ -276,16 +276,21 @@ void DownloadOpenningBundles::AnnounceStart() {
 }
 
 void DownloadOpenningBundles::OnBundleDownloaded(const std::string& name, uint32_t priority) {
+  // Whether this bundle completes the required ones is read off its own count: another report
+  // that comes while this one runs must not make this one end the required stage as well.
+  bool lastRequired = false;
   if (priority > requiredMaxPriority) {
     Logger::LogGreen("Download bundle: " + name);
   } else {
     Logger::LogGreen("Download required bundle: " + name);
     requiredDone_ += 1;
+    lastRequired = requiredDone_ == requiredCount_;
     downloading_.Raise(requiredDone_, requiredCount_, name);
   }
 
+  bool startQueued = false;
   if (name == kManifest2) {
-    ReadNewManifest();
+    startQueued = ReadNewManifest();
   } else if (!newManifest_) {
     pendingBundles_.push_back(name);
   } else if (auto record = newManifest_->Get(name)) {
@@ -297,10 +302,14 @@ void DownloadOpenningBundles::OnBundleDownloaded(const std::string& name, uint32
 
   // After a mismatch the only way on is to quit: the game does not start on bundles that no
   // manifest of this version describes.
-  if (priority <= requiredMaxPriority && requiredDone_ == requiredCount_ && !mismatched_) Finish(false);
+  if (lastRequired && !mismatched_) Finish(false);
 
   totalDone_ += 1;
   EndIfAllEnded();
+  // What the new manifest let in starts once this report is complete: a bundle whose file work
+  // is already done ends as it starts, and its report then follows this one instead of running
+  // inside it (where it ended the update a second time).
+  if (startQueued) GetDownloadBehaviour()->StartQueued();
 }
 
 void DownloadOpenningBundles::OnBundleAbandoned(const std::string&) {
@@ -336,7 +345,7 @@ void DownloadOpenningBundles::LogDecoding() {
   Logger::Log(text);
 }
 
-void DownloadOpenningBundles::ReadNewManifest() {
+bool DownloadOpenningBundles::ReadNewManifest() {
   auto& env = UpdateEnvironment::Current();
   const std::string path = env.StagingFolder() + kManifest2;
   if (UpdateEnvironment::SigningKey() && engine::Files::Exists(path)) {
@@ -345,7 +354,7 @@ void DownloadOpenningBundles::ReadNewManifest() {
       heldPlan_.clear();
       mismatched_ = true;
       RefuseUnsigned(kManifest2, *refusal);
-      return;
+      return false;
     }
   }
   auto manifest = std::make_shared<FullManifest>();
@@ -360,13 +369,13 @@ void DownloadOpenningBundles::ReadNewManifest() {
     newManifest_ = manifest;
     RegisterPending();
     Queue(std::exchange(heldPlan_, {}));
-    GetDownloadBehaviour()->StartQueued();
-    return;
+    return true;
   }
   heldPlan_.clear();
   mismatched_ = true;
   env.ShowMessageBox(env.GetString("manifest_not_match"),
                      {{"ok", [] { UpdateEnvironment::Current().Quit(); }}});
+  return false;
 }
 
 std::optional<std::string> DownloadOpenningBundles::CheckSignature(const std::string& path, ManifestSignature::Kind kind) {

@@ -104,7 +104,9 @@ class DownloadOpenningBundles : public engine::Behaviour {
   // Once every queued task has ended: the manifest is saved and the flow removes itself.
   void EndIfAllEnded();
   void LogDecoding();
-  void ReadNewManifest();
+  // Reads the downloaded "manifest2"; true when it matched and the held bundles were queued
+  // (the caller starts them).
+  bool ReadNewManifest();
   void Register(const std::shared_ptr<HelpLuaCommon::AssetsRes::AB>& record);
   void RegisterPending();
   void Finish(bool remove);

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "engine/web/ThreadPool.h"
+#include "client/update/UpdateEnvironment.h"
 
 void PoolJob::Run(State& state) {
   int queued = kQueued;
@@ -15,7 +15,7 @@ void PoolJob::Run(State& state) {
 PoolJob::PoolJob(std::function<void()> work) : state_(std::make_shared<State>()) {
   state_->work = std::move(work);
   auto state = state_;
-  if (!engine::ThreadPool::QueueUserWorkItem([state] { Run(*state); })) Run(*state_);
+  if (!UpdateEnvironment::Current().RunOffThread([state] { Run(*state); })) Run(*state_);
 }
 
 // A routine stopped while its job waits (the update restarting, the client quitting) gives the

@@ -7,6 +7,7 @@
 #include "client/util/Logger.h"
 #include "engine/io/Files.h"
 #include "engine/io/Paths.h"
+#include "engine/web/ThreadPool.h"
 
 namespace {
 
@@ -88,6 +89,10 @@ HelpLuaCommon::AssetsRes::FullManifest& UpdateEnvironment::GetCurrentManifest() 
 std::string UpdateEnvironment::GetManifestPath() { return GetStoragePath("manifest_"); }
 
 std::optional<std::string> UpdateEnvironment::GetInpackHash(std::string_view) { return std::nullopt; }
+
+bool UpdateEnvironment::RunOffThread(std::function<void()> work) {
+  return engine::ThreadPool::QueueUserWorkItem(std::move(work));
+}
 
 void UpdateEnvironment::AddAB(std::shared_ptr<HelpLuaCommon::AssetsRes::AB>) {}
 

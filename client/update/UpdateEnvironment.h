@@ -80,6 +80,11 @@ class UpdateEnvironment {
   // The bundle manager's Initiate(host, fetcher) routine; the default ends at once.
   virtual engine::Routine InitiateBundleManager(engine::Behaviour& host, HelpLuaCommon::AssetsRes::ABFetcher& fetcher);
 
+  // --- work off the main thread ---
+  // Hands blocking file work (an unpack, a digest, a patch) to a pool thread; false when none
+  // takes it. The default queues it on the process-wide pool.
+  virtual bool RunOffThread(std::function<void()> work);
+
   // --- where the update keeps its files ---
   // The folder for everything the update writes before it is finished: downloads, decodes,
   // patch outputs, in-package copies, the server list and the new manifest. It lies below the

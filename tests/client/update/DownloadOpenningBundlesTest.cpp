@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/update/BytesLoader.h"
 #include "client/update/DownloadBehaviour.h"
 #include "client/update/DownloadOpenningBundles.h"
 #include "client/update/LzmaAloneWriter.h"
@@ -9,6 +10,8 @@
 #include "client/update/Md5.h"
 #include "client/update/MyDownloadingUI.h"
 #include "client/util/Logger.h"
+#include "engine/android/AndroidBridge.h"
+#include "engine/io/Paths.h"
 #include "engine/io/Preferences.h"
 #include "tests/client/update/UpdateFixture.h"
 
@@ -286,6 +289,36 @@ TEST_F(DownloadOpenningBundlesTest, WithASigningKeyManifest2GoesAloneAndItsBundl
   EXPECT_EQ(registered, (std::vector<std::string>{"bg", "luamain", "ui"}));
   EXPECT_EQ(finished, 1);
   EXPECT_TRUE(env->boxes.empty());
+}
+
+TEST_F(DownloadOpenningBundlesTest, BundlesThatEndInsideTheReportOfManifest2EndTheRequiredStageOnce) {
+  // The package holds the required bundles; with a signing key they are queued once "manifest2"
+  // has verified, and with the file work done at once each ends as soon as it starts: all of
+  // them while "manifest2" is being reported.
+  TempDir package;
+  engine::Paths::SetPackagePath(package.path().string());
+  engine::AndroidBridge::ResetClasses();
+  HelpLuaCommon::BytesLoader::ResetReader();
+  SigningKey key;
+  signWith = key.keys.secretKey;
+  const std::vector<Bundle> packaged = {{"ui", 0, "ui content"}, {"luamain", 1, "scripts"}};
+  for (const auto& b : packaged) {
+    WriteFile(package / b.name, Pack(b.content));
+    env->inpackHashes[b.name] = Md5::OfText(b.content);
+  }
+  env->workAtOnce = true;
+  std::vector<Bundle> published = packaged;
+  published.push_back({"bg", 50, "background"});
+  Publish(published);
+  Start();
+  const bool removed = StepUntil([&] { return FlowRemoved(); }, 120);
+  engine::Paths::ResetToDefaults();
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(std::count(phases.begin(), phases.end(), static_cast<int>(Phase::DownloadSuccess)), 1);
+  EXPECT_EQ(requiredAtFinish, 3);
+  EXPECT_EQ(texInfos, 1u);  // read from the new manifest
+  EXPECT_EQ(server.requests(), (std::vector<std::string>{"/a/manifest2", "/a/bg"}));
 }
 
 TEST_F(DownloadOpenningBundlesTest, WithASigningKeyAnUnsignedManifest2IsRefusedAndNothingItNamesIsFetched) {

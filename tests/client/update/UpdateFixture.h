@@ -108,6 +108,18 @@ class RecordingEnvironment : public UpdateEnvironment {
     initiations += 1;
     return UpdateEnvironment::InitiateBundleManager(host, fetcher);
   }
+  std::optional<std::string> GetInpackHash(std::string_view bundle) override {
+    auto found = inpackHashes.find(std::string(bundle));
+    if (found == inpackHashes.end()) return std::nullopt;
+    return found->second;
+  }
+  // With workAtOnce, file work is done before its routine first looks, as when a pool thread of
+  // a loaded machine beats the main thread to it.
+  bool RunOffThread(std::function<void()> work) override {
+    if (!workAtOnce) return UpdateEnvironment::RunOffThread(std::move(work));
+    work();
+    return true;
+  }
 
   struct Box {
     std::string text;
@@ -121,6 +133,8 @@ class RecordingEnvironment : public UpdateEnvironment {
   int quits = 0;
   int initiations = 0;
   bool rightToLeft = false;
+  std::map<std::string, std::string> inpackHashes;  // bundle -> digest of its copy in the package
+  bool workAtOnce = false;
 
  private:
   std::string storage_;
