@@ -51,14 +51,15 @@ struct SlotTable {
     return Handle{index, slot->generation.load()};
   }
 
-  void Release(Handle handle) {
+  bool Release(Handle handle) {
     std::lock_guard guard(lock);
     Slot* slot = At(handle.index);
-    if (!slot || slot->generation.load() != handle.generation) return;
+    if (!slot || slot->generation.load() != handle.generation) return false;
     slot->object.store(nullptr, std::memory_order_release);
     uint32_t next = handle.generation + 1;
     slot->generation.store(next == 0 ? 1 : next, std::memory_order_release);
     freeList.push_back(handle.index);
+    return true;
   }
 };
 
@@ -81,7 +82,7 @@ Object::Object(std::string name)
 Object::~Object() { MarkDestroyed(); }
 
 void Object::MarkDestroyed() {
-  if (handle_.index != 0) slots().Release(handle_);
+  if (handle_.index != 0 && slots().Release(handle_)) released_.fetch_add(1, std::memory_order_acq_rel);
   destroyed_ = true;
 }
 

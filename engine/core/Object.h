@@ -32,6 +32,9 @@ class Object {
 
   // The object a handle names, or null when it is gone. Safe from any thread.
   static Object* Resolve(Handle handle);
+  // Grows whenever some handle stops naming its object: a pointer resolved from a handle is
+  // still the handle's object while this has not moved.
+  static uint64_t handlesReleased() { return released_.load(std::memory_order_acquire); }
 
  protected:
   friend class GameObject;
@@ -44,6 +47,7 @@ class Object {
   std::string name_;
   Handle handle_;
   bool destroyed_ = false;
+  static inline std::atomic<uint64_t> released_{0};
 };
 
 // A weak handle to an engine object: turns false once the object is destroyed.

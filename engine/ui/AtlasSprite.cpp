@@ -12,6 +12,7 @@ namespace engine {
 
 void AtlasSprite::SetAtlas(ImageAtlas* atlas, std::shared_ptr<Object> owner) {
   atlas_ = atlas;
+  atlasResolvedAt_ = ~0ull;
   atlasOwner_ = std::move(owner);
   ++nameVersion_;
   MarkAsChanged();
@@ -50,7 +51,7 @@ const AtlasSprite::SpriteLookup& AtlasSprite::LookUpAgain(const ImageAtlas* a, i
   return lookup_;
 }
 
-const AtlasEntry* AtlasSprite::GetAtlasSprite() const { return Lookup(atlas_.Get()).sprite; }
+const AtlasEntry* AtlasSprite::GetAtlasSprite() const { return Lookup(CurrentAtlas()).sprite; }
 
 void AtlasSprite::SetType(Type type) {
   type_ = type;
@@ -158,7 +159,7 @@ bool AtlasSprite::FillColors(glm::u8vec4* colors, size_t count) const {
 // One quad, as FillGeometry makes it for these types.
 bool AtlasSprite::FillInPlace(PlacedRange& range) const {
   if (range.count != 4 || (type_ != Type::Simple && type_ != Type::Sliced)) return false;
-  ImageAtlas* a = atlas_.Get();
+  ImageAtlas* a = CurrentAtlas();
   const SpriteLookup& found = Lookup(a);
   const AtlasEntry* s = found.sprite;
   if (type_ == Type::Sliced && s && s->hasBorder()) return false;
@@ -170,7 +171,7 @@ bool AtlasSprite::FillInPlace(PlacedRange& range) const {
 
 void AtlasSprite::FillGeometry(WidgetGeometry& out) const {
   const glm::u8vec4 colour = colorBytes();
-  ImageAtlas* a = atlas_.Get();
+  ImageAtlas* a = CurrentAtlas();
   const SpriteLookup& found = Lookup(a);
   const AtlasEntry* s = found.sprite;
   // Without its sprite the rectangle is drawn in plain colour.

@@ -74,6 +74,18 @@ class AtlasSprite : public Widget {
   const SpriteLookup& LookUpAgain(const ImageAtlas* atlas, int textureWidth, int textureHeight) const;
   unsigned nameVersion_ = 0;
   mutable SpriteLookup lookup_;
+  // The atlas its handle named when last asked, good while no handle was released since (a
+  // panel's refill asks for it on every sprite).
+  ImageAtlas* CurrentAtlas() const {
+    const uint64_t released = Object::handlesReleased();
+    if (released != atlasResolvedAt_) [[unlikely]] {
+      resolvedAtlas_ = atlas_.Get();
+      atlasResolvedAt_ = released;
+    }
+    return resolvedAtlas_;
+  }
+  mutable ImageAtlas* resolvedAtlas_ = nullptr;
+  mutable uint64_t atlasResolvedAt_ = ~0ull;  // none yet
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/WidgetPanel.h"
 #include "engine/ui/AtlasSprite.h"
+#include "engine/ui/WidgetGeometry.h"
 
 using namespace engine;
 
@@ -82,8 +83,27 @@ TEST(WidgetTest, AtlasSpritesParseAndSpriteFindsThem) {
   EXPECT_EQ(sprite->height(), 64);
   sprite->SetSpriteName("Back_bk");  // names keep their case
   EXPECT_FALSE(sprite->isValid());
+  sprite->SetSpriteName("back_bk");
+  // Another atlas given, then the first again: the sprite draws from the one it holds now.
+  auto* other = world.CreateGameObject("other")->AddComponent<ImageAtlas>();
+  sprite->SetAtlas(other);
+  EXPECT_FALSE(sprite->isValid());
+  sprite->SetAtlas(atlas);
+  ASSERT_TRUE(sprite->isValid());
+  // The atlas gone (its sprite found just before): the sprite finds nothing and fills a plain
+  // rectangle, also once another atlas took the freed place.
   world.DestroyImmediate(atlas->gameObject());
   EXPECT_EQ(sprite->atlas(), nullptr);
+  EXPECT_FALSE(sprite->isValid());
+  auto* after = world.CreateGameObject("after")->AddComponent<ImageAtlas>();
+  after->SetSpriteList(*sprites);
+  EXPECT_FALSE(sprite->isValid());
+  WidgetGeometry plain;
+  sprite->FillGeometry(plain);
+  EXPECT_EQ(plain.texture, nullptr);
+  EXPECT_EQ(plain.material, nullptr);
+  ASSERT_EQ(plain.vertexCount(), 4u);
+  EXPECT_EQ(plain.positions[0].x, sprite->localRect().x);  // not shrunk by the sprite's padding
 
   for (const char* bad : {R"({"name":"a"})", R"([{"x":0,"y":0,"width":1,"height":1}])",
                           R"([{"name":"a","x":-1,"y":0,"width":1,"height":1}])",
