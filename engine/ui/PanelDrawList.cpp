@@ -537,8 +537,6 @@ inline bool PanelDrawList::RefillInPlace(size_t i, Pass& pass, bool counted) {
   s.positionsInWidget = !range.localKept;
   if (!counted) ++counters_.widgetsFilled;
   ++counters_.widgetsPlaced;
-  kept.texture = range.texture;
-  kept.material = range.material;
   NoteStyle(i, range.texture, range.material, pass);
   Lanes now[3];
   positionPlacement(range.offset, now);
