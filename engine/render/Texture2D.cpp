@@ -84,6 +84,8 @@ bool Texture2D::SetPixels32(std::vector<Color32> pixels) {
   return true;
 }
 
+void Texture2D::Fill(Color32 colour) { std::fill(pixels_.begin(), pixels_.end(), colour); }
+
 std::vector<uint8_t> Texture2D::EncodeToPNG() const {
   std::vector<uint8_t> out;
   if (pixels_.empty()) return out;

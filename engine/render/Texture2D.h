@@ -39,6 +39,8 @@ class Texture2D : public Texture {
   const std::vector<Color32>& GetPixels32() const { return pixels_; }
   // Needs exactly width x height pixels; false otherwise.
   bool SetPixels32(std::vector<Color32> pixels);
+  // Every pixel set to one colour, in place.
+  void Fill(Color32 colour);
   // Marks pixel changes as final, so a backend uploads them.
   void Apply() { Bump(); }
 

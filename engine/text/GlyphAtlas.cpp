@@ -26,8 +26,7 @@ GlyphAtlas::GlyphAtlas(int size) : size_(std::clamp(size, 64, Texture2D::kMaxSiz
 }
 
 void GlyphAtlas::Reset() {
-  std::vector<Color32> clear(static_cast<size_t>(size_) * size_, Color32(255, 255, 255, 0));
-  texture_->SetPixels32(std::move(clear));
+  texture_->Fill(Color32(255, 255, 255, 0));
   entries_.clear();
   shelfX_ = shelfY_ = shelfHeight_ = 0;
   ++generation_;
