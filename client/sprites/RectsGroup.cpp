@@ -318,10 +318,6 @@ constexpr Lanes kNoLow{kInf, kInf, kInf, kInf}, kNoHigh{-kInf, -kInf, -kInf, -kI
 glm::vec3 LowOf(Lanes lo) { return {std::min(lo[0], lo[3]), lo[1], lo[2]}; }
 glm::vec3 HighOf(Lanes hi) { return {hi[1], hi[2], std::max(hi[0], hi[3])}; }
 
-}  // namespace
-
-namespace {
-
 // A rectangle member's box (w) and position (p) from its transform's slot, the box scaled
 // unless the scale is one (the same sums).
 struct Placed {
