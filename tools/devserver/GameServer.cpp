@@ -196,7 +196,12 @@ bool GameServer::Answer(Connection& connection, const std::string& body) {
     return true;
   }
   if (Request(body, "!empty", rest)) return Write(connection, Frame("", 0));
-  if (Request(body, "!badgzip", rest)) return Write(connection, Frame("this is not gzip data", 1));
+  if (Request(body, "!badgzip", rest)) {
+    // The plain frame comes from the server too, so a test sees the bad frame and the next one
+    // without racing a send of its own against the client's reaction to the first.
+    if (!Write(connection, Frame("this is not gzip data", 1))) return false;
+    return rest.empty() || Write(connection, Frame(rest, 0));
+  }
   if (Request(body, "!len", rest)) {
     long long n = 0;
     try {

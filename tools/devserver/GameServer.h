@@ -8,7 +8,7 @@
 //   "!all REST"    REST to every other connected client (none back to the sender)
 //   "!split REST"  REST back plainly, written one byte at a time
 //   "!empty"       a frame of length 1: the flag and no payload
-//   "!badgzip"     a frame with flag 1 whose payload is not gzip
+//   "!badgzip"     a frame with flag 1 whose payload is not gzip; "!badgzip REST" then REST plainly
 //   "!len N"       a bare length field N (a signed number: huge, negative or 0), nothing more
 //   "!cut"         the start of a frame, then the connection is closed
 //   "!stall S"     reads and writes nothing on this connection for S seconds

@@ -25,7 +25,7 @@ Game server (--game-port N, 0 for a free port): a TCP server on 127.0.0.1 speaki
 framing, announced in the sign-on answer's s_url and by a second line "game tcp://127.0.0.1:PORT".
 It echoes every frame back (flag 0) unless its body starts with a request: "!gzip REST" (REST
 back gzip-compressed), "!all REST" (REST to every other client), "!split REST" (echo written a
-byte at a time), "!empty" (a frame of length 1), "!badgzip" (flag 1, not gzip), "!len N" (a bare
+byte at a time), "!empty" (a frame of length 1), "!badgzip [REST]" (flag 1, not gzip; then REST), "!len N" (a bare
 length field N), "!cut" (half a frame, then close), "!stall S" (silent for S seconds), "!close".
 
 Sign-on answer:

@@ -59,9 +59,9 @@ TEST_F(GameServerTest, BroadcastsToTheOtherClients) {
 TEST_F(GameServerTest, FaultsReachTheClientAsTheirStates) {
   {
     Client c(server.Address());
-    c.Send("!badgzip");
-    c.Send("still read");
+    c.Send("!badgzip still read");
     ASSERT_TRUE(c.record->WaitMessages(1));
+    EXPECT_EQ(c.record->messages(), std::vector<std::string>{"still read"});
     EXPECT_EQ(c.record->states().back(), static_cast<int>(ConnectState::connectUnknown));
   }
   for (const char* fault : {"!len 2147483647", "!len -1", "!len 0", "!cut", "!close"}) {
