@@ -14,25 +14,22 @@ void AtlasSprite::SetAtlas(ImageAtlas* atlas, std::shared_ptr<Object> owner) {
   atlas_ = atlas;
   atlasResolvedAt_ = ~0ull;
   atlasOwner_ = std::move(owner);
-  ++nameVersion_;
-  MarkAsChanged();
+  SettingChanged();
 }
 
 void AtlasSprite::SetSpriteName(std::string name) {
   if (spriteName_ == name) return;
   spriteName_ = std::move(name);
-  ++nameVersion_;
-  MarkAsChanged();
+  SettingChanged();
 }
 
-// Asked on every refill (inline there): the name is looked up again only when it, the atlas or
-// its sprites changed.
+// The name is looked up again only when it, the atlas or its sprites changed.
 inline const AtlasSprite::SpriteLookup& AtlasSprite::Lookup(const ImageAtlas* a) const {
   static const SpriteLookup kNone;
   if (!a) return kNone;
   const Texture2D* texture = a->texture().get();
   const int tw = texture ? texture->width() : -1, th = texture ? texture->height() : -1;
-  if (lookup_.atlas == a && lookup_.sources == Widget::sourcesStamp() && lookup_.name == nameVersion_ &&
+  if (lookup_.atlas == a && lookup_.sources == Widget::sourcesStamp() && lookup_.settings == settingsVersion_ &&
       lookup_.textureWidth == tw && lookup_.textureHeight == th) [[likely]]
     return lookup_;
   return LookUpAgain(a, tw, th);
@@ -40,7 +37,7 @@ inline const AtlasSprite::SpriteLookup& AtlasSprite::Lookup(const ImageAtlas* a)
 
 const AtlasSprite::SpriteLookup& AtlasSprite::LookUpAgain(const ImageAtlas* a, int tw, int th) const {
   const Texture2D* texture = a->texture().get();
-  lookup_ = {a, Widget::sourcesStamp(), nameVersion_, tw, th, a->GetSprite(spriteName_)};
+  lookup_ = {a, Widget::sourcesStamp(), settingsVersion_, tw, th, a->GetSprite(spriteName_)};
   if (const AtlasEntry* s = lookup_.sprite) {
     // Pixel rectangles are given from the texture's top-left; without a texture, the sprite's own extent.
     const float w = static_cast<float>(std::max(texture ? tw : s->x + s->width, 1));
@@ -55,24 +52,24 @@ const AtlasEntry* AtlasSprite::GetAtlasSprite() const { return Lookup(CurrentAtl
 
 void AtlasSprite::SetType(Type type) {
   type_ = type;
-  MarkAsChanged();
+  SettingChanged();
 }
 
 void AtlasSprite::SetFillDirection(FillDirection direction) {
   fillDirection_ = direction;
-  MarkAsChanged();
+  SettingChanged();
 }
 
 void AtlasSprite::SetFillAmount(float amount) {
   amount = std::clamp(amount, 0.0f, 1.0f);
   if (amount == fillAmount_) return;
   fillAmount_ = amount;
-  MarkAsChanged();
+  SettingChanged();
 }
 
 void AtlasSprite::SetInvert(bool invert) {
   invert_ = invert;
-  MarkAsChanged();
+  SettingChanged();
 }
 
 void AtlasSprite::MakePixelPerfect() {
@@ -156,16 +153,59 @@ bool AtlasSprite::FillColors(glm::u8vec4* colors, size_t count) const {
   return rect;
 }
 
-// One quad, as FillGeometry makes it for these types.
+namespace {
+
+// Width and height as one word (the compiler reads the two neighbouring fields at once).
+uint64_t SizeOf(const Texture& texture) {
+  return static_cast<uint32_t>(texture.width()) | static_cast<uint64_t>(static_cast<uint32_t>(texture.height())) << 32;
+}
+
+}  // namespace
+
+// One quad, as FillGeometry makes it for these types: what it derives is kept (placed_) while
+// every change count it was derived from is as it was, and written with the colour of now.
 bool AtlasSprite::FillInPlace(PlacedRange& range) const {
-  if (range.count != 4 || (type_ != Type::Simple && type_ != Type::Sliced)) return false;
+  const PlacedQuad& q = placed_;
+  if (range.count != 4) return false;
+  if (q.released != Object::handlesReleased() || q.sources != Widget::sourcesStamp() || q.shape != shapeVersion() ||
+      q.settings != settingsVersion_ ||
+      (q.texture && SizeOf(*q.texture) != q.textureSize)) [[unlikely]]
+    return FillInPlaceAgain(range);
+  range.texture = q.texture;
+  range.material = q.material;
+  range.Write(q.positions, q.uvs, 4, colorBytes());
+  return true;
+}
+
+bool AtlasSprite::FillInPlaceAgain(PlacedRange& range) const {
+  PlacedQuad& q = placed_;
+  q.released = ~0ull;
+  if (type_ != Type::Simple && type_ != Type::Sliced) return false;
   ImageAtlas* a = CurrentAtlas();
   const SpriteLookup& found = Lookup(a);
   const AtlasEntry* s = found.sprite;
   if (type_ == Type::Sliced && s && s->hasBorder()) return false;
-  range.texture = s ? a->texture().get() : nullptr;
-  range.material = a ? a->spriteMaterial().get() : nullptr;
-  range.WriteQuad(DrawnRect(s), found.uv, colorBytes());
+  Texture2D* texture = s ? a->texture().get() : nullptr;
+  q.texture = texture;
+  q.textureSize = texture ? SizeOf(*texture) : 0;
+  q.material = a ? a->spriteMaterial().get() : nullptr;
+  const glm::vec4 rect = DrawnRect(s), uv = found.uv;
+  q.positions[0] = {rect.x, rect.y, 0.0f};
+  q.positions[1] = {rect.x, rect.w, 0.0f};
+  q.positions[2] = {rect.z, rect.w, 0.0f};
+  q.positions[3] = {rect.z, rect.y, 0.0f};
+  q.uvs[0] = {uv.x, uv.y};
+  q.uvs[1] = {uv.x, uv.w};
+  q.uvs[2] = {uv.z, uv.w};
+  q.uvs[3] = {uv.z, uv.y};
+  q.sources = Widget::sourcesStamp();
+  q.shape = shapeVersion();
+  q.settings = settingsVersion_;
+  // The count the atlas was resolved at: a handle released after it must derive it again.
+  q.released = atlasResolvedAt_;
+  range.texture = texture;
+  range.material = q.material;
+  range.Write(q.positions, q.uvs, 4, colorBytes());
   return true;
 }
 

@@ -50,6 +50,27 @@ class AtlasSprite : public Widget {
   bool FillInPlace(PlacedRange& range) const override;
 
  private:
+  // What a fill in place writes but its colour, as last derived, with the change counts of every
+  // input it was derived from: the widget's size and pivot (shapeVersion), the sprite's own
+  // settings, the atlas its handle names (no handle released since), the atlas's sprites, texture
+  // and material (Widget::sourcesStamp) and its texture's size. Kept first, so that a refill reads
+  // it beside the widget's own fields. `released` is ~0 when nothing is kept, as for a sprite that
+  // is not one quad.
+  struct PlacedQuad {
+    glm::vec3 positions[4];  // as PlacedRange::WriteQuad lays out the corners
+    glm::vec2 uvs[4];
+    uint64_t released = ~0ull;
+    uint64_t sources = 0;
+    unsigned shape = 0, settings = 0;
+    Texture2D* texture = nullptr;  // the sprite's (none without the sprite)
+    uint64_t textureSize = 0;  // its width and height
+    Material* material = nullptr;
+  };
+  mutable PlacedQuad placed_;
+  // Derives placed_ again and writes it; out of line, so that the refill that finds it current
+  // saves no register.
+  bool FillInPlaceAgain(PlacedRange& range) const;
+
   Ref<ImageAtlas> atlas_;
   std::shared_ptr<Object> atlasOwner_;
   std::string spriteName_;
@@ -57,12 +78,20 @@ class AtlasSprite : public Widget {
   FillDirection fillDirection_ = FillDirection::Horizontal;
   float fillAmount_ = 1.0f;
   bool invert_ = false;
+  // Grows with every setter of the sprite's own (atlas, name, type, fill): what it draws from
+  // and how.
+  unsigned settingsVersion_ = 0;
+  void SettingChanged() {
+    ++settingsVersion_;
+    MarkAsChanged();
+  }
   // The last lookup of spriteName_ and its texture coordinates, good while the atlas, its
-  // sprites, its texture's size and the name are as they were (a colour or size change keeps it).
+  // sprites, its texture's size and the sprite's settings are as they were (a colour or size
+  // change keeps it).
   struct SpriteLookup {
     const ImageAtlas* atlas = nullptr;
     uint64_t sources = 0;
-    unsigned name = ~0u;
+    unsigned settings = ~0u;
     int textureWidth = -1, textureHeight = -1;
     const AtlasEntry* sprite = nullptr;
     glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};  // left, bottom, right, top
@@ -72,10 +101,8 @@ class AtlasSprite : public Widget {
   // The rectangle its sprite is drawn in: the local one less the sprite's trimmed margins.
   glm::vec4 DrawnRect(const AtlasEntry* sprite) const;
   const SpriteLookup& LookUpAgain(const ImageAtlas* atlas, int textureWidth, int textureHeight) const;
-  unsigned nameVersion_ = 0;
   mutable SpriteLookup lookup_;
-  // The atlas its handle named when last asked, good while no handle was released since (a
-  // panel's refill asks for it on every sprite).
+  // The atlas its handle named when last asked, good while no handle was released since.
   ImageAtlas* CurrentAtlas() const {
     const uint64_t released = Object::handlesReleased();
     if (released != atlasResolvedAt_) [[unlikely]] {

@@ -4,9 +4,13 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/assets/TrueTypeFont.h"
 #include "engine/core/World.h"
+#include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/AtlasSprite.h"
@@ -279,5 +283,134 @@ TEST(DrawListTest, AColourChangeWritesColoursAndAMovePositionsOnly) {
     for (int part = 0; part < 3; ++part)
       EXPECT_EQ(after[part] != before[part], c.rewritten[part]) << c.what << " " << part;
     EXPECT_EQ(versions(1 - c.call), other) << c.what << ": the other call is untouched";
+  }
+}
+
+namespace {
+
+// Sprites that lie right below their panel, so that a refill writes them in place, from an atlas
+// with a trimmed sprite and from a second atlas (made here, so that the steps make none).
+struct SpriteScene {
+  World world;
+  WidgetPanel* panel = nullptr;
+  ImageAtlas* atlas = nullptr;
+  ImageAtlas* other = nullptr;
+  std::vector<AtlasSprite*> sprites;
+
+  SpriteScene() {
+    atlas = world.CreateGameObject("atlas")->AddComponent<ImageAtlas>();
+    atlas->SetTexture(Texture2D::Create(64, 64, "first"));
+    atlas->SetSpriteList({{"icon", 32, 0, 32, 32}, {"trimmed", 0, 32, 20, 16, 0, 0, 0, 0, 3, 1, 2, 4}});
+    other = world.CreateGameObject("other")->AddComponent<ImageAtlas>();
+    other->SetTexture(Texture2D::Create(128, 32, "second"));
+    other->SetSpriteList({{"icon", 64, 8, 16, 16}, {"trimmed", 8, 0, 30, 20, 0, 0, 0, 0, 1, 5, 1, 2}});
+    panel = world.CreateGameObject("panel")->AddComponent<WidgetPanel>();
+    for (int i = 0; i < 3; ++i) {
+      auto* go = world.CreateGameObject("s", panel->transform());
+      go->transform()->SetLocalPosition({i * 40.0f - 40, 5, 0});
+      auto* s = go->AddComponent<AtlasSprite>();
+      s->SetAtlas(atlas);
+      s->SetSpriteName("icon");
+      s->SetDimensions(24, 20);
+      s->SetDepth(i);
+      sprites.push_back(s);
+    }
+  }
+  void MarkAllChanged() {
+    for (auto* s : sprites) s->MarkAsChanged();
+  }
+};
+
+// Everything a panel draws, the material and texture of each call by name.
+struct Drawn {
+  std::vector<std::vector<glm::vec3>> positions;
+  std::vector<std::vector<glm::vec2>> uvs;
+  std::vector<std::vector<glm::u8vec4>> colours;
+  std::vector<std::string> styles;
+  bool operator==(const Drawn&) const = default;
+};
+
+Drawn DrawnBy(const PanelDrawList& list) {
+  Drawn d;
+  for (const PanelDrawCall& call : list.calls()) {
+    d.positions.push_back(call.mesh->vertices());
+    d.uvs.push_back(call.mesh->uv());
+    d.colours.push_back(call.mesh->colors32());
+    const auto texture = call.material->mainTexture();
+    d.styles.push_back(call.material->name() + " / " + (texture ? texture->name() : "none"));
+  }
+  return d;
+}
+
+}  // namespace
+
+// A sprite refilled in place keeps what it derived from its inputs only while none of them
+// changed: after a change of each, marked or not by the change itself, the panel draws exactly
+// what a panel built at once from the same state draws, and each change shows.
+TEST(DrawListTest, ASpriteFilledInPlaceFollowsEachOfItsInputs) {
+  using Type = AtlasSprite::Type;
+  struct SpriteStep {
+    const char* what;
+    std::function<void(SpriteScene&)> change;
+    bool shows = true;  // changes what is drawn
+  };
+  const SpriteStep steps[] = {
+      {"resized", [](SpriteScene& s) { s.sprites[1]->SetDimensions(30, 18); }},
+      {"its pivot changed", [](SpriteScene& s) { s.sprites[1]->SetPivot(Widget::Pivot::BottomLeft); }},
+      {"given a trimmed sprite", [](SpriteScene& s) { s.sprites[1]->SetSpriteName("trimmed"); }},
+      {"resized while trimmed", [](SpriteScene& s) { s.sprites[1]->SetDimensions(40, 24); }},
+      {"given another atlas", [](SpriteScene& s) { s.sprites[1]->SetAtlas(s.other); }},
+      {"recoloured and marked changed", [](SpriteScene& s) {
+         s.sprites[1]->SetColor({1, 0.5f, 0.25f, 1});
+         s.sprites[1]->MarkAsChanged();
+       }},
+      {"its atlas's texture resized, every sprite marked changed", [](SpriteScene& s) {
+         s.other->texture()->Reinitialize(256, 64);
+         s.MarkAllChanged();
+       }},
+      {"its fill amount halved, drawn simple", [](SpriteScene& s) { s.sprites[1]->SetFillAmount(0.5f); }, false},
+      {"filled", [](SpriteScene& s) { s.sprites[1]->SetType(Type::Filled); }},
+      {"filled upwards", [](SpriteScene& s) {
+         s.sprites[1]->SetFillDirection(AtlasSprite::FillDirection::Vertical);
+       }},
+      {"filled from the other end", [](SpriteScene& s) { s.sprites[1]->SetInvert(true); }},
+      {"simple again", [](SpriteScene& s) { s.sprites[1]->SetType(Type::Simple); }},
+      {"its atlas's sprite replaced", [](SpriteScene& s) {
+         s.other->AddSprite({"trimmed", 40, 4, 24, 24, 0, 0, 0, 0, 2, 2, 0, 6});
+       }},
+      {"its atlas's texture replaced", [](SpriteScene& s) { s.other->SetTexture(Texture2D::Create(64, 128, "third")); }},
+      {"its atlas's material set", [](SpriteScene& s) {
+         s.other->SetSpriteMaterial(std::make_shared<Material>(nullptr, "own sprites"));
+       }},
+      {"its atlas destroyed, every sprite marked changed", [](SpriteScene& s) {
+         s.world.DestroyImmediate(s.other->gameObject());
+         s.MarkAllChanged();
+       }},
+      {"given the first atlas back", [](SpriteScene& s) { s.sprites[1]->SetAtlas(s.atlas); }},
+  };
+  // Every fresh scene is made and built first: making one changes atlases, which has every panel
+  // fill its widgets again and would hide what a step alone does.
+  SpriteScene kept, before;
+  std::vector<std::unique_ptr<SpriteScene>> fresh;
+  for (size_t n = 0; n < std::size(steps); ++n) {
+    fresh.push_back(std::make_unique<SpriteScene>());
+    for (size_t i = 0; i <= n; ++i) steps[i].change(*fresh[n]);
+    fresh[n]->panel->UpdateDrawList();
+  }
+  Drawn last = DrawnBy(before.panel->UpdateDrawList());
+  PanelDrawList& list = kept.panel->UpdateDrawList();
+  // Filled in place once before the steps, so that each sprite has derived what it keeps.
+  kept.MarkAllChanged();
+  kept.panel->UpdateDrawList();
+  ASSERT_EQ(DrawnBy(list), last);
+  for (size_t n = 0; n < std::size(steps); ++n) {
+    const std::string after = std::string("after ") + steps[n].what;
+    steps[n].change(kept);
+    kept.panel->UpdateDrawList();
+    const Drawn want = DrawnBy(*fresh[n]->panel->drawList());
+    EXPECT_EQ(want != last, steps[n].shows) << after << ": the step changes what is drawn, or not, as it should";
+    ExpectSameCalls(list, *fresh[n]->panel->drawList(), after);
+    EXPECT_EQ(DrawnBy(list).styles, want.styles) << after;
+    last = want;
   }
 }
