@@ -84,20 +84,32 @@ using Lanes = float __attribute__((vector_size(16)));
 }
 
 // A widget right below its panel, neither turned nor scaled (most widgets), lies in the panel's
-// space by its position alone: that position, in the first three lanes of `p`. Its placement's
+// space by its position alone: that position, in the first three lanes of `p` (the fourth, read
+// with them, is nobody's: each array of the slots is followed by another). Its placement's
 // twelve floats are then three lanes, 1 0 0 0 | 1 0 0 0 | 1 x y z (see positionPlacement).
 [[gnu::always_inline]] inline bool byPositionAlone(uint32_t transformSlot, uint32_t panelSlot, Lanes& p) {
   using Slots = Transform::Slots;
   const Slots::Ref r = Slots::At(transformSlot);
   if (r.parent() != panelSlot || (r.flags() & (Slots::kTurned | Slots::kScaled))) return false;
-  const glm::vec3& at = r.position();
-  p = Lanes{at.x, at.y, at.z, 0.0f};
+  std::memcpy(&p, &r.position(), sizeof p);
   return true;
 }
 [[gnu::always_inline]] inline void positionPlacement(Lanes p, Lanes (&lanes)[3]) {
-  const Lanes unit{1.0f, 0.0f, 0.0f, 0.0f};
+  using Words = uint32_t __attribute__((vector_size(16)));
+  const Lanes unit{1.0f, 0.0f, 0.0f, 0.0f}, zero{};
   lanes[0] = lanes[1] = unit;
-  lanes[2] = __builtin_shufflevector(unit, p, 0, 4, 5, 6);
+  // x y z moved up a lane (one shift), the one put in below them by its bits.
+  lanes[2] = (Lanes)((Words)__builtin_shufflevector(zero, p, 0, 4, 5, 6) | (Words)unit);
+}
+// The same, kept as the placement (lane by lane, not through a copy of the three).
+[[gnu::always_inline]] inline void keepPositionPlacement(Lanes p, PanelPlacement& to) {
+  static_assert(sizeof(PanelPlacement) == 3 * sizeof(Lanes), "twelve packed floats");
+  Lanes lanes[3];
+  positionPlacement(p, lanes);
+  char* at = reinterpret_cast<char*>(&to);
+  std::memcpy(at, &lanes[0], sizeof(Lanes));
+  std::memcpy(at + sizeof(Lanes), &lanes[1], sizeof(Lanes));
+  std::memcpy(at + 2 * sizeof(Lanes), &lanes[2], sizeof(Lanes));
 }
 
 struct Placement {
@@ -280,18 +292,18 @@ void PanelDrawList::Place(const Quads& in, const PanelPlacement& toPanel, Widget
   }
 }
 
-inline PanelPlacement PanelDrawList::PlacementOf(const Slot& s) const {
+inline PanelPlacement PanelDrawList::PlacementOf(size_t i) const {
   // A widget right below the panel and not turned lies in the panel's space by its own position
   // and scale: its matrix is not needed (nor made). The numbers are those the matrices give when
   // the panel stands at the origin. Its parent, turn, scale and position are read straight from
   // the transform slot arrays (one look-up, the object not visited).
   using Slots = Transform::Slots;
-  const Slots::Ref r = Slots::At(s.transformSlot);
+  const Slots::Ref r = Slots::At(slots_[i].transformSlot);
   if (r.parent() == panelSlot_ && !(r.flags() & Slots::kTurned)) {
     const glm::vec3& k = r.scale();
     return {{k.x, 0.0f, 0.0f}, {0.0f, k.y, 0.0f}, {0.0f, 0.0f, k.z}, r.position()};
   }
-  const glm::mat4& world = s.transform->localToWorldMatrix();
+  const glm::mat4& world = cold_[i].transform->localToWorldMatrix();
   const glm::mat4 m = panelAtOrigin_ ? world : toPanel_ * world;
   return {m[0], m[1], m[2], m[3]};
 }
@@ -356,7 +368,7 @@ void PanelDrawList::Gather(const WidgetPanel& panel) {
       cold[i] = std::move(cold_[it->second]);
     } else {
       slots[i].widget = w;
-      slots[i].transform = w->transform();
+      cold[i].transform = w->transform();
       slots[i].transformSlot = w->transform()->slot();
       slots[i].depth = w->depth();
       slots[i].queued = true;  // to be filled
@@ -422,12 +434,14 @@ void PanelDrawList::Relayout() {
   const Slot* previous = nullptr;
   for (size_t i = 0; i < slots_.size(); ++i) {
     Slot& s = slots_[i];
-    const bool fresh = s.pending != kNone;
-    const uint32_t n = fresh ? s.pendingCount : s.count;
+    Cold& cold = cold_[i];
+    const bool fresh = cold.pending != kNone;
+    const uint32_t n = fresh ? cold.pendingCount : s.count;
     if (n == 0) {
       s.run = kNone;
       s.first = s.count = 0;
-      s.pending = kNone;
+      cold.pending = kNone;
+      NoteKept(s, kept_[i]);
       continue;
     }
     if (!previous || previous->material != s.material || previous->texture != s.texture) next.push_back({{}, {}, {}, i});
@@ -439,9 +453,9 @@ void PanelDrawList::Relayout() {
     const glm::vec2* uv;
     const glm::u8vec4* c;
     if (fresh) {
-      p = pending_.positions.data() + s.pending;
-      uv = pending_.uvs.data() + s.pending;
-      c = pending_.colors.data() + s.pending;
+      p = pending_.positions.data() + cold.pending;
+      uv = pending_.uvs.data() + cold.pending;
+      c = pending_.colors.data() + cold.pending;
     } else {
       const Mesh& old = *calls_[s.run].mesh;
       p = old.vertices().data() + s.first;
@@ -454,7 +468,8 @@ void PanelDrawList::Relayout() {
     s.run = static_cast<uint32_t>(next.size() - 1);
     s.first = first;
     s.count = n;
-    s.pending = kNone;
+    cold.pending = kNone;
+    NoteKept(s, kept_[i]);
   }
   pending_.Clear();
   calls_.resize(next.size());
@@ -494,6 +509,7 @@ bool PanelDrawList::RefillKept(size_t i, const Pass& pass) {
   s.positionsInWidget = s.keptInMesh = s.keptColorsStale = false;
   kept.Clear();
   s.widget->FillGeometry(kept);
+  NoteKept(s, kept);
   ++counters_.widgetsFilled;
   const Material* material = kept.material ? kept.material : pass.defaultMaterial;
   return kept.vertexCount() == s.count && kept.texture == s.texture && material == s.material;
@@ -513,17 +529,16 @@ bool PanelDrawList::RestoreKept(Slot& s, WidgetGeometry& kept) const {
   return true;
 }
 
-inline bool PanelDrawList::RefillInPlace(size_t i, Pass& pass, bool counted) {
-  Slot& s = slots_[i];
-  WidgetGeometry& kept = kept_[i];
+inline bool PanelDrawList::RefillInPlace(Slot& s, PanelPlacement& placement, Pass& pass, RunArrays& at) {
   Lanes p;
-  if (s.run == kNone || kept.vertexCount() != s.count || !byPositionAlone(s.transformSlot, panelSlot_, p))
-    return false;
-  Edit& e = EditRun(s.run);
-  PlacedRange range{p, e.positions + s.first, e.uvs + s.first, e.colors + s.first, kept.positions.data(), s.count};
+  if (!s.keptAt || !byPositionAlone(s.transformSlot, panelSlot_, p)) return false;
+  if (s.run != at.run) [[unlikely]] {
+    const Edit& e = EditRun(s.run);
+    at = {s.run, e.positions, e.uvs, e.colors};
+  }
+  PlacedRange range{p, at.positions + s.first, at.uvs + s.first, at.colors + s.first, s.keptAt, s.count};
   Widget* w = s.widget;
   if (!w->FillInPlace(range)) return false;
-  s.queued = false;
   const unsigned geometryVersion = w->geometryVersion();
   if (geometryVersion != s.geometryVersion) {
     const int depth = w->depth();
@@ -532,25 +547,21 @@ inline bool PanelDrawList::RefillInPlace(size_t i, Pass& pass, bool counted) {
   }
   s.version = w->version();
   s.geometryVersion = geometryVersion;
+  s.queued = false;
+  s.positionsInWidget = !range.localKept;
   s.keptColorsStale = false;
   s.keptInMesh = true;
-  s.positionsInWidget = !range.localKept;
-  if (!counted) ++counters_.widgetsFilled;
-  ++counters_.widgetsPlaced;
-  NoteStyle(i, range.texture, range.material, pass);
-  Lanes now[3];
-  positionPlacement(range.offset, now);
-  std::memcpy(&placements_[i], now, sizeof now);
+  NoteStyle(s, range.texture, range.material, pass);
+  keepPositionPlacement(range.offset, placement);
   return true;
 }
 
-inline void PanelDrawList::NoteStyle(size_t i, Texture* texture, Material* own, const Pass& pass) {
-  Slot& s = slots_[i];
+inline void PanelDrawList::NoteStyle(Slot& s, Texture* texture, Material* own, const Pass& pass) {
   const Material* material = own ? own : pass.defaultMaterial;
   // A new texture or material only moves the widget to another run; a hold is taken of it
   // here, once, not at every refill.
   if (texture != s.texture || material != s.material) [[unlikely]] {
-    Cold& c = cold_[i];
+    Cold& c = cold_[&s - slots_.data()];
     s.texture = texture;
     s.material = material;
     c.texture = texture ? texture->weak_from_this().lock() : nullptr;
@@ -575,7 +586,7 @@ inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass, bool triedInPlace) {
   PanelPlacement placement;
   bool placed = false, moved = pass.placeAll;
   if (pass.lookAtMatrices) {
-    placement = PlacementOf(s);
+    placement = PlacementOf(i);
     placed = true;
     moved |= !samePlacement(placement, placements_[i]);
   }
@@ -614,7 +625,11 @@ inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass, bool triedInPlace) {
   }
   if (refill) {
     // Straight into its range when it lies there by its position alone, unfaded and uncut.
-    if (!triedInPlace && !clip_ && alpha_ >= 1.0f && RefillInPlace(i, pass, recolour)) return;
+    if (RunArrays at; !triedInPlace && !clip_ && alpha_ >= 1.0f && RefillInPlace(s, placements_[i], pass, at)) {
+      if (!recolour) ++counters_.widgetsFilled;
+      ++counters_.widgetsPlaced;
+      return;
+    }
     parts = kAllParts;
     const unsigned version = w->version();
     if (w->geometryVersion() != s.geometryVersion) {
@@ -629,7 +644,8 @@ inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass, bool triedInPlace) {
     s.keptInMesh = s.positionsInWidget = false;
     kept.Clear();
     w->FillGeometry(kept);
-    NoteStyle(i, kept.texture, kept.material, pass);
+    NoteKept(s, kept);
+    NoteStyle(s, kept.texture, kept.material, pass);
   }
   const Quads quads{kept.positions.data(), kept.uvs.data(), kept.colors.data(),
                     static_cast<uint32_t>(kept.vertexCount())};
@@ -654,7 +670,7 @@ inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass, bool triedInPlace) {
       return;
     }
   }
-  if (!placed) placement = PlacementOf(s);
+  if (!placed) placement = PlacementOf(i);
   const PanelPlacement& toPanel = placements_[i] = placement;
   if (inPlace && quads.count == count) {
     PlaceInto(quads, toPanel, s.run, s.first, parts);
@@ -669,11 +685,13 @@ inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass, bool triedInPlace) {
     }
     return;
   }
-  s.pending = static_cast<uint32_t>(pending_.vertexCount());
-  s.pendingCount = m;
+  cold_[i].pending = static_cast<uint32_t>(pending_.vertexCount());
+  cold_[i].pendingCount = m;
   appendRange(pending_, placed_, 0, m);
   layoutStale_ = true;
 }
+
+void PanelDrawList::UpdateSlotApart(size_t i, Pass& pass, bool triedInPlace) { UpdateSlot(i, pass, triedInPlace); }
 
 void PanelDrawList::Update(const WidgetPanel& panel) {
   const uint64_t stamp = Widget::hierarchyStamp();
@@ -732,16 +750,21 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
   if (!lookAtAll && !clip_ && alpha_ >= 1.0f) {
     // Nothing moved, faded or cut anew: only widgets that said they changed are looked at, and
     // one whose colour alone changed writes its colours straight into the mesh.
+    RunArrays at;
+    long long inPlace = 0;  // filled and placed (counted once, after the loop)
+    Slot* const first = slots_.data();
+    PanelPlacement* const placements = placements_.data();
     for (size_t i = 0; i < slots; ++i) {
-      Slot& s = slots_[i];
+      Slot& s = first[i];
       if (!s.queued) continue;
       Widget* w = s.widget;
       // Filled again: straight into its range when it can be.
       if (w->geometryVersion() != s.geometryVersion) {
-        if (!RefillInPlace(i, pass, false)) UpdateSlot(i, pass, true);
+        if (RefillInPlace(s, placements[i], pass, at)) ++inPlace;
+        else UpdateSlotApart(i, pass, true);
         continue;
       }
-      const bool colourOnly = s.run != kNone && kept_[i].vertexCount() == s.count;
+      const bool colourOnly = s.keptAt != nullptr;
       if (colourOnly && w->version() == s.version) {
         s.queued = false;
         continue;
@@ -755,15 +778,16 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
         continue;
       }
       // Anything else, or a widget that cannot tell its colours apart from its geometry.
-      UpdateSlot(i, pass);
+      UpdateSlotApart(i, pass, false);
     }
+    counters_.widgetsFilled += inPlace;
+    counters_.widgetsPlaced += inPlace;
   } else if (!refillAll && !restyle && !clip_) {
     // Things moved (or the panel did): a widget that said nothing has only its positions placed
     // again, and only when its placement changed.
     for (size_t i = 0; i < slots; ++i) {
       Slot& s = slots_[i];
-      const WidgetGeometry& kept = kept_[i];
-      if (s.queued || s.run == kNone || kept.vertexCount() != s.count || s.positionsInWidget) {
+      if (s.queued || !s.keptAt || s.positionsInWidget) {
         UpdateSlot(i, pass);
         continue;
       }
@@ -777,14 +801,14 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
         if (!placeAll && samePlacement(now[0], now[1], now[2], old)) continue;
         std::memcpy(&placements_[i], now, sizeof now);
         ++counters_.widgetsPlaced;
-        moveBy(&kept.positions.data()->x, s.count, p, &(EditRun(s.run, kPositionsPart).positions + s.first)->x);
+        moveBy(&s.keptAt->x, s.count, p, &(EditRun(s.run, kPositionsPart).positions + s.first)->x);
         continue;
       }
-      const PanelPlacement placement = PlacementOf(s);
+      const PanelPlacement placement = PlacementOf(i);
       if (!placeAll && samePlacement(placement, placements_[i])) continue;
       placements_[i] = placement;
       ++counters_.widgetsPlaced;
-      placePositions(kept.positions.data(), s.count, placement, EditRun(s.run, kPositionsPart).positions + s.first);
+      placePositions(s.keptAt, s.count, placement, EditRun(s.run, kPositionsPart).positions + s.first);
     }
   } else {
     for (size_t i = 0; i < slots; ++i) UpdateSlot(i, pass);

@@ -69,21 +69,22 @@ class PanelDrawList {
 
  private:
   static constexpr uint32_t kNone = ~0u;
-  // What every update looks at, one per widget in drawing order: small, and side by side.
-  struct Slot {
+  // What every update looks at, one per widget in drawing order: small, side by side, and one
+  // cache line each.
+  struct alignas(64) Slot {
     Widget* widget = nullptr;
-    const Transform* transform = nullptr;
-    uint32_t transformSlot = 0;  // its place in the transform slot arrays
+    // Its kept quads' positions while they are exactly as many as its range holds (none: they
+    // are not, or it has no range), so that a fill or move in place reads no other array.
+    glm::vec3* keptAt = nullptr;
     const Texture* texture = nullptr;
     const Material* material = nullptr;  // the default UI material when the widget names none
+    uint32_t transformSlot = 0;  // its place in the transform slot arrays
     unsigned version = ~0u;          // the widget's at the last fill
     unsigned geometryVersion = ~0u;  // and its geometry's
     int depth = 0;
     uint32_t run = kNone;  // the call whose mesh holds the placed quads
     uint32_t first = 0;    // their first vertex there
     uint32_t count = 0;    // and how many
-    uint32_t pending = kNone;  // placed anew with another count: first vertex in pending_
-    uint32_t pendingCount = 0;
     bool queued = false;            // the widget said it changed since the last update
     // Filled straight into its range by a widget whose fill makes its positions again as
     // cheaply as they are copied (Widget::FillInPlace): they are not kept (see keptInMesh).
@@ -96,7 +97,10 @@ class PanelDrawList {
   // What only a change of the widgets, their order or their run needs, by slot.
   struct Cold {
     Handle widget;
+    const Transform* transform = nullptr;
     uint32_t order = 0;  // place in the hierarchy: equal depths keep it
+    uint32_t pending = kNone;  // placed anew with another count: first vertex in pending_
+    uint32_t pendingCount = 0;
     // Holds of the slot's texture and material (none: the default), taken when they change.
     std::shared_ptr<Texture> texture;
     std::shared_ptr<Material> material;
@@ -128,7 +132,13 @@ class PanelDrawList {
   // (Inlined into both of the update's loops: its flags stay in registers.)
   // (triedInPlace: RefillInPlace was tried and failed.)
   [[gnu::always_inline]] inline void UpdateSlot(size_t slot, Pass& pass, bool triedInPlace = false);
+  // The same out of line, for a loop that seldom needs it (its own work keeps the registers).
+  [[gnu::noinline]] void UpdateSlotApart(size_t slot, Pass& pass, bool triedInPlace);
   void Gather(const WidgetPanel& panel);
+  // The slot's kept quads were filled again, or its range changed (see Slot::keptAt).
+  static void NoteKept(Slot& s, WidgetGeometry& kept) {
+    s.keptAt = s.run != kNone && kept.vertexCount() == s.count ? kept.positions.data() : nullptr;
+  }
   // Tells each widget where it stands in the list (or that it left it).
   void Enlist();
   void Dismiss();
@@ -147,20 +157,27 @@ class PanelDrawList {
   // Fills the kept quads again for a widget whose positions were not kept (false: they came out
   // otherwise than its range holds, and it must be placed anew).
   bool RefillKept(size_t slot, const Pass& pass);
+  // The arrays of the run a loop last wrote in place, held for the next widget of that run.
+  struct RunArrays {
+    uint32_t run = kNone;
+    glm::vec3* positions = nullptr;
+    glm::vec2* uvs = nullptr;
+    glm::u8vec4* colors = nullptr;
+  };
   // Fills a widget straight over its range (Widget::FillInPlace) when it lies there by its
   // position alone with as many vertices, keeping their positions; false (nothing written but
-  // the arrays taken) when it does not. `counted`: its fill is counted already. The caller
-  // knows the panel neither fades nor cuts.
-  [[gnu::always_inline]] inline bool RefillInPlace(size_t slot, Pass& pass, bool counted);
+  // the arrays taken) when it does not. The caller counts it, and knows the panel neither fades
+  // nor cuts.
+  [[gnu::always_inline]] inline bool RefillInPlace(Slot& s, PanelPlacement& placement, Pass& pass, RunArrays& at);
   // A widget filled names its texture and material (own: none for the default).
-  [[gnu::always_inline]] inline void NoteStyle(size_t slot, Texture* texture, Material* own, const Pass& pass);
+  [[gnu::always_inline]] inline void NoteStyle(Slot& s, Texture* texture, Material* own, const Pass& pass);
   // Places a widget's quads in panel space, fades and clips them, appending to `out`.
   void Place(const Quads& in, const PanelPlacement& toPanel, WidgetGeometry& out) const;
   // The same without clipping, written over the range from `first` of a run's mesh: only the
   // parts named (the others hold what the same quads made before).
   void PlaceInto(const Quads& in, const PanelPlacement& toPanel, uint32_t run, uint32_t first, unsigned parts);
   // Where the slot's widget lies in the panel's space now.
-  [[gnu::always_inline]] inline PanelPlacement PlacementOf(const Slot& s) const;
+  [[gnu::always_inline]] inline PanelPlacement PlacementOf(size_t slot) const;
   std::shared_ptr<Material> MaterialFor(const std::shared_ptr<Material>& base, const std::shared_ptr<Texture>& texture);
 
   std::vector<Slot> slots_;

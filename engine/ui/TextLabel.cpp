@@ -326,14 +326,18 @@ inline TextLabel::InputsStamp TextLabel::CurrentStamp() const {
 // Asked on every fill (inline there): the layout is made again only when something it depends
 // on changed.
 [[gnu::always_inline]] inline const TextLabel::Layout& TextLabel::EnsureLayout() const {
-  if (layout_ && layout_->atlasGeneration == SharedAtlas().generation()) [[likely]] {
+  if (layout_.serial && layout_.atlasGeneration == SharedAtlas().generation()) [[likely]] {
     // No setter of the label or of its size and pivot ran, and nothing every label reads moved:
     // the layout stands without comparing the settings it was made from.
-    const InputsStamp stamp = CurrentStamp();
-    if (layout_->stamp == stamp || KeyMatches(layout_->key)) [[likely]] {
-      layout_->stamp = stamp;
-      layout_->geometryVersion = geometryVersion();
-      return *layout_;
+    // Compared count by count with the live ones; the stamp is made and stored only when one
+    // moved (a struct made on the stack and copied stalls its loads on every fill).
+    const InputsStamp& was = layout_.stamp;
+    const bool same = was.shape == shapeVersion() && was.settings == settingsVersion_ && was.arabic == Arabic &&
+                      was.sources == sourcesRevision && was.folder == Resources::folderVersion();
+    if (same || KeyMatches(layout_.key)) [[likely]] {
+      if (!same) layout_.stamp = CurrentStamp();
+      layout_.geometryVersion = geometryVersion();
+      return layout_;
     }
   }
   return LayOut();
@@ -367,9 +371,9 @@ const TextLabel::Layout& TextLabel::LayOut() const {
   layout.atlasGeneration = layout.mesh.atlasGeneration;
   const std::vector<TextQuad>& quads = layout.mesh.quads;
   // Into the storage of the layout this one replaces.
-  if (layout_) {
-    layout.positions = std::move(layout_->positions);
-    layout.uvs = std::move(layout_->uvs);
+  if (layout_.serial) {
+    layout.positions = std::move(layout_.positions);
+    layout.uvs = std::move(layout_.uvs);
   }
   layout.positions.resize(quads.size() * 4);
   layout.uvs.resize(quads.size() * 4);
@@ -387,7 +391,7 @@ const TextLabel::Layout& TextLabel::LayOut() const {
   layout.serial = ++serials;
   layout.geometryVersion = geometryVersion();
   layout_ = std::move(layout);
-  return *layout_;
+  return layout_;
 }
 
 std::string TextLabel::processedText() const {
@@ -410,7 +414,7 @@ void TextLabel::ProcessText() {
 
 void TextLabel::Update() {
   if (overflow_ != Overflow::ResizeFreely && overflow_ != Overflow::ResizeHeight) return;
-  if (layout_ && (layout_->stamp == CurrentStamp() || KeyMatches(layout_->key))) return;
+  if (layout_.serial && (layout_.stamp == CurrentStamp() || KeyMatches(layout_.key))) return;
   ProcessText();
 }
 
@@ -470,12 +474,12 @@ bool TextLabel::FillInPlace(PlacedRange& range) const {
 
 bool TextLabel::FillColors(glm::u8vec4* colors, size_t count) const {
   // Only the layout the last fill drew, while nothing it depends on was said to change.
-  if (!filledFrom_ || !layout_ || layout_->serial != filledFrom_ || layout_->geometryVersion != geometryVersion() ||
-      layout_->key.fields.sources != sourcesRevision || layout_->atlasGeneration != SharedAtlas().generation())
+  if (!filledFrom_ || !layout_.serial || layout_.serial != filledFrom_ || layout_.geometryVersion != geometryVersion() ||
+      layout_.key.fields.sources != sourcesRevision || layout_.atlasGeneration != SharedAtlas().generation())
     return false;
-  if (layout_->positions.size() != count) return false;
-  if (layout_->uniform) WidgetGeometry::FillColor(colors, count, UniformColor(*layout_, color()));
-  else TintEach(*layout_, color(), colors);
+  if (layout_.positions.size() != count) return false;
+  if (layout_.uniform) WidgetGeometry::FillColor(colors, count, UniformColor(layout_, color()));
+  else TintEach(layout_, color(), colors);
   return true;
 }
 

@@ -205,10 +205,10 @@ class TextLabel : public Widget {
   const Layout& EnsureLayout() const;
   // Makes it again.
   const Layout& LayOut() const;
-  mutable std::optional<Layout> layout_;
-  mutable ShapeCache shapes_;  // the runs of the last layouts of this label's text
   // The layout the last FillGeometry drew (its serial; 0: none).
   mutable uint64_t filledFrom_ = 0;
+  mutable Layout layout_;  // none yet while its serial is 0
+  mutable ShapeCache shapes_;  // the runs of the last layouts of this label's text
 };
 
 }  // namespace engine

@@ -151,11 +151,32 @@ struct PlacedRange {
       std::memcpy(cc + 16 * q, &cs, sizeof cs);
     }
   }
-  // One axis-aligned quad, as WidgetGeometry::AddQuad makes it, in a range of four vertices.
+  // One axis-aligned quad, as WidgetGeometry::AddQuad makes it, in a range of four vertices:
+  // the same stores as Write, its lanes shuffled out of the two rectangles in registers (corners
+  // written to the stack as floats and read back as lanes would stall every quad).
   void WriteQuad(const glm::vec4& rect, const glm::vec4& uvRect, glm::u8vec4 colour) const {
-    const glm::vec3 p[4] = {{rect.x, rect.y, 0.0f}, {rect.x, rect.w, 0.0f}, {rect.z, rect.w, 0.0f}, {rect.z, rect.y, 0.0f}};
-    const glm::vec2 t[4] = {{uvRect.x, uvRect.y}, {uvRect.x, uvRect.w}, {uvRect.z, uvRect.w}, {uvRect.z, uvRect.y}};
-    Write(p, t, 4, colour);
+    using Words = uint32_t __attribute__((vector_size(16)));
+    const Lanes r{rect.x, rect.y, rect.z, rect.w}, u{uvRect.x, uvRect.y, uvRect.z, uvRect.w}, zero{};
+    const Lanes o = offset;
+    // Corners (l b 0) (l t 0) (r t 0) (r b 0) as three lanes: l b 0 l | t 0 r t | 0 r b 0.
+    const Lanes a = __builtin_shufflevector(r, zero, 0, 1, 4, 0), b = __builtin_shufflevector(r, zero, 3, 4, 2, 3),
+                d = __builtin_shufflevector(r, zero, 4, 2, 1, 4);
+    std::memcpy(&local->x, &a, sizeof a);
+    std::memcpy(&local->x + 4, &b, sizeof b);
+    std::memcpy(&local->x + 8, &d, sizeof d);
+    const Lanes pa = a + __builtin_shufflevector(o, o, 0, 1, 2, 0), pb = b + __builtin_shufflevector(o, o, 1, 2, 0, 1),
+                pd = d + __builtin_shufflevector(o, o, 2, 0, 1, 2);
+    std::memcpy(&positions->x, &pa, sizeof pa);
+    std::memcpy(&positions->x + 4, &pb, sizeof pb);
+    std::memcpy(&positions->x + 8, &pd, sizeof pd);
+    // Texture coordinates (ul ub) (ul ut) (ur ut) (ur ub).
+    const Lanes t0 = __builtin_shufflevector(u, u, 0, 1, 0, 3), t1 = __builtin_shufflevector(u, u, 2, 3, 2, 1);
+    std::memcpy(&uvs->x, &t0, sizeof t0);
+    std::memcpy(&uvs->x + 4, &t1, sizeof t1);
+    uint32_t c;
+    std::memcpy(&c, &colour, sizeof c);
+    const Words cs = {c, c, c, c};
+    std::memcpy(colors, &cs, sizeof cs);
   }
 };
 
