@@ -18,9 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How many times SetFolder ran (outside State: asked on every label's layout check).
-uint64_t folderSets = 0;
-
 struct State {
   std::string folder;
   std::unordered_map<std::string, std::shared_ptr<Object>> cache;
@@ -72,11 +69,9 @@ std::shared_ptr<Object> loadFile(const std::string& file, std::string_view name,
 void Resources::SetFolder(std::string folder) {
   Clear();
   state().folder = std::move(folder);
-  ++folderSets;
+  ++folderSets_;
 }
 
-// Both counts only grow, so their sum changes whenever either does.
-uint64_t Resources::folderVersion() { return folderSets + Paths::resourcesPathVersion(); }
 
 std::string Resources::folder() {
   if (!state().folder.empty()) return state().folder;

@@ -10,6 +10,7 @@
 #include "engine/assets/AssetType.h"
 #include "engine/assets/AsyncOperation.h"
 #include "engine/core/Object.h"
+#include "engine/io/Paths.h"
 
 namespace engine {
 
@@ -21,7 +22,8 @@ class Resources {
   static void SetFolder(std::string folder);
   static std::string folder();
   // Changes whenever folder() may have changed (here or through engine::Paths); cheap to ask.
-  static uint64_t folderVersion();
+  // (Both counts only grow, so their sum changes whenever either does.)
+  static uint64_t folderVersion() { return folderSets_ + Paths::resourcesPathVersion(); }
 
   // The resource as the requested type; none when missing or of another type. Names with
   // "..", "\" or NUL, or absolute ones, are refused.
@@ -39,6 +41,9 @@ class Resources {
   static size_t cachedCount();
   // Forgets the cache entirely (tests, folder changes).
   static void Clear();
+ private:
+  // How many times SetFolder ran (inline: asked on every label's layout check).
+  static inline uint64_t folderSets_ = 0;
 };
 
 }  // namespace engine

@@ -20,7 +20,6 @@ struct Folders {
   std::string data, package, persistent, temporary, resources;
 };
 
-std::atomic<uint64_t> resourcesVersion{1};
 
 std::mutex& Lock() {
   static std::mutex m;
@@ -92,7 +91,7 @@ bool Paths::Configure(const PathsConfig& config) {
     if (!config.temporaryFolder.empty()) f.temporary = config.temporaryFolder;
     if (!config.resourcesPath.empty()) {
       f.resources = config.resourcesPath;
-      ++resourcesVersion;
+      ++resourcesVersion_;
     }
     copy = f;
   }
@@ -114,7 +113,7 @@ bool Paths::Configure(const PathsConfig& config) {
 void Paths::ResetToDefaults() {
   std::lock_guard lock(Lock());
   State() = MakeDefaults();
-  ++resourcesVersion;
+  ++resourcesVersion_;
 }
 
 std::string Paths::installFolder() {
@@ -129,7 +128,6 @@ std::string Paths::resourcesPath() {
   std::lock_guard lock(Lock());
   return State().resources;
 }
-uint64_t Paths::resourcesPathVersion() { return resourcesVersion.load(std::memory_order_acquire); }
 std::string Paths::dataFolder() {
   std::string path;
   {
@@ -166,7 +164,7 @@ void Paths::SetTemporaryFolder(std::string path) {
 void Paths::SetResourcesPath(std::string path) {
   std::lock_guard lock(Lock());
   State().resources = std::move(path);
-  ++resourcesVersion;
+  ++resourcesVersion_;
 }
 
 }  // namespace engine

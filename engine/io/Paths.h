@@ -3,6 +3,7 @@
 // cache and the built-in resources folder. Set once at start from the program options; until
 // then each folder defaults to its own directory under the system temp folder, so tests and
 // tools run without configuration.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -34,13 +35,17 @@ class Paths {
   static std::string resourcesPath();
   // Changes whenever the resources path may have changed (set, configured or reset), so that
   // a caller keeping something found there can check it without building the path.
-  static uint64_t resourcesPathVersion();
+  static uint64_t resourcesPathVersion() { return resourcesVersion_.load(std::memory_order_acquire); }
 
   static void SetInstallFolder(std::string path);
   static void SetPackagePath(std::string path);
   static void SetDataFolder(std::string path);
   static void SetTemporaryFolder(std::string path);
   static void SetResourcesPath(std::string path);
+
+ private:
+  // Inline: every label's layout check reads it.
+  static inline std::atomic<uint64_t> resourcesVersion_{1};
 };
 
 }  // namespace engine

@@ -329,12 +329,13 @@ inline TextLabel::InputsStamp TextLabel::CurrentStamp() const {
   if (layout_.serial && layout_.atlasGeneration == SharedAtlas().generation()) [[likely]] {
     // No setter of the label or of its size and pivot ran, and nothing every label reads moved:
     // the layout stands without comparing the settings it was made from.
-    const InputsStamp stamp = CurrentStamp();
-    // (The stamp is stored only when it moved: copying the struct just made, through the stack,
-    // stalls on every fill.)
-    const bool same = layout_.stamp == stamp;
+    // Compared count by count with the live ones; the stamp is made and stored only when one
+    // moved (a struct made on the stack and copied stalls its loads on every fill).
+    const InputsStamp& was = layout_.stamp;
+    const bool same = was.shape == shapeVersion() && was.settings == settingsVersion_ && was.arabic == Arabic &&
+                      was.sources == sourcesRevision && was.folder == Resources::folderVersion();
     if (same || KeyMatches(layout_.key)) [[likely]] {
-      if (!same) layout_.stamp = stamp;
+      if (!same) layout_.stamp = CurrentStamp();
       layout_.geometryVersion = geometryVersion();
       return layout_;
     }

@@ -155,9 +155,10 @@ class Widget : public Behaviour {
   unsigned geometryVersion_ = 0;
   unsigned shapeVersion_ = 0;
   glm::u8vec4 colorBytes_{255};
-  // The draw list that holds this widget and its place there, told of every change.
-  PanelDrawList* drawList_ = nullptr;
+  // The draw list that holds this widget and its place there, told of every change (side by
+  // side with the versions a change bumps: one cache line).
   uint32_t drawSlot_ = 0;
+  PanelDrawList* drawList_ = nullptr;
   static inline uint64_t changes_ = 1;
   static inline uint64_t sources_ = 1;
 };
