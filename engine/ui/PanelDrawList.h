@@ -77,7 +77,7 @@ class PanelDrawList {
     // are not, or it has no range), so that a fill or move in place reads no other array.
     glm::vec3* keptAt = nullptr;
     const Texture* texture = nullptr;
-    const Material* material = nullptr;  // the default UI material when the widget names none
+    const Material* material = nullptr;  // the widget's own (none: it draws with the default UI material)
     uint32_t transformSlot = 0;  // its place in the transform slot arrays
     unsigned version = ~0u;          // the widget's at the last fill
     unsigned geometryVersion = ~0u;  // and its geometry's
@@ -167,10 +167,12 @@ class PanelDrawList {
   // Fills a widget straight over its range (Widget::FillInPlace) when it lies there by its
   // position alone with as many vertices, keeping their positions; false (nothing written but
   // the arrays taken) when it does not. The caller counts it, and knows the panel neither fades
-  // nor cuts.
-  [[gnu::always_inline]] inline bool RefillInPlace(Slot& s, PanelPlacement& placement, Pass& pass, RunArrays& at);
+  // nor cuts; `placement` (if any) takes the placement the fill was placed by. `reshaped`: the
+  // caller saw its geometry version move (the fill changes it no more than it changes anything).
+  [[gnu::always_inline]] inline bool RefillInPlace(Slot& s, PanelPlacement* placement, Pass& pass, RunArrays& at,
+                                                   bool reshaped);
   // A widget filled names its texture and material (own: none for the default).
-  [[gnu::always_inline]] inline void NoteStyle(Slot& s, Texture* texture, Material* own, const Pass& pass);
+  [[gnu::always_inline]] inline void NoteStyle(Slot& s, Texture* texture, Material* own);
   // Places a widget's quads in panel space, fades and clips them, appending to `out`.
   void Place(const Quads& in, const PanelPlacement& toPanel, WidgetGeometry& out) const;
   // The same without clipping, written over the range from `first` of a run's mesh: only the
