@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -135,9 +136,15 @@ void addRadial(WidgetGeometry& out, const glm::vec4& rect, const glm::vec4& uv, 
 
 }  // namespace
 
-// Every vertex a sprite makes has its colour.
+// Every vertex a sprite makes has its colour; most sprites are one quad.
 bool AtlasSprite::FillColors(glm::u8vec4* colors, size_t count) const {
-  WidgetGeometry::FillColor(colors, count, colorBytes());
+  const glm::u8vec4 colour = colorBytes();
+  if (count == 4) [[likely]] {
+    const glm::u8vec4 quad[4] = {colour, colour, colour, colour};
+    std::memcpy(colors, quad, sizeof quad);
+    return true;
+  }
+  WidgetGeometry::FillColor(colors, count, colour);
   return true;
 }
 
