@@ -372,15 +372,14 @@ const TextLabel::Layout& TextLabel::LayOut() const {
   const std::vector<TextQuad>& quads = layout.mesh.quads;
   // Into the storage of the layout this one replaces.
   if (layout_.serial) {
-    layout.positions = std::move(layout_.positions);
+    layout.corners = std::move(layout_.corners);
     layout.uvs = std::move(layout_.uvs);
   }
-  layout.positions.resize(quads.size() * 4);
+  layout.corners.resize(quads.size() * 4);
   layout.uvs.resize(quads.size() * 4);
   for (size_t i = 0; i < quads.size(); ++i) {
     const TextQuad& q = quads[i];
-    glm::vec3* p = layout.positions.data() + 4 * i;
-    for (int k = 0; k < 4; ++k) p[k] = glm::vec3(q.corners[k], 0.0f);
+    std::memcpy(layout.corners.data() + 4 * i, q.corners, sizeof q.corners);
     std::memcpy(layout.uvs.data() + 4 * i, q.uv, sizeof q.uv);
   }
   layout.uniform = layout.mesh.effectQuads == 0 && !quads.empty() &&
@@ -442,12 +441,10 @@ void TextLabel::FillGeometry(WidgetGeometry& out) const {
   filledFrom_ = 0;
   if ((!trueTypeFont_ && !DefaultFontPointer()) || text_.empty()) return;
   const Layout& layout = EnsureLayout();
-  const size_t n = layout.positions.size();
+  const size_t n = layout.corners.size();
   WidgetGeometry::QuadsAt at = out.AppendQuads(n / 4);
-  if (n) {
-    std::memcpy(at.positions, layout.positions.data(), n * sizeof(glm::vec3));
-    std::memcpy(at.uvs, layout.uvs.data(), n * sizeof(glm::vec2));
-  }
+  for (size_t v = 0; v < n; ++v) at.positions[v] = glm::vec3(layout.corners[v], 0.0f);
+  if (n) std::memcpy(at.uvs, layout.uvs.data(), n * sizeof(glm::vec2));
   if (layout.uniform) WidgetGeometry::FillColor(at.colors, n, UniformColor(layout, color()));
   else TintEach(layout, color(), at.colors);
   filledFrom_ = layout.serial;
@@ -456,16 +453,16 @@ void TextLabel::FillGeometry(WidgetGeometry& out) const {
 bool TextLabel::FillInPlace(PlacedRange& range) const {
   if ((!trueTypeFont_ && !DefaultFontPointer()) || text_.empty()) return false;
   const Layout& layout = EnsureLayout();
-  const size_t n = layout.positions.size();
+  const size_t n = layout.corners.size();
   if (n != range.count) return false;
   range.texture = SharedAtlas().texture().get();
   range.material = nullptr;
   // The positions are the layout's: a move has them made again by FillGeometry, a copy.
   range.localKept = false;
   if (layout.uniform) {
-    range.Write<false>(layout.positions.data(), layout.uvs.data(), n, UniformColor(layout, color()));
+    range.WriteFlat(layout.corners.data(), layout.uvs.data(), n, UniformColor(layout, color()));
   } else {
-    range.Write<false>(layout.positions.data(), layout.uvs.data(), n, glm::u8vec4(0));
+    range.WriteFlat(layout.corners.data(), layout.uvs.data(), n, glm::u8vec4(0));
     TintEach(layout, color(), range.colors);
   }
   filledFrom_ = layout.serial;
@@ -477,7 +474,7 @@ bool TextLabel::FillColors(glm::u8vec4* colors, size_t count) const {
   if (!filledFrom_ || !layout_.serial || layout_.serial != filledFrom_ || layout_.geometryVersion != geometryVersion() ||
       layout_.key.fields.sources != sourcesRevision || layout_.atlasGeneration != SharedAtlas().generation())
     return false;
-  if (layout_.positions.size() != count) return false;
+  if (layout_.corners.size() != count) return false;
   if (layout_.uniform) WidgetGeometry::FillColor(colors, count, UniformColor(layout_, color()));
   else TintEach(layout_, color(), colors);
   return true;

@@ -176,9 +176,9 @@ class TextLabel : public Widget {
     mutable glm::u8vec4 tinted{0};
     uint64_t serial = 0;            // which layout this is, among all labels' (0: none)
     mutable glm::vec4 tintOf{0.0f};
-    // The quads' corners and UVs as vertices (four a quad), made once per layout and copied at
-    // each fill.
-    std::vector<glm::vec3> positions;
+    // The quads' corners (in the label's plane, where z is 0) and UVs as vertices (four a
+    // quad), made once per layout and copied at each fill.
+    std::vector<glm::vec2> corners;
     std::vector<glm::vec2> uvs;
     LayoutKey key;
     std::string processed;
