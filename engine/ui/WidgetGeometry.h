@@ -186,6 +186,41 @@ struct PlacedRange {
       std::memcpy(cc + 16 * q, &cs, sizeof cs);
     }
   }
+  // `quads` axis-aligned quads, each given as its rectangle and its UV rectangle side by side
+  // (left, bottom, right, top), kept nowhere: the vertices WriteQuad writes, a quad at a time.
+  void WriteRects(const glm::vec4* rects, size_t quads, glm::u8vec4 colour) const {
+    using Words = uint32_t __attribute__((vector_size(16)));
+    const Lanes o = offset;
+    const Lanes xy = __builtin_shufflevector(o, o, 0, 1, 0, 1), z = Lanes{} + __builtin_shufflevector(o, o, 2, 2, 2, 2);
+    uint32_t c;
+    std::memcpy(&c, &colour, sizeof c);
+    const Words cs = {c, c, c, c};
+    const float* from = &rects->x;
+    float* to = &positions->x;
+    float* tt = &uvs->x;
+    char* cc = reinterpret_cast<char*>(colors);
+#pragma GCC unroll 2
+    for (size_t q = 0; q < quads; ++q) {
+      Lanes r, u;
+      std::memcpy(&r, from + 8 * q, sizeof r);
+      std::memcpy(&u, from + 8 * q + 4, sizeof u);
+      r += xy;  // l b r t, moved
+      // Corners (l b z) (l t z) (r t z) (r b z) as three lanes, l b z l | t z r t | z r b z, each
+      // shuffle taking two floats from each of two lanes (one instruction).
+      const Lanes zl = __builtin_shufflevector(z, r, 0, 0, 4, 4), tz = __builtin_shufflevector(r, z, 3, 3, 4, 4);
+      const Lanes zr = __builtin_shufflevector(z, r, 0, 0, 6, 6), bz = __builtin_shufflevector(r, z, 1, 1, 4, 4);
+      const Lanes a = __builtin_shufflevector(r, zl, 0, 1, 4, 6), b = __builtin_shufflevector(tz, r, 0, 2, 6, 7),
+                  d = __builtin_shufflevector(zr, bz, 0, 2, 4, 6);
+      std::memcpy(to + 12 * q, &a, sizeof a);
+      std::memcpy(to + 12 * q + 4, &b, sizeof b);
+      std::memcpy(to + 12 * q + 8, &d, sizeof d);
+      // Texture coordinates (ul ub) (ul ut) (ur ut) (ur ub).
+      const Lanes t0 = __builtin_shufflevector(u, u, 0, 1, 4, 7), t1 = __builtin_shufflevector(u, u, 2, 3, 6, 5);
+      std::memcpy(tt + 8 * q, &t0, sizeof t0);
+      std::memcpy(tt + 8 * q + 4, &t1, sizeof t1);
+      std::memcpy(cc + 16 * q, &cs, sizeof cs);
+    }
+  }
   // One axis-aligned quad, as WidgetGeometry::AddQuad makes it, in a range of four vertices:
   // the same stores as Write, its lanes shuffled out of the two rectangles in registers (corners
   // written to the stack as floats and read back as lanes would stall every quad).
