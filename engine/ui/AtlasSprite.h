@@ -69,6 +69,13 @@ class AtlasSprite : public Widget {
     glm::vec2 uvs[4];
   };
   mutable PlacedQuad placed_;
+  // Grows with every setter of the sprite's own (atlas, name, type, fill): what it draws from
+  // and how. Beside placed_, in the cache line its end lies in.
+  unsigned settingsVersion_ = 0;
+  void SettingChanged() {
+    ++settingsVersion_;
+    MarkAsChanged();
+  }
   bool SourcesHold() const;
   // The refill in place that finds placed_ current, and the two that derive it again (all of it,
   // or its positions alone), out of line so that the first saves no register.
@@ -86,13 +93,6 @@ class AtlasSprite : public Widget {
   FillDirection fillDirection_ = FillDirection::Horizontal;
   float fillAmount_ = 1.0f;
   bool invert_ = false;
-  // Grows with every setter of the sprite's own (atlas, name, type, fill): what it draws from
-  // and how.
-  unsigned settingsVersion_ = 0;
-  void SettingChanged() {
-    ++settingsVersion_;
-    MarkAsChanged();
-  }
   // The last lookup of spriteName_ and its texture coordinates, good while the atlas, its
   // sprites, its texture's size and the sprite's settings are as they were (a colour or size
   // change keeps it).
