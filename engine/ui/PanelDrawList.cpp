@@ -384,6 +384,7 @@ void PanelDrawList::Gather(const WidgetPanel& panel) {
     for (const Cold& c : cold_) before.push_back(c.widget);
   }
   slots_ = std::move(slots);
+  slotCount_ = static_cast<uint32_t>(slots_.size());
   placements_ = std::move(placements);
   kept_ = std::move(kept);
   cold_ = std::move(cold);
@@ -536,11 +537,17 @@ bool PanelDrawList::RestoreKept(Slot& s, WidgetGeometry& kept) const {
 inline bool PanelDrawList::RefillInPlace(Slot& s, PanelPlacement* placement, Pass& pass, RunArrays& at, bool reshaped) {
   Lanes p;
   if (!s.keptAt || !byPositionAlone(s.transformSlot, panelSlot_, p)) return false;
-  if (s.run != at.run) [[unlikely]] {
-    const Edit& e = EditRun(s.run);
-    at = {s.run, e.positions, e.uvs, e.colors};
-  }
-  PlacedRange range{p, at.positions + s.first, at.uvs + s.first, at.colors + s.first, s.keptAt, s.count};
+  if (s.run != at.run) [[unlikely]] at.Take(s.run, EditRun(s.run));
+  PlacedRange& range = at.range;
+  range.offset = p;
+  range.positions = at.positions + s.first;
+  range.uvs = at.uvs + s.first;
+  range.colors = at.colors + s.first;
+  range.local = s.keptAt;
+  range.count = s.count;
+  range.texture = nullptr;
+  range.material = nullptr;
+  range.localKept = true;
   Widget* w = s.widget;
   if (!w->FillInPlace(range)) return false;
   const unsigned geometryVersion = w->geometryVersion();
@@ -773,7 +780,7 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
         s.queued = false;
         continue;
       }
-      if (colourOnly && s.run != colours.run) [[unlikely]] colours = {s.run, nullptr, nullptr, EditRun(s.run, kColorsPart).colors};
+      if (colourOnly && s.run != colours.run) [[unlikely]] colours.Take(s.run, EditRun(s.run, kColorsPart));
       if (colourOnly && w->FillColors(colours.colors + s.first, s.count)) {
         s.queued = false;
         s.version = w->version();

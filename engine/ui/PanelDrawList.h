@@ -59,7 +59,7 @@ class PanelDrawList {
   // A widget of the list marked itself changed (Widget::MarkAsChanged): while nothing under the
   // panel moves, an update looks only at the widgets that said so.
   void WidgetChanged(uint32_t slot) {
-    if (slot < slots_.size()) slots_[slot].queued = queued_ = true;
+    if (slot < slotCount_) slots_[slot].queued = queued_ = true;
   }
   const std::vector<PanelDrawCall>& calls() const { return calls_; }
   const Counters& counters() const { return counters_; }
@@ -157,12 +157,20 @@ class PanelDrawList {
   // Fills the kept quads again for a widget whose positions were not kept (false: they came out
   // otherwise than its range holds, and it must be placed anew).
   bool RefillKept(size_t slot, const Pass& pass);
-  // The arrays of the run a loop last wrote in place, held for the next widget of that run.
+  // What a loop that fills widgets in place holds from one widget to the next: the arrays of
+  // the run it last wrote, and the range it hands each (its fields written over one by one).
   struct RunArrays {
     uint32_t run = kNone;
     glm::vec3* positions = nullptr;
     glm::vec2* uvs = nullptr;
     glm::u8vec4* colors = nullptr;
+    PlacedRange range{};
+    void Take(uint32_t r, const Edit& e) {
+      run = r;
+      positions = e.positions;
+      uvs = e.uvs;
+      colors = e.colors;
+    }
   };
   // Fills a widget straight over its range (Widget::FillInPlace) when it lies there by its
   // position alone with as many vertices, keeping their positions; false (nothing written but
@@ -183,6 +191,7 @@ class PanelDrawList {
   std::shared_ptr<Material> MaterialFor(const std::shared_ptr<Material>& base, const std::shared_ptr<Texture>& texture);
 
   std::vector<Slot> slots_;
+  uint32_t slotCount_ = 0;  // slots_.size(), held for WidgetChanged
   std::vector<PanelPlacement> placements_;  // each widget's when last placed
   std::vector<Cold> cold_;
   std::vector<Edit> edits_;        // by run, during an update
