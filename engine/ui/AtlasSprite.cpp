@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -135,9 +136,15 @@ void addRadial(WidgetGeometry& out, const glm::vec4& rect, const glm::vec4& uv, 
 
 }  // namespace
 
-// Every vertex a sprite makes has its colour.
+// Every vertex a sprite makes has its colour; most sprites are one quad.
 bool AtlasSprite::FillColors(glm::u8vec4* colors, size_t count) const {
-  WidgetGeometry::FillColor(colors, count, colorBytes());
+  const glm::u8vec4 colour = colorBytes();
+  if (count == 4) [[likely]] {
+    const glm::u8vec4 quad[4] = {colour, colour, colour, colour};
+    std::memcpy(colors, quad, sizeof quad);
+    return true;
+  }
+  WidgetGeometry::FillColor(colors, count, colour);
   return true;
 }
 
@@ -162,19 +169,45 @@ uint64_t SizeOf(const Texture& texture) {
 
 }  // namespace
 
-// One quad, as FillGeometry makes it for these types: what it derives is kept (placed_) while
-// every change count it was derived from is as it was, and written with the colour of now.
-bool AtlasSprite::FillInPlace(PlacedRange& range) const {
+inline void AtlasSprite::KeepPositions(const glm::vec4& rect) const {
+  PlacedQuad& q = placed_;
+  q.positions[0] = {rect.x, rect.y, 0.0f};
+  q.positions[1] = {rect.x, rect.w, 0.0f};
+  q.positions[2] = {rect.z, rect.w, 0.0f};
+  q.positions[3] = {rect.z, rect.y, 0.0f};
+  q.shape = shapeVersion();
+}
+
+inline bool AtlasSprite::SourcesHold() const {
   const PlacedQuad& q = placed_;
-  if (range.count != 4) return false;
-  if (q.released != Object::handlesReleased() || q.sources != Widget::sourcesStamp() || q.shape != shapeVersion() ||
-      q.settings != settingsVersion_ ||
-      (q.texture && SizeOf(*q.texture) != q.textureSize)) [[unlikely]]
-    return FillInPlaceAgain(range);
+  return q.released == Object::handlesReleased() && q.sources == Widget::sourcesStamp() &&
+         (!q.texture || SizeOf(*q.texture) == q.textureSize);
+}
+
+[[gnu::always_inline]] inline bool AtlasSprite::WriteKept(PlacedRange& range) const {
+  const PlacedQuad& q = placed_;
   range.texture = q.texture;
   range.material = q.material;
   range.Write(q.positions, q.uvs, 4, colorBytes());
   return true;
+}
+
+// One quad, as FillGeometry makes it for these types: what it derives is kept (placed_) while
+// every change count it was derived from is as it was, and written with the colour of now.
+bool AtlasSprite::FillInPlace(PlacedRange& range) const {
+  if (range.count != 4) return false;
+  if (!SourcesHold()) [[unlikely]]
+    return FillInPlaceAgain(range);
+  if (placed_.shape != shapeVersion()) [[unlikely]]
+    return FillInPlaceResized(range);
+  return WriteKept(range);
+}
+
+// After a change of the size or the pivot alone: the sprite found stays where it is while the
+// atlas's sprites are as they were.
+bool AtlasSprite::FillInPlaceResized(PlacedRange& range) const {
+  KeepPositions(DrawnRect(placedSprite_));
+  return WriteKept(range);
 }
 
 bool AtlasSprite::FillInPlaceAgain(PlacedRange& range) const {
@@ -185,28 +218,25 @@ bool AtlasSprite::FillInPlaceAgain(PlacedRange& range) const {
   const SpriteLookup& found = Lookup(a);
   const AtlasEntry* s = found.sprite;
   if (type_ == Type::Sliced && s && s->hasBorder()) return false;
+  KeepQuad(a, s, DrawnRect(s), found.uv);
+  return WriteKept(range);
+}
+
+void AtlasSprite::KeepQuad(ImageAtlas* a, const AtlasEntry* s, const glm::vec4& rect, const glm::vec4& uv) const {
+  PlacedQuad& q = placed_;
   Texture2D* texture = s ? a->texture().get() : nullptr;
   q.texture = texture;
   q.textureSize = texture ? SizeOf(*texture) : 0;
   q.material = a ? a->spriteMaterial().get() : nullptr;
-  const glm::vec4 rect = DrawnRect(s), uv = found.uv;
-  q.positions[0] = {rect.x, rect.y, 0.0f};
-  q.positions[1] = {rect.x, rect.w, 0.0f};
-  q.positions[2] = {rect.z, rect.w, 0.0f};
-  q.positions[3] = {rect.z, rect.y, 0.0f};
+  placedSprite_ = s;
   q.uvs[0] = {uv.x, uv.y};
   q.uvs[1] = {uv.x, uv.w};
   q.uvs[2] = {uv.z, uv.w};
   q.uvs[3] = {uv.z, uv.y};
   q.sources = Widget::sourcesStamp();
-  q.shape = shapeVersion();
-  q.settings = settingsVersion_;
   // The count the atlas was resolved at: a handle released after it must derive it again.
   q.released = atlasResolvedAt_;
-  range.texture = texture;
-  range.material = q.material;
-  range.Write(q.positions, q.uvs, 4, colorBytes());
-  return true;
+  KeepPositions(rect);
 }
 
 void AtlasSprite::FillGeometry(WidgetGeometry& out) const {
@@ -222,10 +252,15 @@ void AtlasSprite::FillGeometry(WidgetGeometry& out) const {
   const glm::vec4 rect = DrawnRect(s);
 
   switch (type_) {
-    case Type::Simple: out.AddQuad(rect, uv, colour); return;
+    case Type::Simple:
+      // Kept for the fills in place that follow, as they would derive it.
+      KeepQuad(a, s, rect, uv);
+      out.AddQuad(rect, uv, colour);
+      return;
 
     case Type::Sliced: {
       if (!s || !s->hasBorder()) {
+        KeepQuad(a, s, rect, uv);
         out.AddQuad(rect, uv, colour);
         return;
       }

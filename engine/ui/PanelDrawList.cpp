@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <unordered_map>
 
 #include "engine/core/GameObject.h"
@@ -383,6 +384,7 @@ void PanelDrawList::Gather(const WidgetPanel& panel) {
     for (const Cold& c : cold_) before.push_back(c.widget);
   }
   slots_ = std::move(slots);
+  slotCount_ = static_cast<uint32_t>(slots_.size());
   placements_ = std::move(placements);
   kept_ = std::move(kept);
   cold_ = std::move(cold);
@@ -432,6 +434,8 @@ void PanelDrawList::Relayout() {
   };
   std::vector<Arrays> next;
   const Slot* previous = nullptr;
+  const Material* const fallback = DefaultMaterial().get();
+  auto drawnWith = [fallback](const Slot& s) { return s.material ? s.material : fallback; };
   for (size_t i = 0; i < slots_.size(); ++i) {
     Slot& s = slots_[i];
     Cold& cold = cold_[i];
@@ -444,7 +448,7 @@ void PanelDrawList::Relayout() {
       NoteKept(s, kept_[i]);
       continue;
     }
-    if (!previous || previous->material != s.material || previous->texture != s.texture) next.push_back({{}, {}, {}, i});
+    if (!previous || drawnWith(*previous) != drawnWith(s) || previous->texture != s.texture) next.push_back({{}, {}, {}, i});
     previous = &s;
     Arrays& a = next.back();
     const uint32_t first = static_cast<uint32_t>(a.positions.size());
@@ -512,7 +516,8 @@ bool PanelDrawList::RefillKept(size_t i, const Pass& pass) {
   NoteKept(s, kept);
   ++counters_.widgetsFilled;
   const Material* material = kept.material ? kept.material : pass.defaultMaterial;
-  return kept.vertexCount() == s.count && kept.texture == s.texture && material == s.material;
+  const Material* drawnWith = s.material ? s.material : pass.defaultMaterial;
+  return kept.vertexCount() == s.count && kept.texture == s.texture && material == drawnWith;
 }
 
 bool PanelDrawList::RestoreKept(Slot& s, WidgetGeometry& kept) const {
@@ -529,18 +534,24 @@ bool PanelDrawList::RestoreKept(Slot& s, WidgetGeometry& kept) const {
   return true;
 }
 
-inline bool PanelDrawList::RefillInPlace(Slot& s, PanelPlacement& placement, Pass& pass, RunArrays& at) {
+inline bool PanelDrawList::RefillInPlace(Slot& s, PanelPlacement* placement, Pass& pass, RunArrays& at, bool reshaped) {
   Lanes p;
   if (!s.keptAt || !byPositionAlone(s.transformSlot, panelSlot_, p)) return false;
-  if (s.run != at.run) [[unlikely]] {
-    const Edit& e = EditRun(s.run);
-    at = {s.run, e.positions, e.uvs, e.colors};
-  }
-  PlacedRange range{p, at.positions + s.first, at.uvs + s.first, at.colors + s.first, s.keptAt, s.count};
+  if (s.run != at.run) [[unlikely]] at.Take(s.run, EditRun(s.run));
+  PlacedRange& range = at.range;
+  range.offset = p;
+  range.positions = at.positions + s.first;
+  range.uvs = at.uvs + s.first;
+  range.colors = at.colors + s.first;
+  range.local = s.keptAt;
+  range.count = s.count;
+  range.texture = nullptr;
+  range.material = nullptr;
+  range.localKept = true;
   Widget* w = s.widget;
   if (!w->FillInPlace(range)) return false;
   const unsigned geometryVersion = w->geometryVersion();
-  if (geometryVersion != s.geometryVersion) {
+  if (reshaped || geometryVersion != s.geometryVersion) {
     const int depth = w->depth();
     pass.reorder |= depth != s.depth;
     s.depth = depth;
@@ -551,19 +562,19 @@ inline bool PanelDrawList::RefillInPlace(Slot& s, PanelPlacement& placement, Pas
   s.positionsInWidget = !range.localKept;
   s.keptColorsStale = false;
   s.keptInMesh = true;
-  NoteStyle(s, range.texture, range.material, pass);
-  keepPositionPlacement(range.offset, placement);
+  NoteStyle(s, range.texture, range.material);
+  if (placement) keepPositionPlacement(range.offset, *placement);
   return true;
 }
 
-inline void PanelDrawList::NoteStyle(Slot& s, Texture* texture, Material* own, const Pass& pass) {
-  const Material* material = own ? own : pass.defaultMaterial;
+inline void PanelDrawList::NoteStyle(Slot& s, Texture* texture, Material* own) {
   // A new texture or material only moves the widget to another run; a hold is taken of it
-  // here, once, not at every refill.
-  if (texture != s.texture || material != s.material) [[unlikely]] {
+  // here, once, not at every refill. (Its own material is compared as it is named, so that a
+  // widget without one costs no look-up of the default.)
+  if (texture != s.texture || own != s.material) [[unlikely]] {
     Cold& c = cold_[&s - slots_.data()];
     s.texture = texture;
-    s.material = material;
+    s.material = own;
     c.texture = texture ? texture->weak_from_this().lock() : nullptr;
     c.material = own ? own->weak_from_this().lock() : nullptr;
     layoutStale_ = true;
@@ -625,7 +636,7 @@ inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass, bool triedInPlace) {
   }
   if (refill) {
     // Straight into its range when it lies there by its position alone, unfaded and uncut.
-    if (RunArrays at; !triedInPlace && !clip_ && alpha_ >= 1.0f && RefillInPlace(s, placements_[i], pass, at)) {
+    if (RunArrays at; !triedInPlace && !clip_ && alpha_ >= 1.0f && RefillInPlace(s, &placements_[i], pass, at, false)) {
       if (!recolour) ++counters_.widgetsFilled;
       ++counters_.widgetsPlaced;
       return;
@@ -645,7 +656,7 @@ inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass, bool triedInPlace) {
     kept.Clear();
     w->FillGeometry(kept);
     NoteKept(s, kept);
-    NoteStyle(s, kept.texture, kept.material, pass);
+    NoteStyle(s, kept.texture, kept.material);
   }
   const Quads quads{kept.positions.data(), kept.uvs.data(), kept.colors.data(),
                     static_cast<uint32_t>(kept.vertexCount())};
@@ -750,18 +761,18 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
   if (!lookAtAll && !clip_ && alpha_ >= 1.0f) {
     // Nothing moved, faded or cut anew: only widgets that said they changed are looked at, and
     // one whose colour alone changed writes its colours straight into the mesh.
-    RunArrays at;
-    long long inPlace = 0;  // filled and placed (counted once, after the loop)
+    RunArrays at, colours;
+    long long inPlace = 0;  // filled (or recoloured) and placed, counted once after the loop
     Slot* const first = slots_.data();
-    PanelPlacement* const placements = placements_.data();
-    for (size_t i = 0; i < slots; ++i) {
-      Slot& s = first[i];
+    for (Slot* const end = first + slots; Slot& s : std::span(first, end)) {
       if (!s.queued) continue;
       Widget* w = s.widget;
-      // Filled again: straight into its range when it can be.
+      // Filled again: straight into its range when it can be. Its placement is kept as it is:
+      // with nothing moved since the last update, it is still the one that update kept (the
+      // update that last placed the widget kept the placement it placed it by).
       if (w->geometryVersion() != s.geometryVersion) {
-        if (RefillInPlace(s, placements[i], pass, at)) ++inPlace;
-        else UpdateSlotApart(i, pass, true);
+        if (RefillInPlace(s, nullptr, pass, at, true)) ++inPlace;
+        else UpdateSlotApart(&s - first, pass, true);
         continue;
       }
       const bool colourOnly = s.keptAt != nullptr;
@@ -769,16 +780,16 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
         s.queued = false;
         continue;
       }
-      if (colourOnly && w->FillColors(EditRun(s.run, kColorsPart).colors + s.first, s.count)) {
+      if (colourOnly && s.run != colours.run) [[unlikely]] colours.Take(s.run, EditRun(s.run, kColorsPart));
+      if (colourOnly && w->FillColors(colours.colors + s.first, s.count)) {
         s.queued = false;
         s.version = w->version();
         s.keptColorsStale = true;
-        ++counters_.widgetsFilled;
-        ++counters_.widgetsPlaced;
+        ++inPlace;
         continue;
       }
       // Anything else, or a widget that cannot tell its colours apart from its geometry.
-      UpdateSlotApart(i, pass, false);
+      UpdateSlotApart(&s - first, pass, false);
     }
     counters_.widgetsFilled += inPlace;
     counters_.widgetsPlaced += inPlace;

@@ -59,7 +59,7 @@ class PanelDrawList {
   // A widget of the list marked itself changed (Widget::MarkAsChanged): while nothing under the
   // panel moves, an update looks only at the widgets that said so.
   void WidgetChanged(uint32_t slot) {
-    if (slot < slots_.size()) slots_[slot].queued = queued_ = true;
+    if (slot < slotCount_) slots_[slot].queued = queued_ = true;
   }
   const std::vector<PanelDrawCall>& calls() const { return calls_; }
   const Counters& counters() const { return counters_; }
@@ -77,7 +77,7 @@ class PanelDrawList {
     // are not, or it has no range), so that a fill or move in place reads no other array.
     glm::vec3* keptAt = nullptr;
     const Texture* texture = nullptr;
-    const Material* material = nullptr;  // the default UI material when the widget names none
+    const Material* material = nullptr;  // the widget's own (none: it draws with the default UI material)
     uint32_t transformSlot = 0;  // its place in the transform slot arrays
     unsigned version = ~0u;          // the widget's at the last fill
     unsigned geometryVersion = ~0u;  // and its geometry's
@@ -157,20 +157,30 @@ class PanelDrawList {
   // Fills the kept quads again for a widget whose positions were not kept (false: they came out
   // otherwise than its range holds, and it must be placed anew).
   bool RefillKept(size_t slot, const Pass& pass);
-  // The arrays of the run a loop last wrote in place, held for the next widget of that run.
+  // What a loop that fills widgets in place holds from one widget to the next: the arrays of
+  // the run it last wrote, and the range it hands each (its fields written over one by one).
   struct RunArrays {
     uint32_t run = kNone;
     glm::vec3* positions = nullptr;
     glm::vec2* uvs = nullptr;
     glm::u8vec4* colors = nullptr;
+    PlacedRange range{};
+    void Take(uint32_t r, const Edit& e) {
+      run = r;
+      positions = e.positions;
+      uvs = e.uvs;
+      colors = e.colors;
+    }
   };
   // Fills a widget straight over its range (Widget::FillInPlace) when it lies there by its
   // position alone with as many vertices, keeping their positions; false (nothing written but
   // the arrays taken) when it does not. The caller counts it, and knows the panel neither fades
-  // nor cuts.
-  [[gnu::always_inline]] inline bool RefillInPlace(Slot& s, PanelPlacement& placement, Pass& pass, RunArrays& at);
+  // nor cuts; `placement` (if any) takes the placement the fill was placed by. `reshaped`: the
+  // caller saw its geometry version move (the fill changes it no more than it changes anything).
+  [[gnu::always_inline]] inline bool RefillInPlace(Slot& s, PanelPlacement* placement, Pass& pass, RunArrays& at,
+                                                   bool reshaped);
   // A widget filled names its texture and material (own: none for the default).
-  [[gnu::always_inline]] inline void NoteStyle(Slot& s, Texture* texture, Material* own, const Pass& pass);
+  [[gnu::always_inline]] inline void NoteStyle(Slot& s, Texture* texture, Material* own);
   // Places a widget's quads in panel space, fades and clips them, appending to `out`.
   void Place(const Quads& in, const PanelPlacement& toPanel, WidgetGeometry& out) const;
   // The same without clipping, written over the range from `first` of a run's mesh: only the
@@ -181,6 +191,7 @@ class PanelDrawList {
   std::shared_ptr<Material> MaterialFor(const std::shared_ptr<Material>& base, const std::shared_ptr<Texture>& texture);
 
   std::vector<Slot> slots_;
+  uint32_t slotCount_ = 0;  // slots_.size(), held for WidgetChanged
   std::vector<PanelPlacement> placements_;  // each widget's when last placed
   std::vector<Cold> cold_;
   std::vector<Edit> edits_;        // by run, during an update

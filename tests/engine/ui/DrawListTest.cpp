@@ -366,6 +366,16 @@ TEST(DrawListTest, ASpriteFilledInPlaceFollowsEachOfItsInputs) {
       {"its pivot changed", [](SpriteScene& s) { s.sprites[1]->SetPivot(Widget::Pivot::BottomLeft); }},
       {"given a trimmed sprite", [](SpriteScene& s) { s.sprites[1]->SetSpriteName("trimmed"); }},
       {"resized while trimmed", [](SpriteScene& s) { s.sprites[1]->SetDimensions(40, 24); }},
+      // Filled the general way while faded; what that fill derived is what the next fill in place
+      // keeps.
+      {"the panel faded, every sprite marked changed", [](SpriteScene& s) {
+         s.panel->SetAlpha(0.5f);
+         s.MarkAllChanged();
+       }},
+      {"the panel unfaded, every sprite marked changed", [](SpriteScene& s) {
+         s.panel->SetAlpha(1.0f);
+         s.MarkAllChanged();
+       }},
       {"given another atlas", [](SpriteScene& s) { s.sprites[1]->SetAtlas(s.other); }},
       {"recoloured and marked changed", [](SpriteScene& s) {
          s.sprites[1]->SetColor({1, 0.5f, 0.25f, 1});
