@@ -148,15 +148,23 @@ struct PlacedRange {
       std::memcpy(cc + 16 * q, &cs, sizeof cs);
     }
   }
+  // What the writers of corners in the widget's plane add and store: the offset's x y twice, its
+  // z in every lane (0 + z, as a move sums it) and the colour in every word.
+  using Words = uint32_t __attribute__((vector_size(16)));
+  struct FlatLanes {
+    Lanes xy, z;
+    Words colour;
+  };
+  FlatLanes Flat(glm::u8vec4 colour) const {
+    const Lanes o = offset;
+    uint32_t c;
+    std::memcpy(&c, &colour, sizeof c);
+    return {__builtin_shufflevector(o, o, 0, 1, 0, 1), Lanes{} + __builtin_shufflevector(o, o, 2, 2, 2, 2), Words{c, c, c, c}};
+  }
   // The same for corners in the widget's plane (z 0), kept nowhere: four bytes fewer a vertex
   // to read (a label, whose corners its layout holds). z is 0 + the offset's z, as a move sums it.
   void WriteFlat(const glm::vec2* corners, const glm::vec2* uv, size_t n, glm::u8vec4 colour) const {
-    using Words = uint32_t __attribute__((vector_size(16)));
-    const Lanes o = offset;
-    const Lanes xy = __builtin_shufflevector(o, o, 0, 1, 0, 1), z = Lanes{} + __builtin_shufflevector(o, o, 2, 2, 2, 2);
-    uint32_t c;
-    std::memcpy(&c, &colour, sizeof c);
-    const Words cs = {c, c, c, c};
+    const auto [xy, z, cs] = Flat(colour);
     const float* p = &corners->x;
     const float* t = &uv->x;
     float* to = &positions->x;
@@ -189,12 +197,7 @@ struct PlacedRange {
   // `quads` axis-aligned quads, each given as its rectangle and its UV rectangle side by side
   // (left, bottom, right, top), kept nowhere: the vertices WriteQuad writes, a quad at a time.
   void WriteRects(const glm::vec4* rects, size_t quads, glm::u8vec4 colour) const {
-    using Words = uint32_t __attribute__((vector_size(16)));
-    const Lanes o = offset;
-    const Lanes xy = __builtin_shufflevector(o, o, 0, 1, 0, 1), z = Lanes{} + __builtin_shufflevector(o, o, 2, 2, 2, 2);
-    uint32_t c;
-    std::memcpy(&c, &colour, sizeof c);
-    const Words cs = {c, c, c, c};
+    const auto [xy, z, cs] = Flat(colour);
     const float* from = &rects->x;
     float* to = &positions->x;
     float* tt = &uvs->x;
