@@ -181,7 +181,7 @@ inline void AtlasSprite::KeepPositions(const glm::vec4& rect) const {
 inline bool AtlasSprite::SourcesHold() const {
   const PlacedQuad& q = placed_;
   return q.released == Object::handlesReleased() && q.sources == Widget::sourcesStamp() &&
-         q.settings == settingsVersion_ && (!q.texture || SizeOf(*q.texture) == q.textureSize);
+         (!q.texture || SizeOf(*q.texture) == q.textureSize);
 }
 
 [[gnu::always_inline]] inline bool AtlasSprite::WriteKept(PlacedRange& range) const {
@@ -206,7 +206,7 @@ bool AtlasSprite::FillInPlace(PlacedRange& range) const {
 // After a change of the size or the pivot alone: the sprite found stays where it is while the
 // atlas's sprites are as they were.
 bool AtlasSprite::FillInPlaceResized(PlacedRange& range) const {
-  KeepPositions(DrawnRect(placed_.sprite));
+  KeepPositions(DrawnRect(placedSprite_));
   return WriteKept(range);
 }
 
@@ -228,13 +228,12 @@ void AtlasSprite::KeepQuad(ImageAtlas* a, const AtlasEntry* s, const glm::vec4& 
   q.texture = texture;
   q.textureSize = texture ? SizeOf(*texture) : 0;
   q.material = a ? a->spriteMaterial().get() : nullptr;
-  q.sprite = s;
+  placedSprite_ = s;
   q.uvs[0] = {uv.x, uv.y};
   q.uvs[1] = {uv.x, uv.w};
   q.uvs[2] = {uv.z, uv.w};
   q.uvs[3] = {uv.z, uv.y};
   q.sources = Widget::sourcesStamp();
-  q.settings = settingsVersion_;
   // The count the atlas was resolved at: a handle released after it must derive it again.
   q.released = atlasResolvedAt_;
   KeepPositions(rect);

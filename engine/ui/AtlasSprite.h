@@ -51,24 +51,32 @@ class AtlasSprite : public Widget {
 
  private:
   // What a fill in place writes but its colour, as last derived, with the change counts of every
-  // input it was derived from. The texture coordinates, texture, material and sprite come from the
-  // sprite's settings and the atlas its handle names (no handle released since), the atlas's
-  // sprites, texture and material (Widget::sourcesStamp) and its texture's size; the positions
-  // from those and the widget's size and pivot (shapeVersion). `released` is ~0 when nothing is
-  // kept, as for a sprite that is not one quad.
+  // input it was derived from. The texture coordinates, texture and material come from the
+  // sprite's settings (every setter drops what is kept) and the atlas its handle names (no
+  // handle released since), the atlas's sprites, texture and material (Widget::sourcesStamp) and
+  // its texture's size; the positions from those and the widget's size and pivot (shapeVersion).
+  // `released` is ~0 when nothing is kept, as for a sprite that is not one quad. 128 bytes, right
+  // after the widget's own fields: a refill reads two cache lines of it.
   struct PlacedQuad {
     uint64_t released = ~0ull;
     uint64_t sources = 0;
-    unsigned settings = 0;
-    unsigned shape = 0;
     Texture2D* texture = nullptr;  // the sprite's (none without the sprite)
     uint64_t textureSize = 0;      // its width and height
     Material* material = nullptr;
-    const AtlasEntry* sprite = nullptr;
+    unsigned shape = 0;
     glm::vec3 positions[4];  // as PlacedRange::WriteQuad lays out the corners
     glm::vec2 uvs[4];
   };
   mutable PlacedQuad placed_;
+  mutable const AtlasEntry* placedSprite_ = nullptr;  // what placed_ was derived from
+  // Grows with every setter of the sprite's own (atlas, name, type, fill): what it draws from
+  // and how.
+  unsigned settingsVersion_ = 0;
+  void SettingChanged() {
+    ++settingsVersion_;
+    placed_.released = ~0ull;
+    MarkAsChanged();
+  }
   bool SourcesHold() const;
   // The refill in place that finds placed_ current, and the two that derive it again (all of it,
   // or its positions alone), out of line so that the first saves no register.
@@ -86,13 +94,6 @@ class AtlasSprite : public Widget {
   FillDirection fillDirection_ = FillDirection::Horizontal;
   float fillAmount_ = 1.0f;
   bool invert_ = false;
-  // Grows with every setter of the sprite's own (atlas, name, type, fill): what it draws from
-  // and how.
-  unsigned settingsVersion_ = 0;
-  void SettingChanged() {
-    ++settingsVersion_;
-    MarkAsChanged();
-  }
   // The last lookup of spriteName_ and its texture coordinates, good while the atlas, its
   // sprites, its texture's size and the sprite's settings are as they were (a colour or size
   // change keeps it).

@@ -1,6 +1,7 @@
 #include "engine/ui/TextLabel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -38,6 +39,17 @@ std::optional<std::vector<std::shared_ptr<TrueTypeFont>>>& fallbackSlot() {
   return fonts;
 }
 uint64_t sourcesRevision = 1;
+
+// Bit for bit, so that a quad rebuilt from its rectangle has exactly its corners.
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+// Whether a quad (corners bottom-left, top-left, top-right, bottom-right) is the axis-aligned
+// rectangle of its first and third corners, and its UVs likewise.
+bool IsRectangle(const TextQuad& q) {
+  auto rectangle = [](const glm::vec2 (&c)[4]) {
+    return SameBits(c[0].x, c[1].x) && SameBits(c[2].x, c[3].x) && SameBits(c[0].y, c[3].y) && SameBits(c[1].y, c[2].y);
+  };
+  return rectangle(q.corners) && rectangle(q.uv);
+}
 
 // The one glyph atlas, asked for on every fill and layout check: found once.
 [[gnu::always_inline]] inline GlyphAtlas& SharedAtlas() {
@@ -372,16 +384,30 @@ const TextLabel::Layout& TextLabel::LayOut() const {
   const std::vector<TextQuad>& quads = layout.mesh.quads;
   // Into the storage of the layout this one replaces.
   if (layout_.serial) {
-    layout.positions = std::move(layout_.positions);
+    layout.rects = std::move(layout_.rects);
+    layout.corners = std::move(layout_.corners);
     layout.uvs = std::move(layout_.uvs);
   }
-  layout.positions.resize(quads.size() * 4);
-  layout.uvs.resize(quads.size() * 4);
-  for (size_t i = 0; i < quads.size(); ++i) {
-    const TextQuad& q = quads[i];
-    glm::vec3* p = layout.positions.data() + 4 * i;
-    for (int k = 0; k < 4; ++k) p[k] = glm::vec3(q.corners[k], 0.0f);
-    std::memcpy(layout.uvs.data() + 4 * i, q.uv, sizeof q.uv);
+  layout.vertexCount = quads.size() * 4;
+  layout.rectangles = std::all_of(quads.begin(), quads.end(), [](const TextQuad& q) { return IsRectangle(q); });
+  layout.rects.clear();
+  layout.corners.clear();
+  layout.uvs.clear();
+  if (layout.rectangles) {
+    layout.rects.resize(quads.size() * 2);
+    for (size_t i = 0; i < quads.size(); ++i) {
+      const TextQuad& q = quads[i];
+      layout.rects[2 * i] = {q.corners[0], q.corners[2]};
+      layout.rects[2 * i + 1] = {q.uv[0], q.uv[2]};
+    }
+  } else {
+    layout.corners.resize(quads.size() * 4);
+    layout.uvs.resize(quads.size() * 4);
+    for (size_t i = 0; i < quads.size(); ++i) {
+      const TextQuad& q = quads[i];
+      std::memcpy(layout.corners.data() + 4 * i, q.corners, sizeof q.corners);
+      std::memcpy(layout.uvs.data() + 4 * i, q.uv, sizeof q.uv);
+    }
   }
   layout.uniform = layout.mesh.effectQuads == 0 && !quads.empty() &&
                    std::all_of(quads.begin(), quads.end(), [&](const TextQuad& q) {
@@ -442,11 +468,25 @@ void TextLabel::FillGeometry(WidgetGeometry& out) const {
   filledFrom_ = 0;
   if ((!trueTypeFont_ && !DefaultFontPointer()) || text_.empty()) return;
   const Layout& layout = EnsureLayout();
-  const size_t n = layout.positions.size();
+  const size_t n = layout.vertexCount;
   WidgetGeometry::QuadsAt at = out.AppendQuads(n / 4);
-  if (n) {
-    std::memcpy(at.positions, layout.positions.data(), n * sizeof(glm::vec3));
-    std::memcpy(at.uvs, layout.uvs.data(), n * sizeof(glm::vec2));
+  if (layout.rectangles) {
+    for (size_t i = 0; i < n / 4; ++i) {
+      const glm::vec4 r = layout.rects[2 * i], u = layout.rects[2 * i + 1];
+      glm::vec3* p = at.positions + 4 * i;
+      p[0] = {r.x, r.y, 0.0f};
+      p[1] = {r.x, r.w, 0.0f};
+      p[2] = {r.z, r.w, 0.0f};
+      p[3] = {r.z, r.y, 0.0f};
+      glm::vec2* t = at.uvs + 4 * i;
+      t[0] = {u.x, u.y};
+      t[1] = {u.x, u.w};
+      t[2] = {u.z, u.w};
+      t[3] = {u.z, u.y};
+    }
+  } else {
+    for (size_t v = 0; v < n; ++v) at.positions[v] = glm::vec3(layout.corners[v], 0.0f);
+    if (n) std::memcpy(at.uvs, layout.uvs.data(), n * sizeof(glm::vec2));
   }
   if (layout.uniform) WidgetGeometry::FillColor(at.colors, n, UniformColor(layout, color()));
   else TintEach(layout, color(), at.colors);
@@ -456,18 +496,16 @@ void TextLabel::FillGeometry(WidgetGeometry& out) const {
 bool TextLabel::FillInPlace(PlacedRange& range) const {
   if ((!trueTypeFont_ && !DefaultFontPointer()) || text_.empty()) return false;
   const Layout& layout = EnsureLayout();
-  const size_t n = layout.positions.size();
+  const size_t n = layout.vertexCount;
   if (n != range.count) return false;
   range.texture = SharedAtlas().texture().get();
   range.material = nullptr;
   // The positions are the layout's: a move has them made again by FillGeometry, a copy.
   range.localKept = false;
-  if (layout.uniform) {
-    range.Write<false>(layout.positions.data(), layout.uvs.data(), n, UniformColor(layout, color()));
-  } else {
-    range.Write<false>(layout.positions.data(), layout.uvs.data(), n, glm::u8vec4(0));
-    TintEach(layout, color(), range.colors);
-  }
+  const glm::u8vec4 colour = layout.uniform ? UniformColor(layout, color()) : glm::u8vec4(0);
+  if (layout.rectangles) range.WriteRects(layout.rects.data(), n / 4, colour);
+  else range.WriteFlat(layout.corners.data(), layout.uvs.data(), n, colour);
+  if (!layout.uniform) TintEach(layout, color(), range.colors);
   filledFrom_ = layout.serial;
   return true;
 }
@@ -477,7 +515,7 @@ bool TextLabel::FillColors(glm::u8vec4* colors, size_t count) const {
   if (!filledFrom_ || !layout_.serial || layout_.serial != filledFrom_ || layout_.geometryVersion != geometryVersion() ||
       layout_.key.fields.sources != sourcesRevision || layout_.atlasGeneration != SharedAtlas().generation())
     return false;
-  if (layout_.positions.size() != count) return false;
+  if (layout_.vertexCount != count) return false;
   if (layout_.uniform) WidgetGeometry::FillColor(colors, count, UniformColor(layout_, color()));
   else TintEach(layout_, color(), colors);
   return true;

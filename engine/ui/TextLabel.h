@@ -174,12 +174,18 @@ class TextLabel : public Widget {
     // the next fill with the same colour.
     mutable bool tintHeld = false;
     mutable glm::u8vec4 tinted{0};
+    bool rectangles = false;        // its quads are held as rectangles (see rects)
     uint64_t serial = 0;            // which layout this is, among all labels' (0: none)
     mutable glm::vec4 tintOf{0.0f};
-    // The quads' corners and UVs as vertices (four a quad), made once per layout and copied at
-    // each fill.
-    std::vector<glm::vec3> positions;
+    // The quads, made once per layout and copied at each fill: when every one is an
+    // axis-aligned rectangle sampling a rectangle of the atlas (as glyphs, emoji and their
+    // shadows are), each as its rectangle and its UV rectangle (left, bottom, right, top) side
+    // by side in `rects`, a quarter of the bytes; otherwise their corners (in the label's
+    // plane, where z is 0) and UVs as vertices, four a quad.
+    std::vector<glm::vec4> rects;
+    std::vector<glm::vec2> corners;
     std::vector<glm::vec2> uvs;
+    size_t vertexCount = 0;
     LayoutKey key;
     std::string processed;
     TextMesh mesh;

@@ -111,7 +111,6 @@ struct PlacedRange {
   // `n` vertices (whole quads, as every widget makes) written from the range's start, a quad at
   // a time: the positions moved, each coordinate by one add (the sums a move of the kept
   // positions makes), the texture coordinates as they are and one colour on each.
-  template <bool KeepLocal = true>
   void Write(const glm::vec3* from, const glm::vec2* uv, size_t n, glm::u8vec4 colour) const {
     static_assert(sizeof(glm::vec3) == 3 * sizeof(float) && sizeof(glm::vec2) == 2 * sizeof(float));
     using Words = uint32_t __attribute__((vector_size(16)));
@@ -135,11 +134,9 @@ struct PlacedRange {
       std::memcpy(&d, p + 12 * q + 8, sizeof d);
       std::memcpy(&u0, t + 8 * q, sizeof u0);
       std::memcpy(&u1, t + 8 * q + 4, sizeof u1);
-      if constexpr (KeepLocal) {
-        std::memcpy(kept + 12 * q, &a, sizeof a);
-        std::memcpy(kept + 12 * q + 4, &b, sizeof b);
-        std::memcpy(kept + 12 * q + 8, &d, sizeof d);
-      }
+      std::memcpy(kept + 12 * q, &a, sizeof a);
+      std::memcpy(kept + 12 * q + 4, &b, sizeof b);
+      std::memcpy(kept + 12 * q + 8, &d, sizeof d);
       a += m0;
       b += m1;
       d += m2;
@@ -148,6 +145,82 @@ struct PlacedRange {
       std::memcpy(to + 12 * q + 8, &d, sizeof d);
       std::memcpy(tt + 8 * q, &u0, sizeof u0);
       std::memcpy(tt + 8 * q + 4, &u1, sizeof u1);
+      std::memcpy(cc + 16 * q, &cs, sizeof cs);
+    }
+  }
+  // What the writers of corners in the widget's plane add and store: the offset's x y twice, its
+  // z in every lane (0 + z, as a move sums it) and the colour in every word.
+  using Words = uint32_t __attribute__((vector_size(16)));
+  struct FlatLanes {
+    Lanes xy, z;
+    Words colour;
+  };
+  FlatLanes Flat(glm::u8vec4 colour) const {
+    const Lanes o = offset;
+    uint32_t c;
+    std::memcpy(&c, &colour, sizeof c);
+    return {__builtin_shufflevector(o, o, 0, 1, 0, 1), Lanes{} + __builtin_shufflevector(o, o, 2, 2, 2, 2), Words{c, c, c, c}};
+  }
+  // The same for corners in the widget's plane (z 0), kept nowhere: four bytes fewer a vertex
+  // to read (a label, whose corners its layout holds). z is 0 + the offset's z, as a move sums it.
+  void WriteFlat(const glm::vec2* corners, const glm::vec2* uv, size_t n, glm::u8vec4 colour) const {
+    const auto [xy, z, cs] = Flat(colour);
+    const float* p = &corners->x;
+    const float* t = &uv->x;
+    float* to = &positions->x;
+    float* tt = &uvs->x;
+    char* cc = reinterpret_cast<char*>(colors);
+#pragma GCC unroll 2
+    for (size_t q = 0; q < n / 4; ++q) {
+      Lanes a, b, u0, u1;
+      std::memcpy(&a, p + 8 * q, sizeof a);
+      std::memcpy(&b, p + 8 * q + 4, sizeof b);
+      std::memcpy(&u0, t + 8 * q, sizeof u0);
+      std::memcpy(&u1, t + 8 * q + 4, sizeof u1);
+      a += xy;  // x0 y0 x1 y1
+      b += xy;  // x2 y2 x3 y3
+      // Three lanes of x y z, x0 y0 z x1 | y1 z x2 y2 | z x3 y3 z, two floats from each of two
+      // lanes at a step (one shuffle instruction each).
+      const Lanes x1z = __builtin_shufflevector(a, z, 2, 2, 4, 4), y1z = __builtin_shufflevector(a, z, 3, 3, 4, 4);
+      const Lanes zx3 = __builtin_shufflevector(z, b, 0, 0, 6, 7), y3z = __builtin_shufflevector(b, z, 3, 3, 4, 4);
+      const Lanes r0 = __builtin_shufflevector(a, x1z, 0, 1, 6, 4);
+      const Lanes r1 = __builtin_shufflevector(y1z, b, 0, 2, 4, 5);
+      const Lanes r2 = __builtin_shufflevector(zx3, y3z, 1, 2, 4, 6);
+      std::memcpy(to + 12 * q, &r0, sizeof r0);
+      std::memcpy(to + 12 * q + 4, &r1, sizeof r1);
+      std::memcpy(to + 12 * q + 8, &r2, sizeof r2);
+      std::memcpy(tt + 8 * q, &u0, sizeof u0);
+      std::memcpy(tt + 8 * q + 4, &u1, sizeof u1);
+      std::memcpy(cc + 16 * q, &cs, sizeof cs);
+    }
+  }
+  // `quads` axis-aligned quads, each given as its rectangle and its UV rectangle side by side
+  // (left, bottom, right, top), kept nowhere: the vertices WriteQuad writes, a quad at a time.
+  void WriteRects(const glm::vec4* rects, size_t quads, glm::u8vec4 colour) const {
+    const auto [xy, z, cs] = Flat(colour);
+    const float* from = &rects->x;
+    float* to = &positions->x;
+    float* tt = &uvs->x;
+    char* cc = reinterpret_cast<char*>(colors);
+#pragma GCC unroll 2
+    for (size_t q = 0; q < quads; ++q) {
+      Lanes r, u;
+      std::memcpy(&r, from + 8 * q, sizeof r);
+      std::memcpy(&u, from + 8 * q + 4, sizeof u);
+      r += xy;  // l b r t, moved
+      // Corners (l b z) (l t z) (r t z) (r b z) as three lanes, l b z l | t z r t | z r b z, each
+      // shuffle taking two floats from each of two lanes (one instruction).
+      const Lanes zl = __builtin_shufflevector(z, r, 0, 0, 4, 4), tz = __builtin_shufflevector(r, z, 3, 3, 4, 4);
+      const Lanes zr = __builtin_shufflevector(z, r, 0, 0, 6, 6), bz = __builtin_shufflevector(r, z, 1, 1, 4, 4);
+      const Lanes a = __builtin_shufflevector(r, zl, 0, 1, 4, 6), b = __builtin_shufflevector(tz, r, 0, 2, 6, 7),
+                  d = __builtin_shufflevector(zr, bz, 0, 2, 4, 6);
+      std::memcpy(to + 12 * q, &a, sizeof a);
+      std::memcpy(to + 12 * q + 4, &b, sizeof b);
+      std::memcpy(to + 12 * q + 8, &d, sizeof d);
+      // Texture coordinates (ul ub) (ul ut) (ur ut) (ur ub).
+      const Lanes t0 = __builtin_shufflevector(u, u, 0, 1, 4, 7), t1 = __builtin_shufflevector(u, u, 2, 3, 6, 5);
+      std::memcpy(tt + 8 * q, &t0, sizeof t0);
+      std::memcpy(tt + 8 * q + 4, &t1, sizeof t1);
       std::memcpy(cc + 16 * q, &cs, sizeof cs);
     }
   }

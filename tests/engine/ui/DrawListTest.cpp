@@ -113,6 +113,13 @@ const Step kSteps[] = {
     {"a label given other glyphs, as many", [](Scene& s) { s.labels[0]->SetText("Label nine"); }},
     {"that label moved", [](Scene& s) { s.labels[0]->transform()->SetLocalPosition({-43, -20, 0}); }},
     {"a label's glyphs given colours of their own", [](Scene& s) { s.labels[1]->SetText("Lo[00ff00]nger[-] text"); }},
+    // Slanted glyphs are not rectangles: the layout holds their corners one by one.
+    {"a label given slanted text", [](Scene& s) { s.labels[1]->SetText("[i]Slanted[/i] text"); }},
+    {"every widget marked changed with slanted text", [](Scene& s) {
+       for (auto* w : s.sprites) w->MarkAsChanged();
+       for (auto* l : s.labels) l->MarkAsChanged();
+     }, true},
+    {"the slanted label moved", [](Scene& s) { s.labels[1]->transform()->SetLocalPosition({3, -25, 0}); }},
     {"a sprite recoloured and marked changed", [](Scene& s) {
        s.sprites[1]->SetColor({0.3f, 0.6f, 0.9f, 1});
        s.sprites[1]->MarkAsChanged();
