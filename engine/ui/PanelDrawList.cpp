@@ -447,7 +447,8 @@ void PanelDrawList::Relayout() {
       NoteKept(s, kept_[i]);
       continue;
     }
-    if (!previous || drawnWith(*previous) != drawnWith(s) || previous->texture != s.texture) next.push_back({{}, {}, {}, i});
+    if (!previous || drawnWith(*previous) != drawnWith(s) || previous->texture != s.texture)
+      next.push_back({{}, {}, {}, i});
     previous = &s;
     Arrays& a = next.back();
     const uint32_t first = static_cast<uint32_t>(a.positions.size());
@@ -550,9 +551,10 @@ inline bool PanelDrawList::RefillInPlace(Slot& s, Lanes p, PanelPlacement* place
   Widget* w = s.widget;
   if (!w->FillInPlace(range)) return false;
   const unsigned geometryVersion = w->geometryVersion();
-  if (reshaped || geometryVersion != s.geometryVersion) {
-    const int depth = w->depth();
-    pass.reorder |= depth != s.depth;
+  // (A new depth, seldom, has the slots put in order again.)
+  const int depth = w->depth();
+  if ((reshaped || geometryVersion != s.geometryVersion) && depth != s.depth) [[unlikely]] {
+    pass.reorder = true;
     s.depth = depth;
   }
   s.version = w->version();
