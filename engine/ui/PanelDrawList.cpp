@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <span>
 #include <unordered_map>
 
 #include "engine/core/GameObject.h"
@@ -510,7 +509,7 @@ void PanelDrawList::Relayout() {
 bool PanelDrawList::RefillKept(size_t i, const Pass& pass) {
   Slot& s = slots_[i];
   WidgetGeometry& kept = kept_[i];
-  s.positionsInWidget = s.keptInMesh = s.keptColorsStale = false;
+  s.flags &= ~(kPositionsInWidget | kKeptInMesh | kKeptColorsStale);
   kept.Clear();
   s.widget->FillGeometry(kept);
   NoteKept(s, kept);
@@ -521,7 +520,7 @@ bool PanelDrawList::RefillKept(size_t i, const Pass& pass) {
 }
 
 bool PanelDrawList::RestoreKept(Slot& s, WidgetGeometry& kept) const {
-  s.keptInMesh = false;
+  s.flags &= ~kKeptInMesh;
   const size_t n = kept.vertexCount();
   if (s.run == kNone || n != s.count) return false;
   const Mesh& mesh = *calls_[s.run].mesh;
@@ -530,13 +529,13 @@ bool PanelDrawList::RestoreKept(Slot& s, WidgetGeometry& kept) const {
   kept.colors.clear();
   kept.colors.append(mesh.colors32().data() + s.first, n);
   // Colours written straight into the range since are there too.
-  s.keptColorsStale = false;
+  s.flags &= ~kKeptColorsStale;
   return true;
 }
 
-inline bool PanelDrawList::RefillInPlace(Slot& s, PanelPlacement* placement, Pass& pass, RunArrays& at, bool reshaped) {
-  Lanes p;
-  if (!s.keptAt || !byPositionAlone(s.transformSlot, panelSlot_, p)) return false;
+inline bool PanelDrawList::RefillInPlace(Slot& s, Lanes p, PanelPlacement* placement, Pass& pass, RunArrays& at,
+                                         bool reshaped) {
+  if (!s.keptAt) return false;
   if (s.run != at.run) [[unlikely]] at.Take(s.run, EditRun(s.run));
   PlacedRange& range = at.range;
   range.offset = p;
@@ -558,10 +557,9 @@ inline bool PanelDrawList::RefillInPlace(Slot& s, PanelPlacement* placement, Pas
   }
   s.version = w->version();
   s.geometryVersion = geometryVersion;
+  // No stale colours, and a placement by position kept (by the caller, or here).
   s.queued = false;
-  s.positionsInWidget = !range.localKept;
-  s.keptColorsStale = false;
-  s.keptInMesh = true;
+  s.flags = kKeptInMesh | kPlacedByPosition | (range.localKept ? 0 : kPositionsInWidget);
   NoteStyle(s, range.texture, range.material);
   if (placement) keepPositionPlacement(range.offset, *placement);
   return true;
@@ -612,9 +610,9 @@ inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass, bool triedInPlace) {
   // (the range holds them) nor, when its fill makes them again as cheaply, its positions: what
   // reads them here (a move, a fade, a cut) takes them back first. A recolour in place, unfaded,
   // reads none of them (its colours go to the range too).
-  if (s.positionsInWidget && !refill && (!inPlace || pass.restyle || alpha_ < 1.0f || (parts & kPositionsPart)))
+  if (s.has(kPositionsInWidget) && !refill && (!inPlace || pass.restyle || alpha_ < 1.0f || (parts & kPositionsPart)))
     refill = !RefillKept(i, pass);
-  if (s.keptInMesh && !refill && (!inPlace || pass.restyle || alpha_ < 1.0f)) refill = !RestoreKept(s, kept);
+  if (s.has(kKeptInMesh) && !refill && (!inPlace || pass.restyle || alpha_ < 1.0f)) refill = !RestoreKept(s, kept);
   if (recolour) {
     s.version = w->version();
     ++counters_.widgetsFilled;
@@ -622,21 +620,23 @@ inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass, bool triedInPlace) {
       // Straight into the mesh, as they are drawn; the kept quads' colours are made again only
       // when something reads them.
       refill = !w->FillColors(EditRun(s.run, kColorsPart).colors + s.first, count);
-      s.keptColorsStale = !refill;
+      s.set(kKeptColorsStale, !refill);
       parts &= ~unsigned{kColorsPart};
     } else {
       // Over the kept quads; a widget that cannot tell is filled again.
       refill = count && !w->FillColors(kept.colors.data(), count);
-      s.keptColorsStale = false;
+      s.flags &= ~kKeptColorsStale;
     }
   }
-  if (s.keptColorsStale && !refill && ((parts & kColorsPart) || !inPlace)) {
+  if (s.has(kKeptColorsStale) && !refill && ((parts & kColorsPart) || !inPlace)) {
     refill = !w->FillColors(kept.colors.data(), count);
-    s.keptColorsStale = false;
+    s.flags &= ~kKeptColorsStale;
   }
   if (refill) {
     // Straight into its range when it lies there by its position alone, unfaded and uncut.
-    if (RunArrays at; !triedInPlace && !clip_ && alpha_ >= 1.0f && RefillInPlace(s, &placements_[i], pass, at, false)) {
+    RunArrays at;
+    if (Lanes p; !triedInPlace && !clip_ && alpha_ >= 1.0f && byPositionAlone(s.transformSlot, panelSlot_, p) &&
+                 RefillInPlace(s, p, &placements_[i], pass, at, false)) {
       if (!recolour) ++counters_.widgetsFilled;
       ++counters_.widgetsPlaced;
       return;
@@ -651,8 +651,7 @@ inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass, bool triedInPlace) {
     if (!recolour) ++counters_.widgetsFilled;
     s.version = version;
     s.geometryVersion = w->geometryVersion();
-    s.keptColorsStale = false;
-    s.keptInMesh = s.positionsInWidget = false;
+    s.flags &= ~(kKeptColorsStale | kKeptInMesh | kPositionsInWidget);
     kept.Clear();
     w->FillGeometry(kept);
     NoteKept(s, kept);
@@ -671,9 +670,8 @@ inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass, bool triedInPlace) {
     // Filled again (or restyled) where it lies by its position alone: its vertices go straight
     // over its range, the positions moved as the moves above move them.
     if (Lanes p; byPositionAlone(s.transformSlot, panelSlot_, p)) {
-      Lanes now[3];
-      positionPlacement(p, now);
-      std::memcpy(&placements_[i], now, sizeof now);
+      keepPositionPlacement(p, placements_[i]);
+      s.flags |= kPlacedByPosition;
       const size_t n = quads.count;
       if (parts & kPositionsPart) moveBy(&quads.positions->x, n, p, &(EditRun(s.run, kPositionsPart).positions + s.first)->x);
       if (parts & kUVsPart) copyVertices(quads.uvs, n, EditRun(s.run, kUVsPart).uvs + s.first);
@@ -683,6 +681,7 @@ inline void PanelDrawList::UpdateSlot(size_t i, Pass& pass, bool triedInPlace) {
   }
   if (!placed) placement = PlacementOf(i);
   const PanelPlacement& toPanel = placements_[i] = placement;
+  s.flags &= ~kPlacedByPosition;
   if (inPlace && quads.count == count) {
     PlaceInto(quads, toPanel, s.run, s.first, parts);
     return;
@@ -764,15 +763,28 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     RunArrays at, colours;
     long long inPlace = 0;  // filled (or recoloured) and placed, counted once after the loop
     Slot* const first = slots_.data();
-    for (Slot* const end = first + slots; Slot& s : std::span(first, end)) {
+    const PanelPlacement* const placements = placements_.data();
+    const PanelPlacement* placement = placements;
+    for (Slot* it = first; it != first + slots; ++it, ++placement) {
+      Slot& s = *it;
       if (!s.queued) continue;
       Widget* w = s.widget;
       // Filled again: straight into its range when it can be. Its placement is kept as it is:
       // with nothing moved since the last update, it is still the one that update kept (the
-      // update that last placed the widget kept the placement it placed it by).
+      // update that last placed the widget kept the placement it placed it by), and where it
+      // was kept by its position alone, its last lane holds that position.
       if (w->geometryVersion() != s.geometryVersion) {
-        if (RefillInPlace(s, nullptr, pass, at, true)) ++inPlace;
-        else UpdateSlotApart(&s - first, pass, true);
+        Lanes p;
+        if (s.has(kPlacedByPosition)) {
+          Lanes last;
+          std::memcpy(&last, reinterpret_cast<const char*>(placement) + 2 * sizeof last, sizeof last);
+          p = __builtin_shufflevector(last, Lanes{}, 1, 2, 3, 4);
+        } else if (!byPositionAlone(s.transformSlot, panelSlot_, p)) {
+          UpdateSlotApart(it - first, pass, true);
+          continue;
+        }
+        if (RefillInPlace(s, p, nullptr, pass, at, true)) ++inPlace;
+        else UpdateSlotApart(it - first, pass, true);
         continue;
       }
       const bool colourOnly = s.keptAt != nullptr;
@@ -783,13 +795,13 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
       if (colourOnly && s.run != colours.run) [[unlikely]] colours.Take(s.run, EditRun(s.run, kColorsPart));
       if (colourOnly && w->FillColors(colours.colors + s.first, s.count)) {
         s.queued = false;
+        s.flags |= kKeptColorsStale;
         s.version = w->version();
-        s.keptColorsStale = true;
         ++inPlace;
         continue;
       }
       // Anything else, or a widget that cannot tell its colours apart from its geometry.
-      UpdateSlotApart(&s - first, pass, false);
+      UpdateSlotApart(it - first, pass, false);
     }
     counters_.widgetsFilled += inPlace;
     counters_.widgetsPlaced += inPlace;
@@ -798,7 +810,7 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     // again, and only when its placement changed.
     for (size_t i = 0; i < slots; ++i) {
       Slot& s = slots_[i];
-      if (s.queued || !s.keptAt || s.positionsInWidget) {
+      if (s.queued || !s.keptAt || s.has(kPositionsInWidget)) {
         UpdateSlot(i, pass);
         continue;
       }
@@ -818,6 +830,7 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
       const PanelPlacement placement = PlacementOf(i);
       if (!placeAll && samePlacement(placement, placements_[i])) continue;
       placements_[i] = placement;
+      s.flags &= ~kPlacedByPosition;
       ++counters_.widgetsPlaced;
       placePositions(s.keptAt, s.count, placement, EditRun(s.run, kPositionsPart).positions + s.first);
     }

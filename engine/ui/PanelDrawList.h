@@ -85,14 +85,22 @@ class PanelDrawList {
     uint32_t run = kNone;  // the call whose mesh holds the placed quads
     uint32_t first = 0;    // their first vertex there
     uint32_t count = 0;    // and how many
-    bool queued = false;            // the widget said it changed since the last update
+    bool queued = false;   // the widget said it changed since the last update
+    uint8_t flags = 0;     // of SlotFlag
+    bool has(uint8_t f) const { return flags & f; }
+    void set(uint8_t f, bool on) { flags = on ? flags | f : flags & ~f; }
+  };
+  enum SlotFlag : uint8_t {
     // Filled straight into its range by a widget whose fill makes its positions again as
-    // cheaply as they are copied (Widget::FillInPlace): they are not kept (see keptInMesh).
-    bool positionsInWidget = false;
-    bool keptColorsStale = false;   // its new colours went straight into the mesh
+    // cheaply as they are copied (Widget::FillInPlace): they are not kept (see kKeptInMesh).
+    kPositionsInWidget = 1,
+    kKeptColorsStale = 2,  // its new colours went straight into the mesh
     // Filled straight into its range, where its texture coordinates and colours (as filled,
     // not faded, not cut) are kept: its kept quads hold only their positions.
-    bool keptInMesh = false;
+    kKeptInMesh = 4,
+    // Its placement was kept while it lay in the panel by its position alone, in the form
+    // 1 0 0 0 | 1 0 0 0 | 1 x y z: while nothing moves, that is where it lies.
+    kPlacedByPosition = 8,
   };
   // What only a change of the widgets, their order or their run needs, by slot.
   struct Cold {
@@ -172,13 +180,15 @@ class PanelDrawList {
       colors = e.colors;
     }
   };
-  // Fills a widget straight over its range (Widget::FillInPlace) when it lies there by its
-  // position alone with as many vertices, keeping their positions; false (nothing written but
-  // the arrays taken) when it does not. The caller counts it, and knows the panel neither fades
-  // nor cuts; `placement` (if any) takes the placement the fill was placed by. `reshaped`: the
-  // caller saw its geometry version move (the fill changes it no more than it changes anything).
-  [[gnu::always_inline]] inline bool RefillInPlace(Slot& s, PanelPlacement* placement, Pass& pass, RunArrays& at,
-                                                   bool reshaped);
+  // Fills a widget that lies in the panel by its position alone (`p`, found by the caller)
+  // straight over its range (Widget::FillInPlace) when it has as many vertices, keeping their
+  // positions; false (nothing written but the arrays taken) when it does not. The caller counts
+  // it, and knows the panel neither fades nor cuts; `placement` (if any) takes the placement the
+  // fill was placed by. `reshaped`: the caller saw its geometry version move (the fill changes
+  // it no more than it changes anything).
+  using Lanes = PlacedRange::Lanes;
+  [[gnu::always_inline]] inline bool RefillInPlace(Slot& s, Lanes p, PanelPlacement* placement, Pass& pass,
+                                                   RunArrays& at, bool reshaped);
   // A widget filled names its texture and material (own: none for the default).
   [[gnu::always_inline]] inline void NoteStyle(Slot& s, Texture* texture, Material* own);
   // Places a widget's quads in panel space, fades and clips them, appending to `out`.

@@ -125,6 +125,22 @@ const Step kSteps[] = {
        s.sprites[1]->MarkAsChanged();
      }},
     {"a sprite sliced after a fill in place", [](Scene& s) { s.sprites[0]->SetType(AtlasSprite::Type::Sliced); }},
+    // A widget filled again while nothing moved lies where its kept placement says, so long as
+    // that placement is still the one by its position alone: after a turn it is not.
+    {"a turned sprite marked changed alone", [](Scene& s) { s.sprites[1]->MarkAsChanged(); }},
+    {"that sprite straightened", [](Scene& s) { s.sprites[1]->transform()->SetLocalEulerAngles({0, 0, 0}); }},
+    {"that sprite marked changed alone", [](Scene& s) { s.sprites[1]->MarkAsChanged(); }},
+    {"that sprite marked changed and turned at once", [](Scene& s) {
+       s.sprites[1]->MarkAsChanged();
+       s.sprites[1]->transform()->SetLocalEulerAngles({0, 0, 25});
+     }},
+    {"that sprite marked changed again", [](Scene& s) { s.sprites[1]->MarkAsChanged(); }},
+    {"that sprite straightened and marked changed", [](Scene& s) {
+       s.sprites[1]->transform()->SetLocalEulerAngles({0, 0, 0});
+       s.sprites[1]->MarkAsChanged();
+     }},
+    {"that sprite turned alone", [](Scene& s) { s.sprites[1]->transform()->SetLocalEulerAngles({0, 0, -15}); }},
+    {"that sprite marked changed once more", [](Scene& s) { s.sprites[1]->MarkAsChanged(); }},
     {"the panel faded", [](Scene& s) { s.panel->SetAlpha(0.5f); }},
     {"a sprite recoloured while faded", [](Scene& s) { s.sprites[2]->SetColor({0, 0, 1, 1}); }},
     {"every widget marked changed while faded", [](Scene& s) {
