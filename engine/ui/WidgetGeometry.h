@@ -197,28 +197,32 @@ struct PlacedRange {
   // `quads` axis-aligned quads, each given as its rectangle and its UV rectangle side by side
   // (left, bottom, right, top), kept nowhere: the vertices WriteQuad writes, a quad at a time.
   void WriteRects(const glm::vec4* rects, size_t quads, glm::u8vec4 colour) const {
-    const auto [xy, z, cs] = Flat(colour);
+    const Lanes o = offset;
+    const Lanes m0 = __builtin_shufflevector(o, o, 0, 1, 2, 0), m1 = __builtin_shufflevector(o, o, 1, 2, 0, 1),
+                m2 = __builtin_shufflevector(o, o, 2, 0, 1, 2);
+    // Corners (l b 0) (l t 0) (r t 0) (r b 0) as three lanes, l b 0 l | t 0 r t | 0 r b 0: each a
+    // shuffle of the rectangle's own words with its zeros masked in, then moved by the offset.
+    const Words keep0{~0u, ~0u, 0u, ~0u}, keep1{~0u, 0u, ~0u, ~0u}, keep2{0u, ~0u, ~0u, 0u};
+    uint32_t c;
+    std::memcpy(&c, &colour, sizeof c);
+    const Words cs = {c, c, c, c};
     const float* from = &rects->x;
     float* to = &positions->x;
     float* tt = &uvs->x;
     char* cc = reinterpret_cast<char*>(colors);
 #pragma GCC unroll 2
     for (size_t q = 0; q < quads; ++q) {
-      Lanes r, u;
+      Words r, u;
       std::memcpy(&r, from + 8 * q, sizeof r);
       std::memcpy(&u, from + 8 * q + 4, sizeof u);
-      r += xy;  // l b r t, moved
-      // Corners (l b z) (l t z) (r t z) (r b z) as three lanes, l b z l | t z r t | z r b z, each
-      // shuffle taking two floats from each of two lanes (one instruction).
-      const Lanes zl = __builtin_shufflevector(z, r, 0, 0, 4, 4), tz = __builtin_shufflevector(r, z, 3, 3, 4, 4);
-      const Lanes zr = __builtin_shufflevector(z, r, 0, 0, 6, 6), bz = __builtin_shufflevector(r, z, 1, 1, 4, 4);
-      const Lanes a = __builtin_shufflevector(r, zl, 0, 1, 4, 6), b = __builtin_shufflevector(tz, r, 0, 2, 6, 7),
-                  d = __builtin_shufflevector(zr, bz, 0, 2, 4, 6);
+      const Lanes a = Lanes(__builtin_shufflevector(r, r, 0, 1, 0, 0) & keep0) + m0;
+      const Lanes b = Lanes(__builtin_shufflevector(r, r, 3, 3, 2, 3) & keep1) + m1;
+      const Lanes d = Lanes(__builtin_shufflevector(r, r, 2, 2, 1, 1) & keep2) + m2;
       std::memcpy(to + 12 * q, &a, sizeof a);
       std::memcpy(to + 12 * q + 4, &b, sizeof b);
       std::memcpy(to + 12 * q + 8, &d, sizeof d);
       // Texture coordinates (ul ub) (ul ut) (ur ut) (ur ub).
-      const Lanes t0 = __builtin_shufflevector(u, u, 0, 1, 4, 7), t1 = __builtin_shufflevector(u, u, 2, 3, 6, 5);
+      const Words t0 = __builtin_shufflevector(u, u, 0, 1, 0, 3), t1 = __builtin_shufflevector(u, u, 2, 3, 2, 1);
       std::memcpy(tt + 8 * q, &t0, sizeof t0);
       std::memcpy(tt + 8 * q + 4, &t1, sizeof t1);
       std::memcpy(cc + 16 * q, &cs, sizeof cs);
