@@ -90,6 +90,8 @@ class PanelDrawList {
     bool has(uint8_t f) const { return flags & f; }
     void set(uint8_t f, bool on) { flags = on ? flags | f : flags & ~f; }
   };
+  // (Grown past its line, a slot would cost every update a second line a widget.)
+  static_assert(sizeof(Slot) == 64);
   enum SlotFlag : uint8_t {
     // Filled straight into its range by a widget whose fill makes its positions again as
     // cheaply as they are copied (Widget::FillInPlace): they are not kept (see kKeptInMesh).
