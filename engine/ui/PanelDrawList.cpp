@@ -769,6 +769,14 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     const PanelPlacement* placement = placements;
     for (Slot* it = first; it != first + slots; ++it, ++placement) {
       Slot& s = *it;
+      // The widget four slots on is asked for its fill soon: the lines of it a fill reads (its
+      // table pointer, then what follows the widget's own fields) are fetched meanwhile.
+      if (it + 4 < first + slots) {
+        const char* ahead = reinterpret_cast<const char*>(it[4].widget);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 3 * 64);
+        __builtin_prefetch(ahead + 4 * 64);
+      }
       if (!s.queued) continue;
       Widget* w = s.widget;
       // Filled again: straight into its range when it can be. Its placement is kept as it is:
