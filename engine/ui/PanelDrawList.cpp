@@ -769,14 +769,6 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
     const PanelPlacement* placement = placements;
     for (Slot* it = first; it != first + slots; ++it, ++placement) {
       Slot& s = *it;
-      // The widget four slots on is asked for its fill soon: the lines of it a fill reads (its
-      // table pointer, then what follows the widget's own fields) are fetched meanwhile.
-      if (it + 4 < first + slots) {
-        const char* ahead = reinterpret_cast<const char*>(it[4].widget);
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(ahead + 3 * 64);
-        __builtin_prefetch(ahead + 4 * 64);
-      }
       if (!s.queued) continue;
       Widget* w = s.widget;
       // Filled again: straight into its range when it can be. Its placement is kept as it is:
@@ -784,6 +776,16 @@ void PanelDrawList::Update(const WidgetPanel& panel) {
       // update that last placed the widget kept the placement it placed it by), and where it
       // was kept by its position alone, its last lane holds that position.
       if (w->geometryVersion() != s.geometryVersion) {
+        // The widget four slots on is filled soon too when many are (a frame in which a few
+        // changed fetches nothing for the others, and one of colours alone reads other lines):
+        // the lines of it a fill reads (its table pointer, then what follows the widget's own
+        // fields) are fetched meanwhile.
+        if (it + 4 < first + slots) {
+          const char* ahead = reinterpret_cast<const char*>(it[4].widget);
+          __builtin_prefetch(ahead);
+          __builtin_prefetch(ahead + 3 * 64);
+          __builtin_prefetch(ahead + 4 * 64);
+        }
         Lanes p;
         if (s.has(kPlacedByPosition)) {
           Lanes last;
