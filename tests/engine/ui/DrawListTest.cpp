@@ -447,3 +447,70 @@ TEST(DrawListTest, ASpriteFilledInPlaceFollowsEachOfItsInputs) {
     last = want;
   }
 }
+
+// Sequences of changes drawn from a fixed generator (the same every run), a few at once, each
+// followed by an update: after each, the kept meshes hold what a fresh build of the same state
+// holds. The table above walks chosen paths; these mix them (a widget marked changed while
+// turned, scaled or moved, fades and cuts in between), as a frame of a game does.
+TEST(DrawListTest, MixedChangeSequencesGiveWhatAFreshBuildGives) {
+  using Change = std::function<void(Scene&)>;
+  auto change = [](unsigned kind, int who, float v) -> Change {
+    switch (kind) {
+      case 0: return [who](Scene& s) { s.sprites[who % 4]->MarkAsChanged(); };
+      case 1: return [who](Scene& s) { s.labels[who % 3]->MarkAsChanged(); };
+      case 2: return [who, v](Scene& s) { s.sprites[who % 4]->transform()->SetLocalPosition({v, v * 0.5f, 0}); };
+      case 3: return [who, v](Scene& s) { s.labels[who % 3]->transform()->SetLocalPosition({v * 0.7f, -v, 0}); };
+      case 4: return [who, v](Scene& s) {
+        s.sprites[who % 4]->transform()->SetLocalEulerAngles({0, 0, (who & 1) ? 0.0f : v});
+      };
+      case 5: return [who](Scene& s) { s.sprites[who % 4]->transform()->SetLocalScale({(who & 1) ? 1.0f : 1.5f, 1, 1}); };
+      case 6: return [who, v](Scene& s) { s.sprites[who % 4]->SetColor({1, (v + 25) / 50, 0.5f, 1}); };
+      case 7: return [who, v](Scene& s) { s.labels[who % 3]->SetColor({(v + 25) / 50, 1, 0.5f, 1}); };
+      case 8: return [who, v](Scene& s) { s.sprites[who % 4]->SetDimensions(20 + (static_cast<int>(v) & 7), 20); };
+      case 9: return [who](Scene& s) { s.labels[who % 3]->SetText((who & 1) ? "Hi" : "Longer words"); };
+      case 10: return [who](Scene& s) { s.sprites[who % 4]->SetDepth(who % 7); };
+      case 11: return [who](Scene& s) { s.panel->SetAlpha((who & 1) ? 1.0f : 0.5f); };
+      case 12: return [who](Scene& s) {
+        s.panel->SetClipping((who & 1) ? WidgetPanel::Clipping::None : WidgetPanel::Clipping::Clip);
+      };
+      case 13: return [who, v](Scene& s) { s.panel->transform()->SetLocalPosition({(who & 1) ? 0.0f : v, 0, 0}); };
+      default: return [](Scene& s) {
+        for (auto* w : s.sprites) w->MarkAsChanged();
+        for (auto* l : s.labels) l->MarkAsChanged();
+      };
+    }
+  };
+  constexpr int kSequences = 16, kSteps = 40;
+  for (unsigned sequence = 1; sequence <= kSequences; ++sequence) {
+    uint32_t x = sequence * 2654435761u;  // xorshift: the same numbers on every run
+    auto next = [&x] {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      return x;
+    };
+    std::vector<Change> steps;
+    for (int n = 0; n < kSteps; ++n) {
+      std::vector<Change> together;
+      for (uint32_t k = 1 + next() % 3; k > 0; --k)
+        together.push_back(change(next() % 15, static_cast<int>(next() % 12), static_cast<float>(next() % 50) - 25));
+      steps.push_back([together](Scene& s) {
+        for (const Change& c : together) c(s);
+      });
+    }
+    // (The fresh scenes are made first, as above.)
+    Scene kept;
+    std::vector<std::unique_ptr<Scene>> fresh;
+    for (int n = 0; n < kSteps; ++n) fresh.push_back(std::make_unique<Scene>());
+    kept.panel->UpdateDrawList();
+    for (int n = 0; n < kSteps; ++n) {
+      steps[n](kept);
+      kept.panel->UpdateDrawList();
+      for (int i = 0; i <= n; ++i) steps[i](*fresh[n]);
+      fresh[n]->panel->UpdateDrawList();
+      ExpectSameCalls(*kept.panel->drawList(), *fresh[n]->panel->drawList(),
+                      "sequence " + std::to_string(sequence) + ", after step " + std::to_string(n));
+      if (HasFailure()) return;
+    }
+  }
+}
