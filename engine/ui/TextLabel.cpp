@@ -388,7 +388,7 @@ const TextLabel::Layout& TextLabel::LayOut() const {
     layout.corners = std::move(layout_.corners);
     layout.uvs = std::move(layout_.uvs);
   }
-  layout.vertexCount = quads.size() * 4;
+  layout.vertexCount = static_cast<uint32_t>(quads.size() * 4);
   layout.rectangles = std::all_of(quads.begin(), quads.end(), [](const TextQuad& q) { return IsRectangle(q); });
   layout.rects.clear();
   layout.corners.clear();

@@ -122,19 +122,6 @@ class TextLabel : public Widget {
  private:
   std::string text_;
   std::shared_ptr<TrueTypeFont> trueTypeFont_;
-  std::shared_ptr<AtlasFont> bitmapFont_;
-  int fontSize_ = 16;
-  Overflow overflow_ = Overflow::ShrinkContent;
-  Alignment alignment_ = Alignment::Automatic;
-  int spacingX_ = 0;
-  int spacingY_ = 0;
-  int maxLineCount_ = 0;
-  bool isArabic_ = false;
-  bool supportEmoji_ = false;
-  bool supportEncoding_ = true;
-  Effect effectStyle_ = Effect::None;
-  glm::vec4 effectColor_{0.0f, 0.0f, 0.0f, 1.0f};
-  glm::vec2 effectDistance_{1.0f, 1.0f};
 
   // Everything a layout depends on except the colour, which is applied when filling. The
   // plain fields are made and compared apart from the text and the fallbacks, so that checking
@@ -175,6 +162,7 @@ class TextLabel : public Widget {
     mutable bool tintHeld = false;
     mutable glm::u8vec4 tinted{0};
     bool rectangles = false;        // its quads are held as rectangles (see rects)
+    uint32_t vertexCount = 0;
     uint64_t serial = 0;            // which layout this is, among all labels' (0: none)
     mutable glm::vec4 tintOf{0.0f};
     // The quads, made once per layout and copied at each fill: when every one is an
@@ -185,7 +173,6 @@ class TextLabel : public Widget {
     std::vector<glm::vec4> rects;
     std::vector<glm::vec2> corners;
     std::vector<glm::vec2> uvs;
-    size_t vertexCount = 0;
     LayoutKey key;
     std::string processed;
     TextMesh mesh;
@@ -215,6 +202,21 @@ class TextLabel : public Widget {
   mutable uint64_t filledFrom_ = 0;
   mutable Layout layout_;  // none yet while its serial is 0
   mutable ShapeCache shapes_;  // the runs of the last layouts of this label's text
+  // The settings, read only when laying out: after what every fill reads (the text, the font,
+  // the change count, the fill mark and the layout's first lines, in four cache lines).
+  std::shared_ptr<AtlasFont> bitmapFont_;
+  int fontSize_ = 16;
+  Overflow overflow_ = Overflow::ShrinkContent;
+  Alignment alignment_ = Alignment::Automatic;
+  int spacingX_ = 0;
+  int spacingY_ = 0;
+  int maxLineCount_ = 0;
+  bool isArabic_ = false;
+  bool supportEmoji_ = false;
+  bool supportEncoding_ = true;
+  Effect effectStyle_ = Effect::None;
+  glm::vec4 effectColor_{0.0f, 0.0f, 0.0f, 1.0f};
+  glm::vec2 effectDistance_{1.0f, 1.0f};
 };
 
 }  // namespace engine
