@@ -108,12 +108,25 @@ struct PlacedRange {
   Material* material = nullptr;
   bool localKept = true;
 
+  using Words = uint32_t __attribute__((vector_size(16)));
+  // Quad `q`'s vertices stored from the arrays' starts `to`, `tt` and `cc`: three lanes of
+  // positions, two of texture coordinates, one of colours (what every writer below ends with).
+  template <class UV>
+  [[gnu::always_inline]] static void StoreQuad(float* to, float* tt, char* cc, size_t q, Lanes p0, Lanes p1, Lanes p2,
+                                               UV t0, UV t1, Words colour) {
+    std::memcpy(to + 12 * q, &p0, sizeof p0);
+    std::memcpy(to + 12 * q + 4, &p1, sizeof p1);
+    std::memcpy(to + 12 * q + 8, &p2, sizeof p2);
+    std::memcpy(tt + 8 * q, &t0, sizeof t0);
+    std::memcpy(tt + 8 * q + 4, &t1, sizeof t1);
+    std::memcpy(cc + 16 * q, &colour, sizeof colour);
+  }
+
   // `n` vertices (whole quads, as every widget makes) written from the range's start, a quad at
   // a time: the positions moved, each coordinate by one add (the sums a move of the kept
   // positions makes), the texture coordinates as they are and one colour on each.
   void Write(const glm::vec3* from, const glm::vec2* uv, size_t n, glm::u8vec4 colour) const {
     static_assert(sizeof(glm::vec3) == 3 * sizeof(float) && sizeof(glm::vec2) == 2 * sizeof(float));
-    using Words = uint32_t __attribute__((vector_size(16)));
     const Lanes o = offset;
     const Lanes m0 = __builtin_shufflevector(o, o, 0, 1, 2, 0), m1 = __builtin_shufflevector(o, o, 1, 2, 0, 1),
                 m2 = __builtin_shufflevector(o, o, 2, 0, 1, 2);
@@ -137,20 +150,11 @@ struct PlacedRange {
       std::memcpy(kept + 12 * q, &a, sizeof a);
       std::memcpy(kept + 12 * q + 4, &b, sizeof b);
       std::memcpy(kept + 12 * q + 8, &d, sizeof d);
-      a += m0;
-      b += m1;
-      d += m2;
-      std::memcpy(to + 12 * q, &a, sizeof a);
-      std::memcpy(to + 12 * q + 4, &b, sizeof b);
-      std::memcpy(to + 12 * q + 8, &d, sizeof d);
-      std::memcpy(tt + 8 * q, &u0, sizeof u0);
-      std::memcpy(tt + 8 * q + 4, &u1, sizeof u1);
-      std::memcpy(cc + 16 * q, &cs, sizeof cs);
+      StoreQuad(to, tt, cc, q, a + m0, b + m1, d + m2, u0, u1, cs);
     }
   }
-  // What the writers of corners in the widget's plane add and store: the offset's x y twice, its
-  // z in every lane (0 + z, as a move sums it) and the colour in every word.
-  using Words = uint32_t __attribute__((vector_size(16)));
+  // What WriteFlat adds and stores: the offset's x y twice, its z in every lane (0 + z, as a move
+  // sums it) and the colour in every word.
   struct FlatLanes {
     Lanes xy, z;
     Words colour;
@@ -186,12 +190,7 @@ struct PlacedRange {
       const Lanes r0 = __builtin_shufflevector(a, x1z, 0, 1, 6, 4);
       const Lanes r1 = __builtin_shufflevector(y1z, b, 0, 2, 4, 5);
       const Lanes r2 = __builtin_shufflevector(zx3, y3z, 1, 2, 4, 6);
-      std::memcpy(to + 12 * q, &r0, sizeof r0);
-      std::memcpy(to + 12 * q + 4, &r1, sizeof r1);
-      std::memcpy(to + 12 * q + 8, &r2, sizeof r2);
-      std::memcpy(tt + 8 * q, &u0, sizeof u0);
-      std::memcpy(tt + 8 * q + 4, &u1, sizeof u1);
-      std::memcpy(cc + 16 * q, &cs, sizeof cs);
+      StoreQuad(to, tt, cc, q, r0, r1, r2, u0, u1, cs);
     }
   }
   // `quads` axis-aligned quads, each given as its rectangle and its UV rectangle side by side
@@ -218,21 +217,15 @@ struct PlacedRange {
       const Lanes a = Lanes(__builtin_shufflevector(r, r, 0, 1, 0, 0) & keep0) + m0;
       const Lanes b = Lanes(__builtin_shufflevector(r, r, 3, 3, 2, 3) & keep1) + m1;
       const Lanes d = Lanes(__builtin_shufflevector(r, r, 2, 2, 1, 1) & keep2) + m2;
-      std::memcpy(to + 12 * q, &a, sizeof a);
-      std::memcpy(to + 12 * q + 4, &b, sizeof b);
-      std::memcpy(to + 12 * q + 8, &d, sizeof d);
       // Texture coordinates (ul ub) (ul ut) (ur ut) (ur ub).
       const Words t0 = __builtin_shufflevector(u, u, 0, 1, 0, 3), t1 = __builtin_shufflevector(u, u, 2, 3, 2, 1);
-      std::memcpy(tt + 8 * q, &t0, sizeof t0);
-      std::memcpy(tt + 8 * q + 4, &t1, sizeof t1);
-      std::memcpy(cc + 16 * q, &cs, sizeof cs);
+      StoreQuad(to, tt, cc, q, a, b, d, t0, t1, cs);
     }
   }
   // One axis-aligned quad, as WidgetGeometry::AddQuad makes it, in a range of four vertices:
   // the same stores as Write, its lanes shuffled out of the two rectangles in registers (corners
   // written to the stack as floats and read back as lanes would stall every quad).
   void WriteQuad(const glm::vec4& rect, const glm::vec4& uvRect, glm::u8vec4 colour) const {
-    using Words = uint32_t __attribute__((vector_size(16)));
     const Lanes r{rect.x, rect.y, rect.z, rect.w}, u{uvRect.x, uvRect.y, uvRect.z, uvRect.w}, zero{};
     const Lanes o = offset;
     // Corners (l b 0) (l t 0) (r t 0) (r b 0) as three lanes: l b 0 l | t 0 r t | 0 r b 0.
@@ -243,17 +236,11 @@ struct PlacedRange {
     std::memcpy(&local->x + 8, &d, sizeof d);
     const Lanes pa = a + __builtin_shufflevector(o, o, 0, 1, 2, 0), pb = b + __builtin_shufflevector(o, o, 1, 2, 0, 1),
                 pd = d + __builtin_shufflevector(o, o, 2, 0, 1, 2);
-    std::memcpy(&positions->x, &pa, sizeof pa);
-    std::memcpy(&positions->x + 4, &pb, sizeof pb);
-    std::memcpy(&positions->x + 8, &pd, sizeof pd);
     // Texture coordinates (ul ub) (ul ut) (ur ut) (ur ub).
     const Lanes t0 = __builtin_shufflevector(u, u, 0, 1, 0, 3), t1 = __builtin_shufflevector(u, u, 2, 3, 2, 1);
-    std::memcpy(&uvs->x, &t0, sizeof t0);
-    std::memcpy(&uvs->x + 4, &t1, sizeof t1);
     uint32_t c;
     std::memcpy(&c, &colour, sizeof c);
-    const Words cs = {c, c, c, c};
-    std::memcpy(colors, &cs, sizeof cs);
+    StoreQuad(&positions->x, &uvs->x, reinterpret_cast<char*>(colors), 0, pa, pb, pd, t0, t1, Words{c, c, c, c});
   }
 };
 
