@@ -72,7 +72,6 @@ void Resources::SetFolder(std::string folder) {
   ++folderSets_;
 }
 
-
 std::string Resources::folder() {
   if (!state().folder.empty()) return state().folder;
   return Paths::resourcesPath();

@@ -20,7 +20,6 @@ struct Folders {
   std::string data, package, persistent, temporary, resources;
 };
 
-
 std::mutex& Lock() {
   static std::mutex m;
   return m;

@@ -512,7 +512,7 @@ bool TextLabel::FillInPlace(PlacedRange& range) const {
 
 bool TextLabel::FillColors(glm::u8vec4* colors, size_t count) const {
   // Only the layout the last fill drew, while nothing it depends on was said to change.
-  if (!filledFrom_ || !layout_.serial || layout_.serial != filledFrom_ || layout_.geometryVersion != geometryVersion() ||
+  if (!filledFrom_ || layout_.serial != filledFrom_ || layout_.geometryVersion != geometryVersion() ||
       layout_.key.fields.sources != sourcesRevision || layout_.atlasGeneration != SharedAtlas().generation())
     return false;
   if (layout_.vertexCount != count) return false;
